@@ -1,0 +1,379 @@
+#include "Image.h"
+
+#include "MathFunctions.h"
+
+#include <QImageReader>
+#include <QImageWriter>
+#include <QOpenGLTexture>
+#include <QSaveFile>
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+const std::array<float, 256>& ByteToFloat()
+{
+    static const std::array<float, 256> table = []
+    {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[static_cast<std::size_t>(i)] = i / 255.0f;
+        return t;
+    }();
+    return table;
+}
+
+// The byte a channel becomes when written, or -1 when the value is out of range
+// (NaN included): the written pixel then falls back to black or transparent.
+inline int ToByte(float v)
+{
+    float s = v * 255;
+    if (!(s > -1.0f && s < 256.0f))
+        return -1;
+    return static_cast<int>(s);
+}
+
+// Loaded planes are normalised to these formats, generated ones are RGB888.
+inline void FetchRgb(QImage::Format format, const uchar* row, int x, int& r, int& g, int& b)
+{
+    switch (format)
+    {
+    case QImage::Format_RGB888:
+        r = row[3 * x];
+        g = row[3 * x + 1];
+        b = row[3 * x + 2];
+        return;
+    case QImage::Format_Grayscale8:
+        r = g = b = row[x];
+        return;
+    default:
+    {
+        QRgb v = reinterpret_cast<const QRgb*>(row)[x];
+        r = qRed(v);
+        g = qGreen(v);
+        b = qBlue(v);
+        return;
+    }
+    }
+}
+
+inline void StoreRgb(QImage::Format format, uchar* row, int x, int r, int g, int b)
+{
+    switch (format)
+    {
+    case QImage::Format_RGB888:
+        row[3 * x] = static_cast<uchar>(r);
+        row[3 * x + 1] = static_cast<uchar>(g);
+        row[3 * x + 2] = static_cast<uchar>(b);
+        return;
+    case QImage::Format_Grayscale8:
+        row[x] = static_cast<uchar>(qGray(r, g, b));
+        return;
+    default:
+        reinterpret_cast<QRgb*>(row)[x] = qRgb(r, g, b);
+        return;
+    }
+}
+
+QImage NormalisedColourPlane(const QImage& decoded)
+{
+    switch (decoded.format())
+    {
+    case QImage::Format_RGB888:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return decoded;
+    default:
+        return decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                 : QImage::Format_RGB32);
+    }
+}
+
+QImage AlphaOf(const QImage& colour)
+{
+    QImage alpha(colour.size(), QImage::Format_Grayscale8);
+    const bool hasAlpha = colour.format() == QImage::Format_ARGB32;
+    for (int y = 0; y < colour.height(); ++y)
+    {
+        uchar* out = alpha.scanLine(y);
+        const QRgb* in = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        for (int x = 0; x < colour.width(); ++x)
+            out[x] = hasAlpha ? static_cast<uchar>(qAlpha(in[x])) : 255;
+    }
+    return alpha;
+}
+} // namespace
+
+Image::Image(int width, int height)
+    : colourPlane(width, height, QImage::Format_RGB888),
+      alphaPlane(width, height, QImage::Format_RGB888)
+{
+}
+
+Image::Image(const std::string& path)
+{
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    const QSize announced = reader.size();
+    auto tooLarge = [](QSize s)
+    { return static_cast<std::int64_t>(s.width()) * s.height() > MaxPixels; };
+    if (announced.isValid() && tooLarge(announced))
+    {
+        loadError = "image is too large (" + std::to_string(announced.width()) + " x " +
+                    std::to_string(announced.height()) + " pixels)";
+        return;
+    }
+    QImage decoded = reader.read();
+    if (decoded.isNull())
+    {
+        loadError = reader.errorString().toStdString();
+        return;
+    }
+    if (tooLarge(decoded.size()))
+    {
+        loadError = "image is too large";
+        return;
+    }
+    colourPlane = NormalisedColourPlane(decoded);
+    alphaPlane = AlphaOf(colourPlane);
+}
+
+Image::Image(const Image& other)
+{
+    if (!other.IsEmpty())
+    {
+        colourPlane = other.colourPlane.copy();
+        alphaPlane = other.alphaPlane.copy();
+    }
+}
+
+Image& Image::operator=(const Image& other)
+{
+    if (this != &other && !other.IsEmpty())
+    {
+        colourPlane = other.colourPlane.copy();
+        alphaPlane = other.alphaPlane.copy();
+    }
+    return *this;
+}
+
+Image::~Image()
+{
+    ReleaseTexture();
+}
+
+void Image::SetPixel(int x, int y, const Colour& c)
+{
+    if (IsEmpty())
+        return;
+    x = Clamp(x, 0, Width() - 1);
+    y = Clamp(y, 0, Height() - 1);
+    int r = ToByte(c.r), g = ToByte(c.g), b = ToByte(c.b), a = ToByte(c.a);
+    if (r < 0 || g < 0 || b < 0)
+        r = g = b = 0;
+    if (a < 0)
+        a = 0;
+    StoreRgb(colourPlane.format(), colourPlane.scanLine(y), x, r, g, b);
+    StoreRgb(alphaPlane.format(), alphaPlane.scanLine(y), x, a, a, a);
+    textureStale = true;
+}
+
+Colour Image::GetPixel(int x, int y) const
+{
+    if (IsEmpty())
+        return Colour(0, 0, 0, 0);
+    x = Clamp(x, 0, Width() - 1);
+    y = Clamp(y, 0, Height() - 1);
+    const auto& f = ByteToFloat();
+    int r, g, b, a, unused;
+    FetchRgb(colourPlane.format(), colourPlane.constScanLine(y), x, r, g, b);
+    FetchRgb(alphaPlane.format(), alphaPlane.constScanLine(y), x, a, unused, unused);
+    return Colour(f[r], f[g], f[b], f[a]);
+}
+
+std::vector<float> Image::ReadRed() const
+{
+    const int w = Width(), h = Height();
+    std::vector<float> out(static_cast<std::size_t>(w) * h);
+    const auto& f = ByteToFloat();
+    const QImage::Format format = colourPlane.format();
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* row = colourPlane.constScanLine(y);
+        float* o = out.data() + static_cast<std::size_t>(y) * w;
+        int r, g, b;
+        for (int x = 0; x < w; ++x)
+        {
+            FetchRgb(format, row, x, r, g, b);
+            o[x] = f[r];
+        }
+    }
+    return out;
+}
+
+std::vector<float> Image::ReadAlpha() const
+{
+    const int w = Width(), h = Height();
+    std::vector<float> out(static_cast<std::size_t>(w) * h);
+    const auto& f = ByteToFloat();
+    const QImage::Format format = alphaPlane.format();
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* row = alphaPlane.constScanLine(y);
+        float* o = out.data() + static_cast<std::size_t>(y) * w;
+        int a, unused;
+        for (int x = 0; x < w; ++x)
+        {
+            FetchRgb(format, row, x, a, unused, unused);
+            o[x] = f[a];
+        }
+    }
+    return out;
+}
+
+std::vector<Colour> Image::ReadPixels() const
+{
+    const int w = Width(), h = Height();
+    std::vector<Colour> out(static_cast<std::size_t>(w) * h);
+    const auto& f = ByteToFloat();
+    const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* crow = colourPlane.constScanLine(y);
+        const uchar* arow = alphaPlane.constScanLine(y);
+        Colour* o = out.data() + static_cast<std::size_t>(y) * w;
+        int r, g, b, a, unused;
+        for (int x = 0; x < w; ++x)
+        {
+            FetchRgb(cf, crow, x, r, g, b);
+            FetchRgb(af, arow, x, a, unused, unused);
+            o[x] = Colour(f[r], f[g], f[b], f[a]);
+        }
+    }
+    return out;
+}
+
+void Image::EnsureWritablePlanes()
+{
+    if (colourPlane.format() != QImage::Format_RGB888)
+        colourPlane = QImage(colourPlane.size(), QImage::Format_RGB888);
+    if (alphaPlane.format() != QImage::Format_RGB888)
+        alphaPlane = QImage(colourPlane.size(), QImage::Format_RGB888);
+}
+
+void Image::WritePixels(const Colour* pixels)
+{
+    if (IsEmpty())
+        return;
+    EnsureWritablePlanes();
+    const int w = Width(), h = Height();
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y)
+    {
+        uchar* crow = colourPlane.scanLine(y);
+        uchar* arow = alphaPlane.scanLine(y);
+        const Colour* in = pixels + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+        {
+            int r = ToByte(in[x].r), g = ToByte(in[x].g), b = ToByte(in[x].b);
+            int a = ToByte(in[x].a);
+            if (r < 0 || g < 0 || b < 0)
+                r = g = b = 0;
+            if (a < 0)
+                a = 0;
+            crow[3 * x] = static_cast<uchar>(r);
+            crow[3 * x + 1] = static_cast<uchar>(g);
+            crow[3 * x + 2] = static_cast<uchar>(b);
+            arow[3 * x] = arow[3 * x + 1] = arow[3 * x + 2] = static_cast<uchar>(a);
+        }
+    }
+    textureStale = true;
+}
+
+bool Image::SaveToDisk(const std::string& path) const
+{
+    if (IsEmpty())
+        return false;
+    // Combine into a separate image: the planes themselves stay as they are.
+    QImage combined(colourPlane.size(), QImage::Format_ARGB32);
+    const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
+    for (int y = 0; y < Height(); ++y)
+    {
+        const uchar* crow = colourPlane.constScanLine(y);
+        const uchar* arow = alphaPlane.constScanLine(y);
+        QRgb* out = reinterpret_cast<QRgb*>(combined.scanLine(y));
+        int r, g, b, a, unused;
+        for (int x = 0; x < Width(); ++x)
+        {
+            FetchRgb(cf, crow, x, r, g, b);
+            FetchRgb(af, arow, x, a, unused, unused);
+            out[x] = qRgba(r, g, b, a);
+        }
+    }
+    const QString target = QString::fromUtf8(path.c_str());
+    const int dot = target.lastIndexOf('.');
+    const int slash = target.lastIndexOf('/');
+    if (dot <= slash + 1)
+        return false; // no extension to choose a format from
+    const QByteArray format = target.mid(dot + 1).toLower().toLatin1();
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, format);
+    if (!writer.write(combined))
+    {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void Image::ReleaseTexture()
+{
+    if (texture)
+    {
+        texture->destroy();
+        texture.reset();
+    }
+}
+
+void Image::UpdateTexture()
+{
+    if (!textureStale || IsEmpty())
+        return;
+    ReleaseTexture();
+    texture = std::make_unique<QOpenGLTexture>(colourPlane, QOpenGLTexture::GenerateMipMaps);
+    texture->setMinificationFilter(QOpenGLTexture::Linear);
+    texture->setMagnificationFilter(linearFiltering ? QOpenGLTexture::Linear
+                                                    : QOpenGLTexture::Nearest);
+    texture->setWrapMode(QOpenGLTexture::DirectionT, verticalTextureRepeat
+                                                         ? QOpenGLTexture::Repeat
+                                                         : QOpenGLTexture::ClampToEdge);
+    textureStale = false;
+}
+
+QOpenGLTexture* Image::GetTexture()
+{
+    UpdateTexture();
+    return texture.get();
+}
+
+void Image::SetVerticalWrap(bool repeat)
+{
+    verticalTextureRepeat = repeat;
+    if (texture)
+        texture->setWrapMode(QOpenGLTexture::DirectionT,
+                             repeat ? QOpenGLTexture::Repeat : QOpenGLTexture::ClampToEdge);
+}
+
+void Image::SetFiltering(bool linear)
+{
+    if (linear == linearFiltering)
+        return;
+    linearFiltering = linear;
+    if (texture)
+        texture->setMagnificationFilter(linear ? QOpenGLTexture::Linear : QOpenGLTexture::Nearest);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Colour.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QOpenGLTexture;
+
+// A map: colour plane and alpha plane (alpha as grey), plus a GL texture built lazily
+// from the colour plane. Both planes are present and of one size, or both absent.
+class Image
+{
+public:
+    // Larger files are refused rather than exhausting memory in the generators.
+    static constexpr std::int64_t MaxPixels = 8192LL * 8192LL;
+
+    Image(int width, int height);
+    // Reads a file; an unreadable or oversized one gives an empty image (see LoadError).
+    explicit Image(const std::string& path);
+    Image(const Image& other);
+    Image& operator=(const Image& other);
+    ~Image();
+
+    bool IsEmpty() const { return colourPlane.isNull(); }
+    int Width() const { return colourPlane.width(); }
+    int Height() const { return colourPlane.height(); }
+    const std::string& LoadError() const { return loadError; }
+
+    void SetPixel(int x, int y, const Colour& c);
+    Colour GetPixel(int x, int y) const;
+
+    // Bulk access, row-major x + y * width, with exactly the values GetPixel and
+    // SetPixel would read and write.
+    std::vector<float> ReadRed() const;
+    std::vector<float> ReadAlpha() const;
+    std::vector<Colour> ReadPixels() const;
+    void WritePixels(const Colour* pixels);
+
+    // Writes through a temporary file beside the target, so a failed write never
+    // replaces a good file. Returns false when nothing was written.
+    bool SaveToDisk(const std::string& path) const;
+
+    // GL: only while the preview's context is current.
+    void UpdateTexture();
+    QOpenGLTexture* GetTexture();
+    void SetVerticalWrap(bool repeat);
+    void SetFiltering(bool linear);
+    bool GetVerticalWrap() const { return verticalTextureRepeat; }
+    bool GetFiltering() const { return linearFiltering; }
+    bool IsTextureStale() const { return textureStale; }
+
+    const QImage& GetColourPlane() const { return colourPlane; }
+    const QImage& GetAlphaPlane() const { return alphaPlane; }
+
+private:
+    void ReleaseTexture();
+    void EnsureWritablePlanes();
+
+    bool linearFiltering = false;
+    QImage colourPlane;
+    QImage alphaPlane;
+    bool textureStale = true;
+    std::unique_ptr<QOpenGLTexture> texture;
+    bool verticalTextureRepeat = true;
+    std::string loadError;
+};

@@ -1,0 +1,31 @@
+#include "MathFunctions.h"
+
+float Clamp(float v, float low, float high)
+{
+    if (low > v)
+        return low;
+    if (v > high)
+        return high;
+    return v;
+}
+
+int Clamp(int v, int low, int high)
+{
+    if (v < low)
+        return low;
+    return v < high ? v : high;
+}
+
+int Wrap(int a, int n)
+{
+    if (a >= 0)
+        return a % n;
+    // 64-bit so that negating INT_MIN cannot overflow.
+    int r = static_cast<int>((-static_cast<long long>(a)) % n);
+    return r == 0 ? 0 : n - r;
+}
+
+float FAbs(float x)
+{
+    return x > 0 ? x : -x;
+}

@@ -1,0 +1,286 @@
+#include "VantorCore.h"
+
+#include <unordered_set>
+
+VantorCore::VantorCore(const std::string& resourcePath) : resourcePath(resourcePath)
+{
+    processors.push_back(std::make_unique<ImageProcessor>(messageBox, resourcePath, &log));
+}
+
+VantorCore::~VantorCore() = default;
+
+void VantorCore::FinaliseDelegates()
+{
+    for (auto& processor : processors)
+        processor->SetMessageBox(messageBox);
+}
+
+bool VantorCore::LoadMultipleImageSets(const std::vector<std::string>& paths)
+{
+    FinaliseDelegates();
+    // Distinct base paths in the order they were first given: deterministic list order.
+    std::vector<std::string> basePaths;
+    std::unordered_set<std::string> seen;
+    std::string extension = ".png";
+    for (const std::string& path : paths)
+    {
+        ImageSet set(path, suffixes, false);
+        if (!set.valid)
+            continue;
+        if (seen.insert(set.basePath).second)
+            basePaths.push_back(set.basePath);
+        extension = set.extension;
+    }
+    if (basePaths.empty())
+    {
+        if (messageBox)
+            messageBox("To load a set of images, select one with a valid suffix in the filename "
+                       "(such as '_Left', '_Front', '_Diffuse', etc) - the rest of the image "
+                       "names will be based on this.",
+                       "Couldn't find valid filename suffix");
+        return false;
+    }
+    imageSets.clear();
+    currentIndex = -1;
+    for (const std::string& basePath : basePaths)
+        LoadImageSet(basePath, extension);
+
+    std::vector<std::string> names;
+    for (const auto& set : imageSets)
+    {
+        std::size_t slash = set->basePath.rfind('/');
+        names.push_back(slash == std::string::npos ? set->basePath : set->basePath.substr(slash));
+    }
+    if (updateImageSetList)
+        updateImageSetList(names);
+    if (updateAllPreviews)
+        updateAllPreviews();
+    TrimImageProcessors(static_cast<int>(imageSets.size()));
+    return true;
+}
+
+bool VantorCore::LoadImageSet(const std::string& basePath, const std::string& extension)
+{
+    imageSets.push_back(std::make_unique<ImageSet>(basePath, extension));
+    ++currentIndex;
+    if (currentIndex >= static_cast<int>(processors.size()))
+        processors.push_back(std::make_unique<ImageProcessor>(messageBox, resourcePath, &log));
+    ImageProcessor& processor = *processors[static_cast<std::size_t>(currentIndex)];
+    const ImageSet& set = *imageSets.back();
+    for (int i = 0; i < ImageTypeCount; ++i)
+    {
+        const ImageType type = ImageTypeFromIndex(i);
+        processor.LoadImageByName(type, set.GetFilenameOfType(type, suffixes), flipNormalsY);
+    }
+    return true;
+}
+
+void VantorCore::TrimImageProcessors(int count)
+{
+    if (count >= static_cast<int>(processors.size()))
+        return;
+    processors.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
+    if (!imageSets.empty())
+    {
+        currentIndex = 0;
+        if (updateAllPreviews)
+            updateAllPreviews();
+    }
+}
+
+void VantorCore::LoadDefaultSet()
+{
+    LoadMultipleImageSets({resourcePath + "Examples/ExampleHead_Diffuse.png"});
+}
+
+void VantorCore::SelectImageSet(int index)
+{
+    if (index < 0 || index >= static_cast<int>(imageSets.size()))
+        return;
+    currentIndex = index;
+    if (updateAllPreviews)
+        updateAllPreviews();
+}
+
+const ImageSet* VantorCore::GetImageSet(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(imageSets.size()))
+        return nullptr;
+    return imageSets[static_cast<std::size_t>(index)].get();
+}
+
+ImageProcessor* VantorCore::GetProcessor(int index)
+{
+    if (index < 0 || index >= static_cast<int>(processors.size()))
+        return nullptr;
+    return processors[static_cast<std::size_t>(index)].get();
+}
+
+ImageProcessor* VantorCore::GetCurrentProcessor()
+{
+    return GetProcessor(currentIndex);
+}
+
+Image* VantorCore::GetCurrentBitmapByType(ImageType type)
+{
+    ImageProcessor* processor = GetCurrentProcessor();
+    return processor ? processor->GetImage(type) : nullptr;
+}
+
+bool VantorCore::HasNonDefaultImageOfType(ImageType type)
+{
+    ImageProcessor* processor = GetCurrentProcessor();
+    return processor && processor->IsLoaded(type);
+}
+
+void VantorCore::LoadImageOfType(const std::string& path, ImageType type)
+{
+    if (ImageProcessor* processor = GetCurrentProcessor())
+        processor->LoadImageByName(type, path, flipNormalsY);
+    if (updatePreviewOfType)
+        updatePreviewOfType(type);
+}
+
+void VantorCore::LoadDefaultImageOfType(ImageType type)
+{
+    if (ImageProcessor* processor = GetCurrentProcessor())
+        processor->LoadDefaultImage(type);
+    if (updatePreviewOfType)
+        updatePreviewOfType(type);
+}
+
+bool VantorCore::AttemptNormalGeneration()
+{
+    FinaliseDelegates();
+    ImageProcessor* processor = GetCurrentProcessor();
+    if (!processor)
+        return false;
+    if (!processor->SufficientLightingProfiles())
+    {
+        if (messageBox)
+            messageBox("To generate normals, you must load a left or right lighting profile (or "
+                       "both), and a top or bottom lighting profile (or both).",
+                       "Insufficient lighting profiles");
+        return false;
+    }
+    if (!processor->DoLightingProfilesMatch())
+    {
+        if (messageBox)
+            messageBox("To generate a normal map, all of the loaded lighting profile images must "
+                       "be of the same resolution.",
+                       "Resolution mismatch");
+        return false;
+    }
+    processor->GenerateNormals(normalBend, normalRotationDirection, normalRotationAmount,
+                               autofixFlatNormals, flipNormalsY);
+    if (updatePreviewOfType)
+        updatePreviewOfType(ImageType::Normal);
+    return true;
+}
+
+template <typename Command> void VantorCore::ForEverySet(Command command)
+{
+    const int remembered = currentIndex;
+    for (int i = 0; i < static_cast<int>(processors.size()); ++i)
+    {
+        currentIndex = i;
+        if (!command())
+            break;
+    }
+    currentIndex = remembered;
+}
+
+void VantorCore::AttemptNormalGenerationAll()
+{
+    ForEverySet(
+        [this]
+        {
+            AttemptNormalGeneration();
+            return true;
+        });
+}
+
+std::string VantorCore::GetDefaultFilenameByType(ImageType type) const
+{
+    const ImageSet* set = GetImageSet(currentIndex);
+    return set ? set->GetFilenameOfType(type, suffixes) : std::string();
+}
+
+std::string VantorCore::GetCustomFilename(const std::string& suffix,
+                                          const std::string& extension) const
+{
+    const ImageSet* set = GetImageSet(currentIndex);
+    if (!set)
+        return "Image" + suffix + "." + extension;
+    return set->GetCustomSuffix(suffix, extension);
+}
+
+bool VantorCore::WriteImage(ImageType type, const std::string& path)
+{
+    ImageProcessor* processor = GetCurrentProcessor();
+    if (!processor || !processor->IsLoaded(type))
+        return true; // a blank is never written, and that is not a failure
+    if (processor->GetImage(type)->SaveToDisk(path))
+        return true;
+    if (messageBox)
+        messageBox("Couldn't write the image file " + path +
+                       ". Check that the folder exists, can be written to and has space left.",
+                   "Couldn't save image");
+    return false;
+}
+
+bool VantorCore::SaveByRules(ImageType type, const std::function<std::string(ImageType)>& nameFor)
+{
+    ImageProcessor* processor = GetCurrentProcessor();
+    if (!processor)
+        return true;
+    auto loaded = [processor](ImageType t) { return processor->IsLoaded(t); };
+    if (type == ImageType::NormalOpacity)
+    {
+        if (loaded(ImageType::Normal) && loaded(ImageType::Diffuse))
+            return WriteImage(ImageType::NormalOpacity, nameFor(ImageType::NormalOpacity));
+        return SaveByRules(ImageType::Normal, nameFor);
+    }
+    if (type == ImageType::NormalDepth)
+    {
+        if (loaded(ImageType::Normal) && loaded(ImageType::Depth))
+            return WriteImage(ImageType::NormalDepth, nameFor(ImageType::NormalDepth));
+        const bool normalWritten = SaveByRules(ImageType::Normal, nameFor);
+        return SaveByRules(ImageType::Depth, nameFor) && normalWritten;
+    }
+    return WriteImage(type, nameFor(type));
+}
+
+bool VantorCore::SaveCurrentImageByType(ImageType type, const std::string& path)
+{
+    return SaveByRules(type, [&path](ImageType) { return path; });
+}
+
+bool VantorCore::SaveCurrentImageByType(ImageType type)
+{
+    return SaveByRules(type, [this](ImageType t) { return GetDefaultFilenameByType(t); });
+}
+
+std::int64_t VantorCore::CheckNormalsTime(bool all) const
+{
+    std::int64_t pixels = 0;
+    for (int i = 0; i < static_cast<int>(processors.size()); ++i)
+    {
+        if (!all && i != currentIndex)
+            continue;
+        const ImageProcessor& p = *processors[static_cast<std::size_t>(i)];
+        pixels += static_cast<std::int64_t>(p.GetWidth()) * p.GetHeight();
+    }
+    return pixels;
+}
+
+std::int64_t VantorCore::CheckDepthTime(bool all) const
+{
+    return CheckNormalsTime(all) * depthRefinementSteps;
+}
+
+std::int64_t VantorCore::CheckAOTime(bool all) const
+{
+    const std::int64_t q = aoBoxSize / (aoStepSize < 1 ? 1 : aoStepSize);
+    return CheckNormalsTime(all) * q * q;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ImageProcessor.h"
+#include "ImageSet.h"
+#include "ImageType.h"
+#include "LogOutput.h"
+#include "MessageBoxFunction.h"
+#include "SuffixSet.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The one object the interface (and the batch tool) goes through: loaded image sets,
+// one processor per set, the current selection and every generation parameter.
+class VantorCore
+{
+public:
+    explicit VantorCore(const std::string& resourcePath);
+    ~VantorCore();
+    VantorCore(const VantorCore&) = delete;
+    VantorCore& operator=(const VantorCore&) = delete;
+
+    // Callbacks into the interface, set after construction.
+    MessageBoxFunction messageBox;
+    std::function<void()> updateAllPreviews;
+    std::function<void(ImageType)> updatePreviewOfType;
+    std::function<void(const std::vector<std::string>&)> updateImageSetList;
+    std::function<void(const std::vector<std::string>&, const std::vector<std::string>&)>
+        updateSpineLists;
+
+    LogOutput log;
+
+    // Generation parameters
+    float normalBend = 1.0f;
+    float normalRotationDirection = 0;
+    float normalRotationAmount = 0;
+    bool autofixFlatNormals = true;
+    bool flipNormalsY = false;
+    int depthRefinementSteps = 100;
+    bool respectSelectedEdges = false;
+    float lowFrequencyEmphasis = 0.2f;
+    float aoLightFlatness = 0;
+    float aoConeGradient = 0.01f;
+    int aoBoxSize = 5;
+    int aoStepSize = 1;
+    int paletteHeight = 32;
+    bool paletteSampleLighting = false;
+    int anisotropyExpansionCount = 3;
+    int anisotropyFormat = 0;
+
+    void FinaliseDelegates();
+
+    // Image sets and slots
+    bool LoadMultipleImageSets(const std::vector<std::string>& paths);
+    bool LoadImageSet(const std::string& basePath, const std::string& extension);
+    void TrimImageProcessors(int count);
+    void LoadDefaultSet();
+    void SelectImageSet(int index);
+    int GetCurrentIndex() const { return currentIndex; }
+    int GetImageSetCount() const { return static_cast<int>(imageSets.size()); }
+    int GetProcessorCount() const { return static_cast<int>(processors.size()); }
+    const ImageSet* GetImageSet(int index) const;
+    ImageProcessor* GetProcessor(int index);
+    ImageProcessor* GetCurrentProcessor();
+    Image* GetCurrentBitmapByType(ImageType type);
+    bool HasNonDefaultImageOfType(ImageType type);
+    void LoadImageOfType(const std::string& path, ImageType type);
+    void LoadDefaultImageOfType(ImageType type);
+    void SetNormalsFlippedYStatus(bool flipped) { flipNormalsY = flipped; }
+    const std::string& GetResourcePath() const { return resourcePath; }
+
+    // Generation; false when the current set was refused.
+    bool AttemptNormalGeneration();
+    void AttemptNormalGenerationAll();
+
+    // Saving and names
+    std::string GetDefaultFilenameByType(ImageType type) const;
+    std::string GetCustomFilename(const std::string& suffix, const std::string& extension) const;
+    // False (after telling the user) when a file could not be written.
+    bool SaveCurrentImageByType(ImageType type, const std::string& path);
+    bool SaveCurrentImageByType(ImageType type);
+
+    // Cost estimates in 64 bits, so large sets never wrap.
+    std::int64_t CheckNormalsTime(bool all) const;
+    std::int64_t CheckDepthTime(bool all) const;
+    std::int64_t CheckAOTime(bool all) const;
+
+private:
+    template <typename Command> void ForEverySet(Command command);
+    // Writes the map of `type`, or its fallbacks; `nameFor` gives each written image's path.
+    bool SaveByRules(ImageType type, const std::function<std::string(ImageType)>& nameFor);
+    bool WriteImage(ImageType type, const std::string& path);
+
+    std::string resourcePath;
+    std::vector<std::unique_ptr<ImageProcessor>> processors;
+    std::vector<std::unique_ptr<ImageSet>> imageSets;
+    int currentIndex = 0;
+    SuffixSet suffixes;
+};
