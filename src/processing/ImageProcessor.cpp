@@ -1,0 +1,352 @@
+#include "ImageProcessor.h"
+
+#include "MathFunctions.h"
+#include "NormalGenerator.h"
+
+#include <iostream>
+#include <sstream>
+
+namespace
+{
+std::string BlankFileFor(ImageType type)
+{
+    switch (type)
+    {
+    case ImageType::Normal:
+        return "NormalBlue.png";
+    case ImageType::Diffuse:
+    case ImageType::Specular:
+    case ImageType::AO:
+        return "White.png";
+    default:
+        return "Black.png";
+    }
+}
+
+std::string Formatted(float value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+} // namespace
+
+ImageProcessor::ImageProcessor(MessageBoxFunction messageBox, std::string resourcePath,
+                               LogOutput* log)
+    : resourcePath(std::move(resourcePath)), log(log), messageBox(std::move(messageBox))
+{
+}
+
+ImageProcessor::~ImageProcessor() = default;
+
+void ImageProcessor::Log(const std::string& text) const
+{
+    if (log)
+        log->AppendText(text);
+}
+
+void ImageProcessor::Tell(const std::string& message, const std::string& title) const
+{
+    if (messageBox)
+        messageBox(message, title);
+}
+
+void ImageProcessor::StoreImage(ImageType type, std::unique_ptr<Image> image)
+{
+    images[Slot(type)] = std::move(image);
+    loaded[Slot(type)] = true;
+}
+
+void ImageProcessor::LoadImageByName(ImageType type, const std::string& path, bool flipNormalY)
+{
+    auto image = std::make_unique<Image>(path);
+    if (image->IsEmpty())
+    {
+        // A missing member is normal; a file that exists but cannot be used is worth a line.
+        if (!image->LoadError().empty() &&
+            image->LoadError().find("too large") != std::string::npos)
+            Log("Skipped " + path + ": " + image->LoadError() + ".");
+        LoadDefaultImage(type);
+    }
+    else
+    {
+        StoreImage(type, std::move(image));
+    }
+    if (type == ImageType::Palette)
+        GetImage(type)->SetVerticalWrap(false);
+    if (type == ImageType::Depth && IsLoaded(type))
+        PopulateDepthArrayFromMap();
+    if (type == ImageType::Normal && IsLoaded(type))
+        PopulateNormalArrayFromMap(flipNormalY);
+    ComputeBestDimensions();
+}
+
+void ImageProcessor::LoadDefaultImage(ImageType type)
+{
+    const std::string path = resourcePath + "BlankTextures" + "/" + BlankFileFor(type);
+    auto blank = std::make_unique<Image>(path);
+    if (blank->IsEmpty())
+    {
+        Tell("Error! Couldn't find one of the default (blank) textures.", "Default map not found!");
+        // Something every later user can take without failing: a 1 x 1 opaque black.
+        blank = std::make_unique<Image>(1, 1);
+        blank->SetPixel(0, 0, Colour(0, 0, 0, 1));
+    }
+    images[Slot(type)] = std::move(blank);
+    loaded[Slot(type)] = false;
+}
+
+void ImageProcessor::ComputeBestDimensions()
+{
+    static const ImageType order[] = {ImageType::Normal, ImageType::Left, ImageType::Right,
+                                      ImageType::Depth, ImageType::AO};
+    for (ImageType type : order)
+    {
+        if (IsLoaded(type) && GetImage(type))
+        {
+            width = GetImage(type)->Width();
+            height = GetImage(type)->Height();
+            return;
+        }
+    }
+    width = 0;
+    height = 0;
+}
+
+void ImageProcessor::ComputeMipCount()
+{
+    if (width == 0 || height == 0)
+    {
+        mipCount = 0;
+    }
+    else
+    {
+        mipCount = 1;
+        for (int w = width, h = height; w % 2 == 0 && h % 2 == 0; w /= 2, h /= 2)
+            ++mipCount;
+    }
+    std::cout << "Mip count calculated at " << mipCount << std::endl;
+}
+
+void ImageProcessor::ClearMemory()
+{
+    if (!buffersAllocated)
+        return;
+    std::cout << "Clearing memory" << std::endl;
+    normalLevels.clear();
+    depthLevels.clear();
+    anisotropyBuffer.clear();
+    anisotropyBuffer.shrink_to_fit();
+    buffersAllocated = false;
+    allocatedLevels = 0;
+}
+
+void ImageProcessor::InitialiseMemory()
+{
+    if (buffersAllocated)
+        ClearMemory();
+    std::cout << "initialing memory." << std::endl;
+    for (int level = 0; level < mipCount; ++level)
+    {
+        const std::size_t size = static_cast<std::size_t>(LevelWidth(level)) * LevelHeight(level);
+        normalLevels.emplace_back(size, Vector3D(0, 0, 0));
+        depthLevels.emplace_back(size, 0.0f);
+    }
+    anisotropyBuffer.assign(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
+    buffersAllocated = true;
+    allocatedLevels = mipCount;
+}
+
+void ImageProcessor::InitialiseArrays()
+{
+    ComputeBestDimensions();
+    ComputeMipCount();
+    InitialiseMemory();
+}
+
+void ImageProcessor::PopulateNormalArrayFromMap(bool flipY)
+{
+    if (!IsLoaded(ImageType::Normal))
+        return;
+    Log("Populating normal array from image...");
+    InitialiseArrays();
+    if (mipCount > 0)
+    {
+        const std::vector<Colour> pixels = GetImage(ImageType::Normal)->ReadPixels();
+        std::vector<Vector3D>& level0 = NormalLevel(0);
+        const long long count = static_cast<long long>(level0.size());
+#pragma omp parallel for schedule(static)
+        for (long long n = 0; n < count; ++n)
+        {
+            const std::size_t i = static_cast<std::size_t>(n);
+            Vector3D v = pixels[i].GetAsNormal();
+            if (flipY)
+                v.y = -v.y;
+            level0[i] = v;
+        }
+        CalculateNormalMips();
+    }
+    Log("Normal array populated.");
+}
+
+void ImageProcessor::PopulateDepthArrayFromMap()
+{
+    if (depthLevels.empty())
+        InitialiseArrays();
+    const Image* depth = GetImage(ImageType::Depth);
+    if (!depth)
+        return;
+    InitialiseArrays();
+    if (!depthLevels.empty())
+    {
+        // Sampled with edge clamping, so a depth map smaller than the set still fills it.
+        const std::vector<float> red = depth->ReadRed();
+        const int dw = depth->Width(), dh = depth->Height();
+        std::vector<float>& level0 = DepthLevel(0);
+#pragma omp parallel for schedule(static)
+        for (int y = 0; y < height; ++y)
+        {
+            const std::size_t source = static_cast<std::size_t>(Clamp(y, 0, dh - 1)) * dw;
+            for (int x = 0; x < width; ++x)
+                level0[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width] =
+                    red[source + static_cast<std::size_t>(Clamp(x, 0, dw - 1))] * 2.55f;
+        }
+    }
+    depthMin = 0;
+    depthMax = 2.55f;
+    depthRange = 2.55f;
+}
+
+void ImageProcessor::CreateEmptyDepthMapIfNeeded()
+{
+    ComputeBestDimensions();
+    if (IsLoaded(ImageType::Depth))
+        return;
+    auto depth = std::make_unique<Image>(width, height);
+    std::vector<Colour> black(static_cast<std::size_t>(width) * height, Colour(0, 0, 0, 1));
+    depth->WritePixels(black.data());
+    StoreImage(ImageType::Depth, std::move(depth));
+    PopulateDepthArrayFromMap();
+}
+
+bool ImageProcessor::SufficientLightingProfiles() const
+{
+    return (IsLoaded(ImageType::Left) || IsLoaded(ImageType::Right)) &&
+           (IsLoaded(ImageType::Top) || IsLoaded(ImageType::Bottom));
+}
+
+bool ImageProcessor::DoLightingProfilesMatch() const
+{
+    const Image* reference = nullptr;
+    if (IsLoaded(ImageType::Left))
+        reference = GetImage(ImageType::Left);
+    else if (IsLoaded(ImageType::Right))
+        reference = GetImage(ImageType::Right);
+    if (!reference)
+        return false;
+    for (ImageType type :
+         {ImageType::Front, ImageType::Left, ImageType::Right, ImageType::Bottom, ImageType::Top})
+    {
+        const Image* profile = GetImage(type);
+        if (IsLoaded(type) &&
+            (profile->Width() != reference->Width() || profile->Height() != reference->Height()))
+            return false;
+    }
+    return true;
+}
+
+std::vector<float> ImageProcessor::DiffuseMask() const
+{
+    const Image* diffuse = GetImage(ImageType::Diffuse);
+    if (!diffuse || diffuse->IsEmpty() || diffuse->Width() != width || diffuse->Height() != height)
+        return {};
+    return diffuse->ReadAlpha();
+}
+
+void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float rotationAmount,
+                                     bool flatFix, bool flipY)
+{
+    Log("Generating normals from lighting profiles...");
+    InitialiseArrays();
+
+    std::vector<float> planes[5];
+    const ImageType profileTypes[5] = {ImageType::Left, ImageType::Right, ImageType::Top,
+                                       ImageType::Bottom, ImageType::Front};
+    for (int k = 0; k < 5; ++k)
+        if (IsLoaded(profileTypes[k]))
+            planes[k] = GetImage(profileTypes[k])->ReadRed();
+    const std::vector<float> mask = DiffuseMask();
+    auto plane = [](const std::vector<float>& p) { return p.empty() ? nullptr : p.data(); };
+
+    LightingProfiles profiles;
+    profiles.width = width;
+    profiles.height = height;
+    profiles.left = plane(planes[0]);
+    profiles.right = plane(planes[1]);
+    profiles.top = plane(planes[2]);
+    profiles.bottom = plane(planes[3]);
+    profiles.front = plane(planes[4]);
+    profiles.diffuseAlpha = plane(mask);
+
+    const bool hasLevel0 = mipCount > 0;
+    float largest = hasLevel0 ? NormalGenerator::ComputeSlopes(profiles, NormalLevel(0).data()) : 0;
+    const float multiplier = 0.9f / largest;
+    Log("Maximum flat magnitude is " + Formatted(largest));
+    Log("Multiplying flat magnitude by " + Formatted(multiplier));
+
+    if (hasLevel0 && width > 0)
+    {
+        const TransformMatrix tilt = NormalGenerator::TiltMatrix(rotationDirection, rotationAmount);
+        NormalGenerator::ShapeNormals(profiles, bend, flatFix, multiplier, tilt,
+                                      NormalLevel(0).data());
+    }
+    CalculateNormalMips();
+    PopulateNormalMapFromArray(flipY);
+    Log("Normal map calculations completed.");
+}
+
+void ImageProcessor::CalculateNormalMips()
+{
+    Log("Calculating normal mips for resolution: " + std::to_string(width) + "x" +
+        std::to_string(height));
+    for (int level = 1; level < mipCount; ++level)
+        NormalGenerator::Downsample(NormalLevel(level - 1).data(), LevelWidth(level),
+                                    LevelHeight(level), NormalLevel(level).data());
+    if (mipCount > 1)
+        Log("New mip levels generated: " + std::to_string(mipCount - 1));
+}
+
+void ImageProcessor::PopulateNormalMapFromArray(bool flipY)
+{
+    if (normalLevels.empty())
+        return;
+    Log("Creating normal map from normal array...");
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    std::vector<Colour> pixels(count);
+    NormalGenerator::Encode(NormalLevel(0).data(), count, flipY, pixels.data());
+
+    auto normal = std::make_unique<Image>(width, height);
+    normal->WritePixels(pixels.data());
+
+    if (IsLoaded(ImageType::Diffuse))
+    {
+        // Sampled at the same coordinates whatever the diffuse map's size (edge clamping).
+        const Image* diffuse = GetImage(ImageType::Diffuse);
+        const std::vector<float> alpha = diffuse->ReadAlpha();
+        const int dw = diffuse->Width(), dh = diffuse->Height();
+#pragma omp parallel for schedule(static)
+        for (int y = 0; y < height; ++y)
+        {
+            const std::size_t source = static_cast<std::size_t>(Clamp(y, 0, dh - 1)) * dw;
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width].a =
+                    alpha[source + static_cast<std::size_t>(Clamp(x, 0, dw - 1))];
+        }
+    }
+    auto opacity = std::make_unique<Image>(width, height);
+    opacity->WritePixels(pixels.data());
+
+    StoreImage(ImageType::Normal, std::move(normal));
+    StoreImage(ImageType::NormalOpacity, std::move(opacity));
+    Log("Normal map created.");
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Image.h"
+#include "ImageType.h"
+#include "LogOutput.h"
+#include "MessageBoxFunction.h"
+#include "Vector2D.h"
+#include "Vector3D.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One per image set: the eighteen image slots, the working buffers (normal and depth
+// pyramids, flow buffer) and the generators that fill them.
+class ImageProcessor
+{
+public:
+    ImageProcessor(MessageBoxFunction messageBox, std::string resourcePath, LogOutput* log);
+    ~ImageProcessor();
+    ImageProcessor(const ImageProcessor&) = delete;
+    ImageProcessor& operator=(const ImageProcessor&) = delete;
+
+    void SetMessageBox(const MessageBoxFunction& function) { messageBox = function; }
+
+    // Slots
+    void LoadImageByName(ImageType type, const std::string& path, bool flipNormalY);
+    void LoadDefaultImage(ImageType type);
+    Image* GetImage(ImageType type) { return images[Slot(type)].get(); }
+    const Image* GetImage(ImageType type) const { return images[Slot(type)].get(); }
+    bool IsLoaded(ImageType type) const { return loaded[Slot(type)]; }
+    // Puts a generated image into a slot (destroying the previous one) and marks it present.
+    void StoreImage(ImageType type, std::unique_ptr<Image> image);
+
+    // Working size, pyramid and buffers
+    void ComputeBestDimensions();
+    void ComputeMipCount();
+    void InitialiseMemory();
+    void ClearMemory();
+    void InitialiseArrays();
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
+    int GetMipCount() const { return mipCount; }
+    int LevelWidth(int level) const { return width >> level; }
+    int LevelHeight(int level) const { return height >> level; }
+    bool BuffersAllocated() const { return buffersAllocated; }
+    std::vector<Vector3D>& NormalLevel(int level) { return normalLevels[Level(level)]; }
+    const std::vector<Vector3D>& NormalLevel(int level) const { return normalLevels[Level(level)]; }
+    int NormalLevelCount() const { return static_cast<int>(normalLevels.size()); }
+    std::vector<float>& DepthLevel(int level) { return depthLevels[Level(level)]; }
+    const std::vector<float>& DepthLevel(int level) const { return depthLevels[Level(level)]; }
+    int DepthLevelCount() const { return static_cast<int>(depthLevels.size()); }
+    std::vector<Vector2D>& AnisotropyBuffer() { return anisotropyBuffer; }
+
+    // Depth state
+    void PopulateNormalArrayFromMap(bool flipY);
+    void PopulateDepthArrayFromMap();
+    void CreateEmptyDepthMapIfNeeded();
+    float GetDepthMin() const { return depthMin; }
+    float GetDepthMax() const { return depthMax; }
+    float GetDepthRange() const { return depthRange; }
+    bool depthEdited = false;
+
+    // Normals
+    bool SufficientLightingProfiles() const;
+    bool DoLightingProfilesMatch() const;
+    void GenerateNormals(float bend, float rotationDirection, float rotationAmount, bool flatFix,
+                         bool flipY);
+    void CalculateNormalMips();
+    void PopulateNormalMapFromArray(bool flipY);
+
+private:
+    static std::size_t Slot(ImageType type) { return static_cast<std::size_t>(ToIndex(type)); }
+    static std::size_t Level(int level) { return static_cast<std::size_t>(level); }
+    void Log(const std::string& text) const;
+    void Tell(const std::string& message, const std::string& title) const;
+    // The diffuse alpha when the Diffuse slot matches the working size, else empty.
+    std::vector<float> DiffuseMask() const;
+
+    int width = 0;
+    int height = 0;
+    int mipCount = 0;
+    int allocatedLevels = 0;
+    std::array<std::unique_ptr<Image>, ImageTypeCount> images;
+    std::array<bool, ImageTypeCount> loaded{};
+    std::vector<std::vector<Vector3D>> normalLevels;
+    std::vector<std::vector<float>> depthLevels;
+    std::vector<Vector2D> anisotropyBuffer;
+    bool buffersAllocated = false;
+    std::string resourcePath;
+    LogOutput* log;
+    float depthMin = 0;
+    float depthMax = 1;
+    float depthRange = 1;
+    MessageBoxFunction messageBox;
+};
