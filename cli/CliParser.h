@@ -1,0 +1,19 @@
+#pragma once
+
+#include "CliOptions.h"
+
+#include <string>
+#include <vector>
+
+// Turns the arguments (without the program name) into options, or explains in one
+// line what is wrong with them.
+class CliParser
+{
+public:
+    static bool Parse(const std::vector<std::string>& args, CliOptions& options,
+                      std::string& error);
+    static std::string Usage();
+
+private:
+    static bool ParseFloat(const std::string& text, float& value);
+};

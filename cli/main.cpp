@@ -1,0 +1,29 @@
+#include "CliParser.h"
+#include "CliRunner.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+
+    CliOptions options;
+    std::string error;
+    if (!CliParser::Parse(args, options, error))
+    {
+        std::cerr << "VantorCLI: " << error << std::endl;
+        return 2;
+    }
+    if (options.help)
+    {
+        std::cout << CliParser::Usage();
+        return 0;
+    }
+    const std::string resources =
+        QCoreApplication::applicationDirPath().toStdString() + "/../Resources/";
+    CliRunner runner(resources, std::cerr);
+    return runner.Run(options);
+}
