@@ -1,0 +1,45 @@
+#include "ProcessorFixture.h"
+
+std::string TestResourcePath()
+{
+    return VANTOR_RESOURCE_PATH;
+}
+
+std::unique_ptr<Image> MakeImage(int width, int height, const std::function<Colour(int, int)>& f)
+{
+    auto image = std::make_unique<Image>(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image->SetPixel(x, y, f(x, y));
+    return image;
+}
+
+std::unique_ptr<Image> MakeProfile(int width, int height, const std::function<float(int, int)>& f)
+{
+    return MakeImage(width, height,
+                     [&f](int x, int y)
+                     {
+                         float v = f(x, y);
+                         return Colour(v, v, v, 1);
+                     });
+}
+
+void LoadBlanks(ImageProcessor& processor)
+{
+    for (int i = 0; i < ImageTypeCount; ++i)
+        processor.LoadDefaultImage(ImageTypeFromIndex(i));
+}
+
+bool SamePixels(const Image& a, const Image& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+        {
+            Colour p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a)
+                return false;
+        }
+    return true;
+}
