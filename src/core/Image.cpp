@@ -270,11 +270,16 @@ void Image::WritePixels(const Colour* pixels)
         return;
     EnsureWritablePlanes();
     const int w = Width(), h = Height();
+    // bits() detaches shared planes once, here, rather than in every thread.
+    uchar* colourBits = colourPlane.bits();
+    uchar* alphaBits = alphaPlane.bits();
+    const std::size_t colourStride = static_cast<std::size_t>(colourPlane.bytesPerLine());
+    const std::size_t alphaStride = static_cast<std::size_t>(alphaPlane.bytesPerLine());
 #pragma omp parallel for schedule(static)
     for (int y = 0; y < h; ++y)
     {
-        uchar* crow = colourPlane.scanLine(y);
-        uchar* arow = alphaPlane.scanLine(y);
+        uchar* crow = colourBits + static_cast<std::size_t>(y) * colourStride;
+        uchar* arow = alphaBits + static_cast<std::size_t>(y) * alphaStride;
         const Colour* in = pixels + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x)
         {

@@ -8,7 +8,7 @@ ImageSet::ImageSet(const std::string& path, const SuffixSet& suffixes, bool case
     const std::string directory = GetDirectoryWithoutFilename(path);
     extension = GetFileExtension(path);
 
-    // First match in enum order wins, so "_Depth" claims Hero_NormalDepth.
+    // First match in enum order wins (so "_Depth" claims Hero_Normal_Depth).
     std::string baseName;
     for (int i = 0; i < ImageTypeCount; ++i)
     {

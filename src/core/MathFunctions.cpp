@@ -1,5 +1,7 @@
 #include "MathFunctions.h"
 
+#include <cmath>
+
 float Clamp(float v, float low, float high)
 {
     if (low > v)
@@ -27,5 +29,5 @@ int Wrap(int a, int n)
 
 float FAbs(float x)
 {
-    return x > 0 ? x : -x;
+    return std::fabs(x); // also +0 for either zero
 }

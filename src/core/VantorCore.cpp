@@ -1,5 +1,6 @@
 #include "VantorCore.h"
 
+#include <sstream>
 #include <unordered_set>
 
 VantorCore::VantorCore(const std::string& resourcePath) : resourcePath(resourcePath)
@@ -190,6 +191,60 @@ template <typename Command> void VantorCore::ForEverySet(Command command)
     currentIndex = remembered;
 }
 
+template <typename Generate> bool VantorCore::Generated(ImageType type, Generate generate)
+{
+    FinaliseDelegates();
+    ImageProcessor* processor = GetCurrentProcessor();
+    if (!processor)
+        return false;
+    // A generator always puts a new image into its slot; a refusal leaves the old one.
+    const Image* before = processor->GetImage(type);
+    generate(*processor);
+    const bool produced = processor->GetImage(type) != before;
+    if (updatePreviewOfType)
+        updatePreviewOfType(type);
+    return produced;
+}
+
+bool VantorCore::AttemptDepthGeneration()
+{
+    return Generated(ImageType::Depth,
+                     [this](ImageProcessor& p)
+                     {
+                         p.GenerateDepthMapFromNormals(depthRefinementSteps, respectSelectedEdges,
+                                                       lowFrequencyEmphasis);
+                     });
+}
+
+bool VantorCore::AttemptAOGeneration()
+{
+    return Generated(
+        ImageType::AO, [this](ImageProcessor& p)
+        { p.GenerateAOFromDepth(aoConeGradient, aoBoxSize, aoStepSize, aoLightFlatness); });
+}
+
+bool VantorCore::AttemptPaletteGeneration()
+{
+    FinaliseDelegates();
+    ImageProcessor* processor = GetCurrentProcessor();
+    if (!processor || !processor->CreatePaletteFromDiffuseMap(paletteHeight, paletteSampleLighting))
+        return false;
+    if (updatePreviewOfType)
+        updatePreviewOfType(ImageType::Palette);
+    return true;
+}
+
+bool VantorCore::AttemptIndexGeneration()
+{
+    return Generated(ImageType::Index, [](ImageProcessor& p) { p.GeneratePaletteIndex(); });
+}
+
+bool VantorCore::AttemptAnisotropyGeneration()
+{
+    return Generated(ImageType::Anisotropy, [this](ImageProcessor& p)
+                     { p.GenerateAnisotropyMap(anisotropyExpansionCount, anisotropyFormat); });
+}
+
 void VantorCore::AttemptNormalGenerationAll()
 {
     ForEverySet(
@@ -198,6 +253,113 @@ void VantorCore::AttemptNormalGenerationAll()
             AttemptNormalGeneration();
             return true;
         });
+}
+
+void VantorCore::AttemptDepthGenerationAll()
+{
+    ForEverySet(
+        [this]
+        {
+            AttemptDepthGeneration();
+            return true;
+        });
+}
+
+void VantorCore::AttemptAOGenerationAll()
+{
+    ForEverySet(
+        [this]
+        {
+            AttemptAOGeneration();
+            return true;
+        });
+}
+
+bool VantorCore::AttemptPaletteGenerationAll()
+{
+    bool all = true;
+    ForEverySet([this, &all] { return all = AttemptPaletteGeneration(); });
+    return all;
+}
+
+void VantorCore::AttemptIndexGenerationAll()
+{
+    ForEverySet(
+        [this]
+        {
+            AttemptIndexGeneration();
+            return true;
+        });
+}
+
+void VantorCore::AttemptAnisotropyGenerationAll()
+{
+    ForEverySet(
+        [this]
+        {
+            AttemptAnisotropyGeneration();
+            return true;
+        });
+}
+
+namespace
+{
+// Floats as a standard stream writes them (six significant digits), so the batch tool
+// reads back the values shown.
+std::string Number(float value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+} // namespace
+
+std::string VantorCore::GetNormalCLIParams() const
+{
+    std::string params;
+    if (normalRotationAmount > 0.5f)
+        params += " -nRotAmount " + Number(normalRotationAmount) + " -nRotDirect " +
+                  Number(normalRotationDirection);
+    if (normalBend != 1)
+        params += " -nBend " + Number(normalBend);
+    if (autofixFlatNormals)
+        params += " -nFlatFix";
+    if (flipNormalsY)
+        params += " -nFlipY";
+    return params;
+}
+
+std::string VantorCore::GetDepthCLIParams() const
+{
+    std::string params = " -dLowFreq " + Number(lowFrequencyEmphasis);
+    if (depthRefinementSteps != 100)
+        params += " -dRefSteps " + std::to_string(depthRefinementSteps);
+    return params;
+}
+
+std::string VantorCore::GetAOCLIParams() const
+{
+    std::string params =
+        " -aoConeGrad " + Number(aoConeGradient) + " -aoBoxSize " + std::to_string(aoBoxSize);
+    if (aoStepSize != 1)
+        params += " -aoStepSize " + std::to_string(aoStepSize);
+    return params + " -aoLightFlatness " + Number(aoLightFlatness);
+}
+
+std::string VantorCore::GetPaletteCLIParams() const
+{
+    std::string params = " -pHeight " + std::to_string(paletteHeight);
+    if (paletteSampleLighting)
+        params += " -pSampleLighting";
+    return params;
+}
+
+std::string VantorCore::GetAnisotropyCLIParams() const
+{
+    const char* names[] = {"vector", "doubleVector", "angle"};
+    const bool known = anisotropyFormat >= 1 && anisotropyFormat <= 2;
+    return " -anisoExpandCount " + std::to_string(anisotropyExpansionCount) + " -anisoType " +
+           names[known ? anisotropyFormat : 0];
 }
 
 std::string VantorCore::GetDefaultFilenameByType(ImageType type) const
@@ -221,7 +383,11 @@ bool VantorCore::WriteImage(ImageType type, const std::string& path)
     if (!processor || !processor->IsLoaded(type))
         return true; // a blank is never written, and that is not a failure
     if (processor->GetImage(type)->SaveToDisk(path))
+    {
+        if (imageWritten)
+            imageWritten(path);
         return true;
+    }
     if (messageBox)
         messageBox("Couldn't write the image file " + path +
                        ". Check that the folder exists, can be written to and has space left.",

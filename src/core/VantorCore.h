@@ -30,6 +30,8 @@ public:
     std::function<void(const std::vector<std::string>&)> updateImageSetList;
     std::function<void(const std::vector<std::string>&, const std::vector<std::string>&)>
         updateSpineLists;
+    // Told the path of every image file a save wrote.
+    std::function<void(const std::string&)> imageWritten;
 
     LogOutput log;
 
@@ -72,9 +74,28 @@ public:
     void SetNormalsFlippedYStatus(bool flipped) { flipNormalsY = flipped; }
     const std::string& GetResourcePath() const { return resourcePath; }
 
-    // Generation; false when the current set was refused.
+    // Generation on the current set; false when it produced no map (refused).
     bool AttemptNormalGeneration();
+    bool AttemptDepthGeneration();
+    bool AttemptAOGeneration();
+    bool AttemptPaletteGeneration();
+    bool AttemptIndexGeneration();
+    bool AttemptAnisotropyGeneration();
+    // The same for every set in turn; the current set is restored afterwards.
     void AttemptNormalGenerationAll();
+    void AttemptDepthGenerationAll();
+    void AttemptAOGenerationAll();
+    // Stops at the first set whose palette cannot be made.
+    bool AttemptPaletteGenerationAll();
+    void AttemptIndexGenerationAll();
+    void AttemptAnisotropyGenerationAll();
+
+    // Command-line arguments that make the batch tool reproduce these parameters.
+    std::string GetNormalCLIParams() const;
+    std::string GetDepthCLIParams() const;
+    std::string GetAOCLIParams() const;
+    std::string GetPaletteCLIParams() const;
+    std::string GetAnisotropyCLIParams() const;
 
     // Saving and names
     std::string GetDefaultFilenameByType(ImageType type) const;
@@ -90,6 +111,8 @@ public:
 
 private:
     template <typename Command> void ForEverySet(Command command);
+    // Runs a processor generator and refreshes the slot; true when the slot got a new map.
+    template <typename Generate> bool Generated(ImageType type, Generate generate);
     // Writes the map of `type`, or its fallbacks; `nameFor` gives each written image's path.
     bool SaveByRules(ImageType type, const std::function<std::string(ImageType)>& nameFor);
     bool WriteImage(ImageType type, const std::string& path);
