@@ -1,8 +1,13 @@
 #include "ImageProcessor.h"
 
+#include "AOGenerator.h"
+#include "AnisotropyGenerator.h"
+#include "DepthGenerator.h"
 #include "MathFunctions.h"
 #include "NormalGenerator.h"
+#include "PaletteGenerator.h"
 
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -63,9 +68,9 @@ void ImageProcessor::LoadImageByName(ImageType type, const std::string& path, bo
     if (image->IsEmpty())
     {
         // A missing member is normal; a file that exists but cannot be used is worth a line.
-        if (!image->LoadError().empty() &&
-            image->LoadError().find("too large") != std::string::npos)
-            Log("Skipped " + path + ": " + image->LoadError() + ".");
+        std::error_code ignored;
+        if (std::filesystem::exists(std::filesystem::u8path(path), ignored))
+            Log("Couldn't read " + path + ": " + image->LoadError() + ".");
         LoadDefaultImage(type);
     }
     else
@@ -349,4 +354,74 @@ void ImageProcessor::PopulateNormalMapFromArray(bool flipY)
     StoreImage(ImageType::Normal, std::move(normal));
     StoreImage(ImageType::NormalOpacity, std::move(opacity));
     Log("Normal map created.");
+}
+
+void ImageProcessor::SetDepthStatistics(float minimum, float maximum)
+{
+    depthMin = minimum;
+    depthMax = maximum;
+    depthRange = maximum - minimum;
+}
+
+void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, float emphasis)
+{
+    DepthGenerator(*this).Generate(steps, respectEdges, emphasis);
+}
+
+void ImageProcessor::RefineDepthFromNormal(int steps, int level, const EdgeFlags* edges,
+                                           bool respectEdges)
+{
+    DepthGenerator(*this).Refine(steps, level, edges, respectEdges);
+}
+
+void ImageProcessor::InflateDepthMip(int level, float emphasis)
+{
+    DepthGenerator(*this).Inflate(level, emphasis);
+}
+
+void ImageProcessor::PopulateDepthMapFromArray()
+{
+    DepthGenerator(*this).PopulateDepthMap();
+}
+
+float ImageProcessor::GetDepthAt(float u, float v) const
+{
+    if (!buffersAllocated || depthLevels.empty())
+        return 0;
+    const int x = static_cast<int>((width - 1) * u);
+    const int y = static_cast<int>((height - 1) * v);
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    return DepthLevel(0)[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width] * 0.1f;
+}
+
+void ImageProcessor::GenerateAOFromDepth(float coneGradient, int boxSize, int stepSize,
+                                         float flatness)
+{
+    AOGenerator(*this).Generate(coneGradient, boxSize, stepSize, flatness);
+}
+
+bool ImageProcessor::CreatePaletteFromDiffuseMap(int paletteHeight, bool sampleLighting)
+{
+    return PaletteGenerator(*this).CreatePalette(paletteHeight, sampleLighting);
+}
+
+void ImageProcessor::GeneratePaletteIndex()
+{
+    PaletteGenerator(*this).CreateIndex();
+}
+
+void ImageProcessor::GenerateAnisotropyMap(int expansions, int format)
+{
+    AnisotropyGenerator(*this).Generate(expansions, format);
+}
+
+void ImageProcessor::PopulateAnisotropyArray()
+{
+    AnisotropyGenerator(*this).PopulateArray();
+}
+
+void ImageProcessor::ExpandAnisotropyArray(Vector2D* buffer, int bufferWidth, int bufferHeight)
+{
+    AnisotropyGenerator::Expand(buffer, bufferWidth, bufferHeight);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EdgeFlags.h"
 #include "Image.h"
 #include "ImageType.h"
 #include "LogOutput.h"
@@ -23,6 +24,10 @@ public:
     ImageProcessor& operator=(const ImageProcessor&) = delete;
 
     void SetMessageBox(const MessageBoxFunction& function) { messageBox = function; }
+    bool HasMessageBox() const { return static_cast<bool>(messageBox); }
+    // Progress lines to the core's log, and refusals to the user (when a box is set).
+    void Log(const std::string& text) const;
+    void Tell(const std::string& message, const std::string& title) const;
 
     // Slots
     void LoadImageByName(ImageType type, const std::string& path, bool flipNormalY);
@@ -53,6 +58,10 @@ public:
     int DepthLevelCount() const { return static_cast<int>(depthLevels.size()); }
     std::vector<Vector2D>& AnisotropyBuffer() { return anisotropyBuffer; }
 
+    // The diffuse alpha when the Diffuse slot matches the working size, else empty:
+    // pixels whose alpha is exactly 0 are left out of generated maps.
+    std::vector<float> DiffuseMask() const;
+
     // Depth state
     void PopulateNormalArrayFromMap(bool flipY);
     void PopulateDepthArrayFromMap();
@@ -60,6 +69,26 @@ public:
     float GetDepthMin() const { return depthMin; }
     float GetDepthMax() const { return depthMax; }
     float GetDepthRange() const { return depthRange; }
+    void SetDepthStatistics(float minimum, float maximum);
+
+    // Depth from normals
+    void GenerateDepthMapFromNormals(int steps, bool respectEdges, float emphasis);
+    void RefineDepthFromNormal(int steps, int level, const EdgeFlags* edges, bool respectEdges);
+    void InflateDepthMip(int level, float emphasis);
+    void PopulateDepthMapFromArray();
+    float GetDepthAt(float u, float v) const;
+
+    // Ambient occlusion from depth
+    void GenerateAOFromDepth(float coneGradient, int boxSize, int stepSize, float flatness);
+
+    // Palette and index maps
+    bool CreatePaletteFromDiffuseMap(int paletteHeight, bool sampleLighting);
+    void GeneratePaletteIndex();
+
+    // Anisotropy from flow maps
+    void GenerateAnisotropyMap(int expansions, int format);
+    void PopulateAnisotropyArray();
+    void ExpandAnisotropyArray(Vector2D* buffer, int bufferWidth, int bufferHeight);
     bool depthEdited = false;
 
     // Normals
@@ -73,10 +102,6 @@ public:
 private:
     static std::size_t Slot(ImageType type) { return static_cast<std::size_t>(ToIndex(type)); }
     static std::size_t Level(int level) { return static_cast<std::size_t>(level); }
-    void Log(const std::string& text) const;
-    void Tell(const std::string& message, const std::string& title) const;
-    // The diffuse alpha when the Diffuse slot matches the working size, else empty.
-    std::vector<float> DiffuseMask() const;
 
     int width = 0;
     int height = 0;

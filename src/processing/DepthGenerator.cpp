@@ -1,0 +1,396 @@
+#include "DepthGenerator.h"
+
+#include "ImageProcessor.h"
+#include "MathFunctions.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Coarse levels are too small to be worth waking the threads for, pass after pass.
+inline bool WorthThreads(int width, int height)
+{
+    return static_cast<long long>(width) * height >= 65536;
+}
+
+inline std::size_t Row(int y, int width)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+}
+
+inline int UpRow(int y, int height)
+{
+    return y == 0 ? height - 1 : y - 1;
+}
+
+// With every constraint present a step is the neighbour average plus the target pull.
+inline float Averaged(float left, float right, float up, float down, float pull)
+{
+    return 0.25f * ((left + right) + (up + down)) + pull;
+}
+
+inline float Pulled(float s, float left, float right, float up, float down, float keepLeft,
+                    float keepRight, float keepUp, float keepDown, float pull)
+{
+    return s +
+           0.25f * ((keepRight * (right - s) + keepDown * (down - s)) +
+                    (keepLeft * (left - s) + keepUp * (up - s))) +
+           pull;
+}
+
+// The image's pixels at width x height, clamped at its borders as GetPixel reads them.
+std::vector<Colour> PixelsAt(const Image* image, int width, int height)
+{
+    const std::size_t count = Row(height, width);
+    if (!image || image->IsEmpty())
+        return std::vector<Colour>(count, Colour(0, 0, 0, 0));
+    if (image->Width() == width && image->Height() == height)
+        return image->ReadPixels();
+    const std::vector<Colour> source = image->ReadPixels();
+    const int sw = image->Width(), sh = image->Height();
+    std::vector<Colour> out(count);
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < height; ++y)
+    {
+        const Colour* in = source.data() + Row(Clamp(y, 0, sh - 1), sw);
+        Colour* o = out.data() + Row(y, width);
+        for (int x = 0; x < width; ++x)
+            o[x] = in[Clamp(x, 0, sw - 1)];
+    }
+    return out;
+}
+
+// Only the red of the image, the same way.
+std::vector<float> RedAt(const Image* image, int width, int height)
+{
+    if (image && !image->IsEmpty() && image->Width() == width && image->Height() == height)
+        return image->ReadRed();
+    const std::vector<Colour> pixels = PixelsAt(image, width, height);
+    std::vector<float> red(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        red[i] = pixels[i].r;
+    return red;
+}
+
+void DepthBounds(const float* depth, const float* alpha, std::size_t count, float& lowest,
+                 float& highest)
+{
+    // Pixel (0, 0) seeds both bounds whether or not it is masked out.
+    float lo = depth[0], hi = depth[0];
+    const long long n = static_cast<long long>(count);
+#pragma omp parallel for schedule(static) reduction(min : lo) reduction(max : hi)
+    for (long long k = 0; k < n; ++k)
+    {
+        const std::size_t i = static_cast<std::size_t>(k);
+        if (alpha && alpha[i] == 0)
+            continue;
+        lo = std::min(lo, depth[i]);
+        hi = std::max(hi, depth[i]);
+    }
+    lowest = lo;
+    highest = hi;
+}
+
+void Greys(const float* depth, const float* alpha, std::size_t count, float lowest, float range,
+           Colour* out)
+{
+    const long long n = static_cast<long long>(count);
+#pragma omp parallel for schedule(static)
+    for (long long k = 0; k < n; ++k)
+    {
+        const std::size_t i = static_cast<std::size_t>(k);
+        if (alpha && alpha[i] == 0)
+        {
+            out[i] = Colour(0, 0, 0, 1);
+            continue;
+        }
+        // All considered depths equal: no spread to normalise, so mid grey.
+        const float g = range > 0 ? (depth[i] - lowest) / range : 0.5f;
+        out[i] = Colour(g, g, g, 1);
+    }
+}
+} // namespace
+
+void DepthGenerator::Targets(const Vector3D* normals, std::size_t count, float* horizontal,
+                             float* vertical)
+{
+    const long long n = static_cast<long long>(count);
+#pragma omp parallel for schedule(static)
+    for (long long k = 0; k < n; ++k)
+    {
+        const std::size_t i = static_cast<std::size_t>(k);
+        const Vector3D& v = normals[i];
+        const float h = -(v.x * std::sqrt(v.x * v.x + v.z * v.z));
+        const float t = v.y * std::sqrt(v.y * v.y + v.z * v.z);
+        horizontal[i] = std::isfinite(h) ? h : 0.0f;
+        vertical[i] = std::isfinite(t) ? t : 0.0f;
+    }
+}
+
+void DepthGenerator::CutAtEdges(const EdgeFlags& edges, float* horizontal, float* vertical,
+                                float* keepRight, float* keepLower)
+{
+    const long long n = static_cast<long long>(edges.width) * edges.height;
+#pragma omp parallel for schedule(static)
+    for (long long k = 0; k < n; ++k)
+    {
+        const std::size_t i = static_cast<std::size_t>(k);
+        keepRight[i] = edges.right[i] == 1 ? 0.0f : 1.0f;
+        keepLower[i] = edges.lower[i] != 0 ? 0.0f : 1.0f;
+        horizontal[i] *= keepRight[i];
+        vertical[i] *= keepLower[i];
+    }
+}
+
+void DepthGenerator::TargetPull(const float* horizontal, const float* vertical, int width,
+                                int height, float* pull)
+{
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
+    for (int y = 0; y < height; ++y)
+    {
+        const float* th = horizontal + Row(y, width);
+        const float* tv = vertical + Row(y, width);
+        const float* tvUp = vertical + Row(UpRow(y, height), width);
+        float* out = pull + Row(y, width);
+        // The pixel gives up its own targets and receives those of its left and upper
+        // neighbours.
+        out[0] = 0.25f * ((th[width - 1] - th[0]) + (tvUp[0] - tv[0]));
+        for (int x = 1; x < width; ++x)
+            out[x] = 0.25f * ((th[x - 1] - th[x]) + (tvUp[x] - tv[x]));
+    }
+}
+
+void DepthGenerator::RelaxRow(const Relaxation& r, int y, const float* up, const float* centre,
+                              const float* down, float* out)
+{
+    const int last = r.width - 1;
+    const int right0 = last > 0 ? 1 : 0;
+    const std::size_t row = Row(y, r.width);
+    const float* __restrict s = centre;
+    const float* __restrict u = up;
+    const float* __restrict d = down;
+    const float* __restrict b = r.pull + row;
+    float* __restrict o = out;
+    if (!r.keepRight)
+    {
+        o[0] = Averaged(s[last], s[right0], u[0], d[0], b[0]);
+        for (int x = 1; x < last; ++x)
+            o[x] = Averaged(s[x - 1], s[x + 1], u[x], d[x], b[x]);
+        if (last > 0)
+            o[last] = Averaged(s[last - 1], s[0], u[last], d[last], b[last]);
+        return;
+    }
+    const float* __restrict kr = r.keepRight + row;
+    const float* __restrict kd = r.keepLower + row;
+    const float* __restrict ku = r.keepLower + Row(UpRow(y, r.height), r.width);
+    o[0] = Pulled(s[0], s[last], s[right0], u[0], d[0], kr[last], kr[0], ku[0], kd[0], b[0]);
+    for (int x = 1; x < last; ++x)
+        o[x] = Pulled(s[x], s[x - 1], s[x + 1], u[x], d[x], kr[x - 1], kr[x], ku[x], kd[x], b[x]);
+    if (last > 0)
+        o[last] = Pulled(s[last], s[last - 1], s[0], u[last], d[last], kr[last - 1], kr[last],
+                         ku[last], kd[last], b[last]);
+}
+
+std::size_t DepthGenerator::ScratchPerThread(int width)
+{
+    return static_cast<std::size_t>(MaxStagesPerPass - 1) * 3 * static_cast<std::size_t>(width);
+}
+
+void DepthGenerator::RelaxSteps(const Relaxation& r, const float* source, int stages,
+                                float* scratch, float* destination)
+{
+    const int w = r.width, h = r.height, last = stages;
+#pragma omp parallel if (WorthThreads(w, h))
+    {
+        const int threads = omp_get_num_threads(), thread = omp_get_thread_num();
+        const int first = static_cast<int>(static_cast<long long>(h) * thread / threads);
+        const int end = static_cast<int>(static_cast<long long>(h) * (thread + 1) / threads);
+        float* ring = scratch + ScratchPerThread(w) * static_cast<std::size_t>(thread);
+        // Stage j (1..last) needs rows first - (last - j) to end + (last - j) - 1, wrapped;
+        // stage 0 is the source. Rows of stages between live in a ring of three.
+        auto stageRow = [&](int stage, int q) -> float*
+        { return ring + Row((stage - 1) * 3 + Wrap(q, 3), w); };
+        auto input = [&](int stage, int q) -> const float*
+        { return stage == 0 ? source + Row(Wrap(q, h), w) : stageRow(stage, q); };
+        // At each tick stage j works one row behind stage j - 1, whose three rows it needs.
+        const int ticks = end > first ? (end - first) + 2 * (last - 1) : 0;
+        for (int tick = 0; tick < ticks; ++tick)
+            for (int j = 1; j <= last; ++j)
+            {
+                const int q = first - last + 2 - j + tick;
+                if (q < first - (last - j) || q >= end + (last - j))
+                    continue;
+                float* out = j == last ? destination + Row(q, w) : stageRow(j, q);
+                RelaxRow(r, Wrap(q, h), input(j - 1, q - 1), input(j - 1, q), input(j - 1, q + 1),
+                         out);
+            }
+    }
+}
+
+void DepthGenerator::Expand(const float* coarse, int coarseWidth, int coarseHeight, float scale,
+                            float* fine)
+{
+    const int fineWidth = coarseWidth * 2;
+#pragma omp parallel for schedule(static) if (WorthThreads(coarseWidth, coarseHeight))
+    for (int j = 0; j < coarseHeight; ++j)
+    {
+        const float* in = coarse + Row(j, coarseWidth);
+        float* top = fine + Row(2 * j, fineWidth);
+        float* bottom = top + fineWidth;
+        for (int i = 0; i < coarseWidth; ++i)
+        {
+            const float d = in[i] * scale;
+            top[2 * i] = top[2 * i + 1] = d;
+            bottom[2 * i] = bottom[2 * i + 1] = d;
+        }
+    }
+}
+
+bool DepthGenerator::LevelReady(int level) const
+{
+    if (level < 0 || level >= LevelCount())
+        return false;
+    const std::size_t count = Row(processor.LevelHeight(level), processor.LevelWidth(level));
+    return count > 0 && processor.NormalLevel(level).size() == count &&
+           processor.DepthLevel(level).size() == count;
+}
+
+int DepthGenerator::LevelCount() const
+{
+    return std::min(processor.NormalLevelCount(), processor.DepthLevelCount());
+}
+
+void DepthGenerator::Generate(int steps, bool respectEdges, float emphasis)
+{
+    if (processor.NormalLevelCount() == 0)
+    {
+        processor.Tell("To generate a depth map, you must have generated or loaded a normal map.",
+                       "No normal map");
+        return;
+    }
+    processor.Log("Generating depth map from normals...");
+    for (int level = 0; level < processor.DepthLevelCount(); ++level)
+        std::fill(processor.DepthLevel(level).begin(), processor.DepthLevel(level).end(), 0.0f);
+
+    // No edges to respect until there is a depth editor to draw them in.
+    const EdgeFlags* edges = nullptr;
+    for (int level = LevelCount() - 1; level >= 1; --level)
+    {
+        Refine(steps, level, edges, respectEdges);
+        Inflate(level, emphasis);
+    }
+    Refine(steps, 0, edges, respectEdges);
+    PopulateDepthMap();
+    processor.Log("Depth map completed.");
+    ComposeNormalDepth();
+}
+
+void DepthGenerator::Refine(int steps, int level, const EdgeFlags* edges, bool respectEdges)
+{
+    if (!LevelReady(level))
+        return;
+    processor.Log("Refining depth mip " + std::to_string(level) + "...");
+    const int width = processor.LevelWidth(level), height = processor.LevelHeight(level);
+    // Edges are drawn between full-resolution pixels, so they only cut level 0.
+    const bool cut = level == 0 && respectEdges && edges && edges->right && edges->lower &&
+                     edges->width == width && edges->height == height;
+    std::vector<float> keepRight, keepLower;
+    const std::vector<float> pull = LevelPull(level, cut ? edges : nullptr, keepRight, keepLower);
+    const Relaxation relaxation{width, height, pull.data(), cut ? keepRight.data() : nullptr,
+                                cut ? keepLower.data() : nullptr};
+    RunSteps(steps, relaxation, processor.DepthLevel(level));
+    processor.Log("Depth refinement completed.");
+}
+
+std::vector<float> DepthGenerator::LevelPull(int level, const EdgeFlags* edges,
+                                             std::vector<float>& keepRight,
+                                             std::vector<float>& keepLower) const
+{
+    const int width = processor.LevelWidth(level), height = processor.LevelHeight(level);
+    const std::size_t count = Row(height, width);
+    std::vector<float> horizontal(count), vertical(count);
+    Targets(processor.NormalLevel(level).data(), count, horizontal.data(), vertical.data());
+    if (edges)
+    {
+        keepRight.resize(count);
+        keepLower.resize(count);
+        CutAtEdges(*edges, horizontal.data(), vertical.data(), keepRight.data(), keepLower.data());
+    }
+    std::vector<float> pull(count);
+    TargetPull(horizontal.data(), vertical.data(), width, height, pull.data());
+    return pull;
+}
+
+void DepthGenerator::RunSteps(int steps, const Relaxation& relaxation,
+                              std::vector<float>& depth) const
+{
+    std::vector<float> source(depth), destination(depth.size());
+    std::vector<float> scratch(ScratchPerThread(relaxation.width) *
+                               static_cast<std::size_t>(std::max(1, omp_get_max_threads())));
+    for (int k = 0; k < steps;)
+    {
+        const int stages = std::min(MaxStagesPerPass, steps - k);
+        RelaxSteps(relaxation, source.data(), stages, scratch.data(), destination.data());
+        for (int done = k; done < k + stages; ++done)
+            if (done % 50 == 0)
+                processor.Log("Finished refine step " + std::to_string(done) + " of " +
+                              std::to_string(steps) + ".");
+        k += stages;
+        source.swap(destination);
+    }
+    std::copy(source.begin(), source.end(), depth.begin());
+}
+
+void DepthGenerator::Inflate(int level, float emphasis)
+{
+    processor.Log("Expanding depth mip...");
+    if (level == 0 || !LevelReady(level) || !LevelReady(level - 1))
+        return;
+    Expand(processor.DepthLevel(level).data(), processor.LevelWidth(level),
+           processor.LevelHeight(level), emphasis, processor.DepthLevel(level - 1).data());
+    processor.Log("Depth mip expansion finished.");
+}
+
+void DepthGenerator::PopulateDepthMap()
+{
+    const int width = processor.GetWidth(), height = processor.GetHeight();
+    const std::size_t count = Row(height, width);
+    if (processor.DepthLevelCount() == 0 || count == 0 || processor.DepthLevel(0).size() != count)
+        return;
+    const std::vector<float>& depth = processor.DepthLevel(0);
+    const std::vector<float> mask = processor.DiffuseMask();
+    const float* alpha = mask.empty() ? nullptr : mask.data();
+
+    float lowest, highest;
+    DepthBounds(depth.data(), alpha, count, lowest, highest);
+    processor.SetDepthStatistics(lowest, highest);
+
+    std::vector<Colour> pixels(count);
+    Greys(depth.data(), alpha, count, lowest, processor.GetDepthRange(), pixels.data());
+    auto image = std::make_unique<Image>(width, height);
+    image->WritePixels(pixels.data());
+    processor.StoreImage(ImageType::Depth, std::move(image));
+}
+
+void DepthGenerator::ComposeNormalDepth()
+{
+    const int width = processor.GetWidth(), height = processor.GetHeight();
+    std::vector<Colour> pixels = PixelsAt(processor.GetImage(ImageType::Normal), width, height);
+    const std::vector<float> depth = RedAt(processor.GetImage(ImageType::Depth), width, height);
+    const long long count = static_cast<long long>(pixels.size());
+#pragma omp parallel for schedule(static)
+    for (long long k = 0; k < count; ++k)
+    {
+        const std::size_t i = static_cast<std::size_t>(k);
+        pixels[i].a = depth[i];
+    }
+    auto image = std::make_unique<Image>(width, height);
+    image->WritePixels(pixels.data());
+    processor.StoreImage(ImageType::NormalDepth, std::move(image));
+}

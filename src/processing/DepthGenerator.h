@@ -1,0 +1,80 @@
+#pragma once
+
+#include "EdgeFlags.h"
+#include "Vector3D.h"
+
+#include <cstddef>
+#include <vector>
+
+class ImageProcessor;
+
+// Depth from normals: relaxes the height differences the normals imply, coarse level to
+// fine, into the processor's depth pyramid, then builds the Depth and NormalDepth maps.
+class DepthGenerator
+{
+public:
+    explicit DepthGenerator(ImageProcessor& processor) : processor(processor) {}
+
+    void Generate(int steps, bool respectEdges, float emphasis);
+    void Refine(int steps, int level, const EdgeFlags* edges, bool respectEdges);
+    void Inflate(int level, float emphasis);
+    void PopulateDepthMap();
+
+    // Kernels on one level's contiguous row-major buffers, which wrap in both directions.
+    // Each pixel holds two constraints: depth(right) - depth(p) should be horizontal[p] and
+    // depth(lower) - depth(p) should be vertical[p]. A step updates every pixel from its
+    // own constraints and those its left and upper neighbours hold on it (a gather), so
+    // results do not depend on the thread count.
+
+    // Targets per pixel; a non-finite one (NaN normal) becomes 0 so it cannot spread.
+    static void Targets(const Vector3D* normals, std::size_t count, float* horizontal,
+                        float* vertical);
+    // Cuts the constraints the edges mark (a right flag of exactly 1, any non-zero lower
+    // flag): keep flags of 1 or 0 per pixel, and the cut targets set to 0.
+    static void CutAtEdges(const EdgeFlags& edges, float* horizontal, float* vertical,
+                           float* keepRight, float* keepLower);
+    // The part of a step that comes from the targets alone, the same for every step.
+    static void TargetPull(const float* horizontal, const float* vertical, int width, int height,
+                           float* pull);
+    // What stays fixed while one level relaxes. keepRight / keepLower (from CutAtEdges) say
+    // which constraints remain, null when all do.
+    struct Relaxation
+    {
+        int width = 0;
+        int height = 0;
+        const float* pull = nullptr;
+        const float* keepRight = nullptr;
+        const float* keepLower = nullptr;
+    };
+    // One step of row y (0..height-1) from the previous step's rows above, at and below it.
+    // With nothing cut the pixel's four constraints reduce to the mean of its four
+    // neighbours plus its pull.
+    static void RelaxRow(const Relaxation& r, int y, const float* up, const float* centre,
+                         const float* down, float* out);
+    // At most this many steps are carried out per pass over the level.
+    static constexpr int MaxStagesPerPass = 8;
+    // Floats of scratch one thread needs for RelaxSteps on rows of this width.
+    static std::size_t ScratchPerThread(int width);
+    // `stages` (1..MaxStagesPerPass) steps in one pass: each thread takes a block of rows
+    // through all of them as a wavefront, keeping the intermediate rows in a small ring
+    // (its part of scratch), so memory is crossed once per pass instead of once per step.
+    // Every value is computed as a single step would, so the result is the same for any
+    // stage or thread count.
+    static void RelaxSteps(const Relaxation& r, const float* source, int stages, float* scratch,
+                           float* destination);
+    // Nearest-neighbour doubling of a coarse level, scaled.
+    static void Expand(const float* coarse, int coarseWidth, int coarseHeight, float scale,
+                       float* fine);
+
+private:
+    bool LevelReady(int level) const;
+    int LevelCount() const;
+    // The level's target pull, with the constraints the edges mark cut when edges are given.
+    std::vector<float> LevelPull(int level, const EdgeFlags* edges, std::vector<float>& keepRight,
+                                 std::vector<float>& keepLower) const;
+    // Relaxes depth in place, allocating its buffers once and logging every 50th step.
+    void RunSteps(int steps, const Relaxation& relaxation, std::vector<float>& depth) const;
+    void ComposeNormalDepth();
+
+    ImageProcessor& processor;
+};
