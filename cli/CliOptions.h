@@ -11,15 +11,42 @@ struct CliOptions
     std::vector<std::string> sources;
     bool help = false;
 
+    // Normals
     std::optional<float> normalRotationAmount;
     std::optional<float> normalRotationDirection;
     std::optional<float> normalBend;
     bool flatFix = false;
     bool flipY = false;
+    // Depth
+    std::optional<float> lowFrequencyEmphasis;
+    std::optional<int> depthRefinementSteps;
+    // Ambient occlusion
+    std::optional<float> aoConeGradient;
+    std::optional<int> aoBoxSize;
+    std::optional<int> aoStepSize;
+    std::optional<float> aoLightFlatness;
+    // Palette
+    std::optional<int> paletteHeight;
+    bool paletteSampleLighting = false;
+    // Anisotropy
+    std::optional<int> anisotropyExpansionCount;
+    std::optional<int> anisotropyFormat;
 
+    // Outputs
     bool saveNormal = false;
+    bool saveDepth = false;
+    bool saveNormalDepth = false;
     bool saveNormalOpacity = false;
+    bool saveAO = false;
+    bool savePalette = false;
+    bool saveIndex = false;
+    bool saveAnisotropy = false;
 
-    bool AnySave() const { return saveNormal || saveNormalOpacity; }
-    bool NeedsNormals() const { return saveNormal || saveNormalOpacity; }
+    bool AnySave() const
+    {
+        return saveNormal || saveDepth || saveNormalDepth || saveNormalOpacity || saveAO ||
+               savePalette || saveIndex || saveAnisotropy;
+    }
+    bool NeedsDepth() const { return saveDepth || saveNormalDepth || saveAO; }
+    bool NeedsNormals() const { return saveNormal || saveNormalOpacity || NeedsDepth(); }
 };

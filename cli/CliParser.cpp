@@ -1,10 +1,20 @@
 #include "CliParser.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <map>
+
+namespace
+{
+struct IntFlag
+{
+    std::optional<int>* target;
+    int minimum;
+    int maximum;
+};
+} // namespace
 
 bool CliParser::ParseFloat(const std::string& text, float& value)
 {
@@ -16,18 +26,60 @@ bool CliParser::ParseFloat(const std::string& text, float& value)
     return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
 }
 
-bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options, std::string& error)
+bool CliParser::ParseInt(const std::string& text, int& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size() || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool CliParser::ParseAnisotropyType(const std::string& text, int& format)
+{
+    const std::map<std::string, int> formats = {{"vector", 0}, {"doubleVector", 1}, {"angle", 2}};
+    auto found = formats.find(text);
+    if (found == formats.end())
+        return false;
+    format = found->second;
+    return true;
+}
+
+bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
+                      std::string& error)
 {
     const std::map<std::string, bool*> switches = {
         {"-nFlatFix", &options.flatFix},
         {"-nFlipY", &options.flipY},
+        {"-pSampleLighting", &options.paletteSampleLighting},
         {"-nSave", &options.saveNormal},
+        {"-dSave", &options.saveDepth},
+        {"-ndSave", &options.saveNormalDepth},
         {"-noSave", &options.saveNormalOpacity},
+        {"-aoSave", &options.saveAO},
+        {"-pSave", &options.savePalette},
+        {"-iSave", &options.saveIndex},
+        {"-aSave", &options.saveAnisotropy},
     };
     const std::map<std::string, std::optional<float>*> floats = {
         {"-nRotAmount", &options.normalRotationAmount},
         {"-nRotDirect", &options.normalRotationDirection},
         {"-nBend", &options.normalBend},
+        {"-dLowFreq", &options.lowFrequencyEmphasis},
+        {"-aoConeGrad", &options.aoConeGradient},
+        {"-aoLightFlatness", &options.aoLightFlatness},
+    };
+    // Limits keep the generators' loops meaningful (a step size of 0 would never end).
+    const std::map<std::string, IntFlag> ints = {
+        {"-dRefSteps", {&options.depthRefinementSteps, 1, 100000}},
+        {"-aoBoxSize", {&options.aoBoxSize, 1, 1000}},
+        {"-aoStepSize", {&options.aoStepSize, 1, 1000}},
+        {"-pHeight", {&options.paletteHeight, 1, 4096}},
+        {"-anisoExpandCount", {&options.anisotropyExpansionCount, 0, 10000}},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i)
@@ -43,7 +95,8 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             *s->second = true;
             continue;
         }
-        const bool takesValue = flag == "-source" || floats.count(flag) > 0;
+        const bool takesValue = flag == "-source" || flag == "-anisoType" ||
+                                floats.count(flag) > 0 || ints.count(flag) > 0;
         if (!takesValue)
         {
             error = "unknown option '" + flag + "' (see --help)";
@@ -58,15 +111,45 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         if (flag == "-source")
         {
             options.sources.push_back(value);
-            continue;
         }
-        float number = 0;
-        if (!ParseFloat(value, number))
+        else if (flag == "-anisoType")
         {
-            error = "invalid number '" + value + "' after " + flag;
-            return false;
+            int format = 0;
+            if (!ParseAnisotropyType(value, format))
+            {
+                error = "unknown anisotropy type '" + value +
+                        "' after -anisoType (vector, doubleVector or angle)";
+                return false;
+            }
+            options.anisotropyFormat = format;
         }
-        *floats.at(flag) = number;
+        else if (auto f = floats.find(flag); f != floats.end())
+        {
+            float number = 0;
+            if (!ParseFloat(value, number))
+            {
+                error = "invalid number '" + value + "' after " + flag;
+                return false;
+            }
+            *f->second = number;
+        }
+        else
+        {
+            const IntFlag& target = ints.at(flag);
+            int number = 0;
+            if (!ParseInt(value, number))
+            {
+                error = "invalid whole number '" + value + "' after " + flag;
+                return false;
+            }
+            if (number < target.minimum || number > target.maximum)
+            {
+                error = flag + " must be from " + std::to_string(target.minimum) + " to " +
+                        std::to_string(target.maximum) + ", not " + value;
+                return false;
+            }
+            *target.target = number;
+        }
     }
     if (options.sources.empty())
     {
@@ -86,18 +169,36 @@ std::string CliParser::Usage()
     return "Usage: VantorCLI -source \"<file>\" [-source \"<file>\" ...] [options] <save flags>\n"
            "\n"
            "Generates maps for every image set named by -source (any member of the set,\n"
-           "e.g. art/Hero_Diffuse.png) and writes them beside the inputs.\n"
+           "e.g. art/Hero_Diffuse.png) and writes them beside the inputs. Flags may come in\n"
+           "any order; value flags left out keep their defaults, switches left out are off.\n"
            "\n"
-           "Normal generation:\n"
-           "  -nRotAmount <degrees>  tilt of the whole normal field (default 0)\n"
-           "  -nRotDirect <degrees>  direction of the tilt, anticlockwise from +x (default 0)\n"
-           "  -nBend <factor>        bend; larger values give flatter normals (default 1)\n"
-           "  -nFlatFix              rescale flat regions (off unless given)\n"
-           "  -nFlipY                write green inverted (off unless given)\n"
+           "Normals:\n"
+           "  -nRotAmount <degrees>     tilt of the whole normal field (default 0)\n"
+           "  -nRotDirect <degrees>     direction of the tilt, anticlockwise from +x (0)\n"
+           "  -nBend <factor>           larger values give flatter normals (1)\n"
+           "  -nFlatFix                 rescale flat regions\n"
+           "  -nFlipY                   write green inverted\n"
+           "Depth:\n"
+           "  -dLowFreq <0..1>          how much of the coarse shape carries over (0.2)\n"
+           "  -dRefSteps <steps>        refinement steps per level (100)\n"
+           "Ambient occlusion:\n"
+           "  -aoConeGrad <gradient>    cone gradient (0.01)\n"
+           "  -aoBoxSize <pixels>       probe reach (5)\n"
+           "  -aoStepSize <pixels>      distance between probes (1)\n"
+           "  -aoLightFlatness <0..1>   flatness of the reference plane (0)\n"
+           "Palette:\n"
+           "  -pHeight <pixels>         palette height (32)\n"
+           "  -pSampleLighting          fill the palette with light and dark ramps\n"
+           "Anisotropy:\n"
+           "  -anisoExpandCount <n>     smoothing passes (3)\n"
+           "  -anisoType <type>         vector, doubleVector or angle (vector)\n"
            "\n"
-           "Save flags:\n"
-           "  -nSave                 <base>_Normal\n"
-           "  -noSave                <base>_NormalOpacity (the normal map without a diffuse map)\n"
+           "Save flags (maps written as <base><suffix> beside the inputs):\n"
+           "  -nSave _Normal   -dSave _Depth   -ndSave _NormalDepth   -noSave _NormalOpacity\n"
+           "  -aoSave _AO      -pSave _Palette -iSave _Index          -aSave _Aniso\n"
+           "AO needs depth and depth needs normals: what a requested map needs is generated\n"
+           "too. An index map uses the set's _Palette file when there is one and -pSave is\n"
+           "not given.\n"
            "\n"
            "Exit status is 0 only when every requested map of every set was written.\n";
 }

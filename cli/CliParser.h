@@ -6,7 +6,7 @@
 #include <vector>
 
 // Turns the arguments (without the program name) into options, or explains in one
-// line what is wrong with them.
+// line what is wrong with them. Flags may come in any order.
 class CliParser
 {
 public:
@@ -16,4 +16,6 @@ public:
 
 private:
     static bool ParseFloat(const std::string& text, float& value);
+    static bool ParseInt(const std::string& text, int& value);
+    static bool ParseAnisotropyType(const std::string& text, int& format);
 };
