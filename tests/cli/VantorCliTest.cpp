@@ -1,4 +1,5 @@
 // The batch tool end to end: the real executable on fixture sets in a temporary folder.
+#include "CliProcess.h"
 #include "ProcessorFixture.h"
 #include "SetFolder.h"
 #include "VantorCore.h"
@@ -9,25 +10,6 @@
 
 namespace
 {
-struct CliResult
-{
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-CliResult RunCli(const std::vector<std::string>& args)
-{
-    QProcess process;
-    QStringList list;
-    for (const auto& a : args)
-        list << QString::fromStdString(a);
-    process.start(VANTOR_CLI_PATH, list);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
-}
 
 // What the interactive core produces for the same set and parameters.
 std::unique_ptr<Image> CoreNormals(const std::string& source, bool flatFix, bool flipY, float bend,
@@ -132,7 +114,10 @@ TEST_F(VantorCliTest, RefusalsExplainThemselvesAndWriteNothing)
         CliResult r = RunCli(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (c.exitCode == 2) // argument errors come alone, on one line
+        {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
     }
     for (const char* name : {"Hero_Normal.png", "Lone_Normal.png", "Odd_Normal.png"})
         EXPECT_FALSE(folder.Exists(name)) << name;

@@ -172,3 +172,17 @@ TEST_F(ImageProcessorTest, ReinitialisingClearsEveryBuffer)
     EXPECT_EQ(processor.AnisotropyBuffer()[2].x, 0);
     EXPECT_EQ(processor.AnisotropyBuffer().size(), 16u);
 }
+
+TEST_F(ImageProcessorTest, UnreadableFileLeavesTheBlankAndSaysWhy)
+{
+    const std::string path = dir.path().toStdString() + "/broken_Left.png";
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an image");
+    file.close();
+    processor.LoadImageByName(ImageType::Left, path, false);
+    EXPECT_FALSE(processor.IsLoaded(ImageType::Left));
+    EXPECT_FALSE(processor.GetImage(ImageType::Left)->IsEmpty());
+    EXPECT_TRUE(recorder.Has("Couldn't read " + path + ": "));
+    EXPECT_TRUE(messages.empty());
+}

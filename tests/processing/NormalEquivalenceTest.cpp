@@ -28,12 +28,7 @@ void PrintTo(const NormalCase& c, std::ostream* os)
 
 float Noise(int x, int y, int seed)
 {
-    unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u ^
-                 static_cast<unsigned>(seed) * 83492791u;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return static_cast<float>(h % 256u) / 255.0f;
+    return PixelNoise(x, y, seed);
 }
 
 std::unique_ptr<ImageProcessor> MakeSet(const NormalCase& c)

@@ -1,5 +1,20 @@
 #include "ProcessorFixture.h"
 
+unsigned PixelHash(int x, int y, int seed)
+{
+    unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u ^
+                 static_cast<unsigned>(seed) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h;
+}
+
+float PixelNoise(int x, int y, int seed)
+{
+    return static_cast<float>(PixelHash(x, y, seed) % 256u) / 255.0f;
+}
+
 std::string TestResourcePath()
 {
     return VANTOR_RESOURCE_PATH;

@@ -8,6 +8,11 @@
 #include <memory>
 #include <string>
 
+// A well-mixed hash of a pixel position: reproducible noise for fixtures.
+unsigned PixelHash(int x, int y, int seed = 0);
+// The hash as a byte level in 0..1.
+float PixelNoise(int x, int y, int seed = 0);
+
 // The build tree's resource folder (blank textures, example set).
 std::string TestResourcePath();
 

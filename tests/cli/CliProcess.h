@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+#include <sstream>
+
+#include <string>
+#include <vector>
+
+struct CliResult
+{
+    int exitCode; // -1 when the tool crashed or hung
+    std::string out;
+    std::string err;
+};
+
+// Runs the built batch tool with these arguments and waits for it.
+inline CliResult RunCli(const std::vector<std::string>& args)
+{
+    QProcess process;
+    QStringList list;
+    for (const auto& a : args)
+        list << QString::fromStdString(a);
+    process.start(VANTOR_CLI_PATH, list);
+    const bool finished = process.waitForFinished(120000);
+    const bool normal = finished && process.exitStatus() == QProcess::NormalExit;
+    return {normal ? process.exitCode() : -1, process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+// A command line split at white space, as a shell would split the composed strings.
+inline std::vector<std::string> SplitWords(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}

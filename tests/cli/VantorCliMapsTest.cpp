@@ -1,0 +1,201 @@
+// Every save flag through the batch tool, with the parameter strings the core composes,
+// against what the interactive commands produce for the same parameters.
+#include "CliProcess.h"
+#include "ProcessorFixture.h"
+#include "SetFolder.h"
+#include "VantorCore.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace
+{
+
+// A 32 x 32 dome set with a diffuse of five flat colours and a ring flow map.
+void WriteFixtureSet(const SetFolder& folder, const std::string& base)
+{
+    folder.WriteFourProfiles(base, 32, 32, false);
+    MakeImage(32, 32,
+              [](int x, int y)
+              {
+                  const float u = (x - 15.5f) / 16, v = (y - 15.5f) / 16;
+                  const float r = std::sqrt(u * u + v * v);
+                  const float shade = 0.2f * static_cast<float>(static_cast<int>(r * 4));
+                  return Colour(0.9f - shade, 0.4f, 0.2f + shade, r < 1 ? 1.0f : 0.0f);
+              })
+        ->SaveToDisk(folder.Path(base + "_Diffuse.png"));
+    MakeProfile(32, 32,
+                [](int x, int y)
+                {
+                    const float u = (x - 16) / 8.0f, v = (y - 16) / 8.0f;
+                    return 0.5f + 0.5f * std::sin(u * u + v * v);
+                })
+        ->SaveToDisk(folder.Path(base + "_Flow.png"));
+}
+
+struct Setting
+{
+    const char* name;
+    std::function<void(VantorCore&)> set;
+};
+
+const Setting settings[] = {
+    {"start values", [](VantorCore&) {}},
+    {"everything changed",
+     [](VantorCore& c)
+     {
+         c.normalRotationAmount = 20;
+         c.normalRotationDirection = 200;
+         c.normalBend = 1.4f;
+         c.autofixFlatNormals = false;
+         c.flipNormalsY = true;
+         c.lowFrequencyEmphasis = 0.5f;
+         c.depthRefinementSteps = 60;
+         c.aoConeGradient = -0.02f;
+         c.aoBoxSize = 3;
+         c.aoStepSize = 2;
+         c.aoLightFlatness = 0.5f;
+         c.paletteHeight = 8;
+         c.paletteSampleLighting = true;
+         c.anisotropyExpansionCount = 1;
+         c.anisotropyFormat = 2;
+     }},
+};
+
+const std::pair<const char*, ImageType> saveFlags[] = {
+    {"-nSave", ImageType::Normal},       {"-dSave", ImageType::Depth},
+    {"-ndSave", ImageType::NormalDepth}, {"-noSave", ImageType::NormalOpacity},
+    {"-aoSave", ImageType::AO},          {"-pSave", ImageType::Palette},
+    {"-iSave", ImageType::Index},        {"-aSave", ImageType::Anisotropy},
+};
+
+// The interactive sequence for one requested map.
+void Produce(VantorCore& core, ImageType type)
+{
+    const bool depth =
+        type == ImageType::Depth || type == ImageType::NormalDepth || type == ImageType::AO;
+    auto need = [](bool ok) { ASSERT_TRUE(ok); };
+    if (depth || type == ImageType::Normal || type == ImageType::NormalOpacity)
+        need(core.AttemptNormalGeneration());
+    if (depth)
+        need(core.AttemptDepthGeneration());
+    if (type == ImageType::AO)
+        need(core.AttemptAOGeneration());
+    if (type == ImageType::Palette || type == ImageType::Index)
+        need(core.AttemptPaletteGeneration());
+    if (type == ImageType::Index)
+        need(core.AttemptIndexGeneration());
+    if (type == ImageType::Anisotropy)
+        need(core.AttemptAnisotropyGeneration());
+}
+
+std::string FileName(const std::string& base, ImageType type)
+{
+    return base + SuffixSet().GetSuffix(type) + ".png";
+}
+} // namespace
+
+TEST(VantorCliMapsTest, ComposedCommandWritesWhatTheInteractiveCommandsProduce)
+{
+    for (const Setting& setting : settings)
+        for (const auto& [flag, type] : saveFlags)
+        {
+            SCOPED_TRACE(std::string(setting.name) + " " + flag);
+            SetFolder folder;
+            WriteFixtureSet(folder, "Hero");
+            VantorCore core(TestResourcePath());
+            ASSERT_TRUE(core.LoadMultipleImageSets({folder.Path("Hero_Diffuse.png")}));
+            core.SelectImageSet(0);
+            setting.set(core);
+            const std::string params = core.GetNormalCLIParams() + " " + core.GetDepthCLIParams() +
+                                       " " + core.GetAOCLIParams() + " " +
+                                       core.GetPaletteCLIParams() + " " +
+                                       core.GetAnisotropyCLIParams() + " " + flag + " ";
+            std::vector<std::string> args = {"-source", folder.Path("Hero_Diffuse.png")};
+            for (const std::string& w : SplitWords(params))
+                args.push_back(w);
+            CliResult r = RunCli(args);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+
+            Produce(core, type);
+            Image written(folder.Path(FileName("Hero", type)));
+            ASSERT_FALSE(written.IsEmpty());
+            EXPECT_TRUE(SamePixels(written, *core.GetCurrentBitmapByType(type)));
+            for (const auto& other : saveFlags) // nothing but the requested map is written
+            {
+                if (other.second != type)
+                {
+                    EXPECT_FALSE(folder.Exists(FileName("Hero", other.second))) << other.first;
+                }
+            }
+        }
+}
+
+TEST(VantorCliMapsTest, GeneratorRefusalsFailOnlyTheirSet)
+{
+    SetFolder folder;
+    WriteFixtureSet(folder, "Good");
+    folder.WriteFourProfiles("Plain", 16, 16, false); // no flow map, no diffuse map
+    MakeImage(20, 20,
+              [](int x, int y) { return Colour(x / 19.0f, y / 19.0f, (x * y % 7) / 6.0f, 1); })
+        ->SaveToDisk(folder.Path("Busy_Diffuse.png"));
+    struct
+    {
+        std::string source, flag, message;
+    } cases[] = {
+        {"Plain_Top.png", "-aSave", "To generate an anisotropy map, you need to load a flow map."},
+        {"Plain_Top.png", "-pSave",
+         "You need to load a diffuse map in order to generate a palette map."},
+        {"Busy_Diffuse.png", "-iSave", "unique colours in this image. Max is 256."},
+    };
+    for (const auto& c : cases)
+    {
+        CliResult r = RunCli(
+            {"-source", folder.Path(c.source), "-source", folder.Path("Good_Left.png"), c.flag});
+        EXPECT_EQ(r.exitCode, 1) << c.flag;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        for (const char* base : {"Plain", "Busy"})
+            for (const auto& f : saveFlags)
+                EXPECT_FALSE(folder.Exists(FileName(base, f.second))) << base << f.first;
+        for (const auto& f : saveFlags)
+        {
+            if (f.first == c.flag)
+            {
+                EXPECT_TRUE(folder.Exists(FileName("Good", f.second))) << c.flag;
+            }
+        }
+    }
+}
+
+TEST(VantorCliMapsTest, SetsOwnMapsFeedWhatFollowsThem)
+{
+    SetFolder folder;
+    WriteFixtureSet(folder, "Hero");
+    // A hand-made palette: the index map points into it, and the file stays as it is.
+    auto palette = MakeImage(
+        8, 4, [](int x, int) { return x == 2 ? Colour(0.9f, 0.4f, 0.2f, 1) : Colour(0, 0, 0, 1); });
+    palette->SaveToDisk(folder.Path("Hero_Palette.png"));
+    CliResult r = RunCli({"-source", folder.Path("Hero_Diffuse.png"), "-iSave"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("generating palette"), std::string::npos) << r.err;
+    Image index(folder.Path("Hero_Index.png"));
+    EXPECT_FLOAT_EQ(index.GetPixel(16, 16).r, static_cast<int>(2.5 / 8 * 255) / 255.0f);
+    EXPECT_TRUE(SamePixels(Image(folder.Path("Hero_Palette.png")), *palette));
+
+    // Only a normal map: depth comes from it.
+    SetFolder normalOnly;
+    VantorCore core(TestResourcePath());
+    core.LoadMultipleImageSets({folder.Path("Hero_Diffuse.png")});
+    core.SelectImageSet(0);
+    ASSERT_TRUE(core.AttemptNormalGeneration());
+    core.GetCurrentBitmapByType(ImageType::Normal)->SaveToDisk(normalOnly.Path("N_Normal.png"));
+    r = RunCli({"-source", normalOnly.Path("N_Normal.png"), "-dSave"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Image depth(normalOnly.Path("N_Depth.png"));
+    ASSERT_EQ(depth.Width(), 32);
+    EXPECT_GT(depth.GetPixel(16, 16).r, depth.GetPixel(3, 16).r); // the dome's top is nearest
+}
