@@ -245,3 +245,57 @@ TEST_F(VantorCoreTest, ExampleSetLoadsAndGeneratesNormals)
         }
     EXPECT_LT(leftSide.x, -0.3f);
 }
+
+TEST_F(VantorCoreTest, AllSetCommandsRestoreTheCurrentSetAndRefreshEachSet)
+{
+    folder.WriteFourProfiles("A", 8, 8, true);
+    folder.WriteFourProfiles("B", 8, 8, false); // no diffuse map: its palette is refused
+    folder.WriteFourProfiles("C", 8, 8, true);
+    ASSERT_TRUE(core.LoadMultipleImageSets(
+        {folder.Path("A_Left.png"), folder.Path("B_Left.png"), folder.Path("C_Left.png")}));
+    core.SelectImageSet(1);
+    core.AttemptNormalGenerationAll();
+    refreshed.clear();
+    core.AttemptDepthGenerationAll();
+    EXPECT_EQ(core.GetCurrentIndex(), 1);
+    EXPECT_EQ(refreshed, std::vector<ImageType>(3, ImageType::Depth));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(core.GetProcessor(i)->IsLoaded(ImageType::NormalDepth)) << i;
+
+    messages.clear();
+    EXPECT_FALSE(core.AttemptPaletteGenerationAll());
+    EXPECT_EQ(core.GetCurrentIndex(), 1);
+    EXPECT_EQ(LastTitle(), "No diffuse map");
+    EXPECT_TRUE(core.GetProcessor(0)->IsLoaded(ImageType::Palette));
+    EXPECT_FALSE(core.GetProcessor(2)->IsLoaded(ImageType::Palette)); // stopped at B
+}
+
+TEST_F(VantorCoreTest, RefusedGeneratorsReportFalseButStillRefresh)
+{
+    folder.WriteGrey("Hero_Top.png", 8, 8, 0.5f);
+    ASSERT_TRUE(core.LoadMultipleImageSets({folder.Path("Hero_Top.png")}));
+    struct
+    {
+        std::function<bool()> attempt;
+        ImageType type;
+        std::string title;
+        bool refreshes;
+    } cases[] = {
+        {[this] { return core.AttemptDepthGeneration(); }, ImageType::Depth, "No normal map", true},
+        {[this] { return core.AttemptAOGeneration(); }, ImageType::AO, "No depth map", true},
+        {[this] { return core.AttemptPaletteGeneration(); }, ImageType::Palette, "No diffuse map",
+         false},
+        {[this] { return core.AttemptIndexGeneration(); }, ImageType::Index,
+         "Missing palette or diffuse map", true},
+        {[this] { return core.AttemptAnisotropyGeneration(); }, ImageType::Anisotropy,
+         "No flow map", true},
+    };
+    for (const auto& c : cases)
+    {
+        refreshed.clear();
+        EXPECT_FALSE(c.attempt()) << c.title;
+        EXPECT_EQ(LastTitle(), c.title);
+        EXPECT_EQ(refreshed.size(), c.refreshes ? 1u : 0u) << c.title;
+        EXPECT_FALSE(core.HasNonDefaultImageOfType(c.type)) << c.title;
+    }
+}
