@@ -1,5 +1,6 @@
 #include "ImageProcessor.h"
 #include "ProcessorFixture.h"
+#include "ProcessorTest.h"
 #include "RecordingLog.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +9,9 @@
 
 namespace
 {
-class AOGenerationTest : public ::testing::Test
+class AOGenerationTest : public ProcessorTest
 {
 protected:
-    AOGenerationTest()
-        : processor([this](const std::string& message, const std::string& title)
-                    { messages.emplace_back(message, title); },
-                    TestResourcePath(), &log)
-    {
-        log.window = &recorder;
-        LoadBlanks(processor);
-    }
-
     // Stores a depth map of the given red values and gives the set its depth levels.
     void SetDepth(int w, int h, const std::function<float(int, int)>& red)
     {
@@ -42,11 +34,6 @@ protected:
     }
 
     float AO(int x, int y) const { return processor.GetImage(ImageType::AO)->GetPixel(x, y).r; }
-
-    RecordingLog recorder;
-    LogOutput log;
-    std::vector<std::pair<std::string, std::string>> messages;
-    ImageProcessor processor;
 };
 
 const auto Flat = [](int, int) { return 0.5f; };

@@ -1,5 +1,6 @@
 #include "ImageProcessor.h"
 #include "ProcessorFixture.h"
+#include "ProcessorTest.h"
 #include "RecordingLog.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,9 @@ const Vector3D Flat(0, 0, 1);
 const Vector3D TiltedRight(0.6f, 0, 0.8f); // horizontal target -0.6
 const Vector3D TiltedUp(0, 0.6f, 0.8f);    // vertical target 0.6
 
-class DepthGenerationTest : public ::testing::Test
+class DepthGenerationTest : public ProcessorTest
 {
 protected:
-    DepthGenerationTest()
-        : processor([this](const std::string& m, const std::string& t)
-                    { messages.emplace_back(m, t); },
-                    TestResourcePath(), &log)
-    {
-        log.window = &recorder;
-        LoadBlanks(processor);
-    }
-
     // Working size from a Normal image, level 0 of the pyramid exactly f, coarser levels
     // averaged from it; depth levels zero.
     void SetNormals(int w, int h, const std::function<Vector3D(int, int)>& f)
@@ -62,11 +54,6 @@ protected:
         return processor.DepthLevel(level)[x + y * processor.LevelWidth(level)];
     }
     Colour Pixel(ImageType t, int x, int y) { return processor.GetImage(t)->GetPixel(x, y); }
-
-    RecordingLog recorder;
-    LogOutput log;
-    std::vector<std::pair<std::string, std::string>> messages;
-    ImageProcessor processor;
 };
 
 // A bump: normals tilted away from the centre, so the depth field has real spread.

@@ -1,5 +1,6 @@
 #include "ImageProcessor.h"
 #include "ProcessorFixture.h"
+#include "ProcessorTest.h"
 #include "RecordingLog.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,9 @@ Rgb Spread(int k)
     return {(k % 16) * 17, (k / 16) * 17, 0};
 }
 
-class PaletteGenerationTest : public ::testing::Test
+class PaletteGenerationTest : public ProcessorTest
 {
 protected:
-    PaletteGenerationTest()
-        : processor([this](const std::string& message, const std::string& title)
-                    { messages.emplace_back(message, title); },
-                    TestResourcePath(), &log)
-    {
-        log.window = &recorder;
-        LoadBlanks(processor);
-    }
-
     void Diffuse(int w, int h, const std::function<Colour(int, int)>& f)
     {
         processor.StoreImage(ImageType::Diffuse, MakeImage(w, h, f));
@@ -67,11 +59,6 @@ protected:
         return {Byte(c.r), Byte(c.g), Byte(c.b)};
     }
     int IndexValue(int x, int y) { return PixelBytes(ImageType::Index, x, y).r; }
-
-    std::vector<std::pair<std::string, std::string>> messages;
-    RecordingLog recorder;
-    LogOutput log;
-    ImageProcessor processor;
 };
 
 void ExpectBytes(Rgb actual, Rgb expected, const std::string& where)
