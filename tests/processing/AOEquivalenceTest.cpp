@@ -5,7 +5,6 @@
 #include "ReferenceAO.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 
@@ -113,12 +112,8 @@ TEST_P(AOEquivalence, ThreadCountDoesNotChangeResult)
     const AOCase& c = GetParam();
     auto single = MakeSet(c);
     auto many = MakeSet(c);
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(1);
-    Generate(*single, c);
-    omp_set_num_threads(7);
-    Generate(*many, c);
-    omp_set_num_threads(before);
+    WithThreads(1, [&] { Generate(*single, c); });
+    WithThreads(7, [&] { Generate(*many, c); });
     EXPECT_TRUE(SamePixels(*single->GetImage(ImageType::AO), *many->GetImage(ImageType::AO)));
 }
 

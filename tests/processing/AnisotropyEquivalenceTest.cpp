@@ -5,7 +5,6 @@
 #include "ReferenceAnisotropy.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <cstring>
@@ -128,12 +127,8 @@ TEST_P(AnisotropyEquivalence, ThreadCountDoesNotChangeResult)
     const AnisotropyCase& c = GetParam();
     auto single = MakeSet(c);
     auto many = MakeSet(c);
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(1);
-    single->GenerateAnisotropyMap(c.expansions, c.format);
-    omp_set_num_threads(7);
-    many->GenerateAnisotropyMap(c.expansions, c.format);
-    omp_set_num_threads(before);
+    WithThreads(1, [&] { single->GenerateAnisotropyMap(c.expansions, c.format); });
+    WithThreads(7, [&] { many->GenerateAnisotropyMap(c.expansions, c.format); });
     ExpectSameState(*single, *many);
 }
 

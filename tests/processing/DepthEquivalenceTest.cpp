@@ -6,7 +6,6 @@
 #include "ReferenceDepth.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -226,12 +225,8 @@ TEST_P(DepthEquivalence, ThreadCountDoesNotChangeResult)
     auto many = MakeSet(c);
     Edges edges(single->GetWidth(), single->GetHeight());
     const EdgeFlags* flags = c.edges ? &edges.flags : nullptr;
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(1);
-    FastGenerate(*single, c, flags);
-    omp_set_num_threads(7);
-    FastGenerate(*many, c, flags);
-    omp_set_num_threads(before);
+    WithThreads(1, [&] { FastGenerate(*single, c, flags); });
+    WithThreads(7, [&] { FastGenerate(*many, c, flags); });
     ExpectIdentical(*single, *many);
 }
 

@@ -5,7 +5,6 @@
 #include "ReferenceNormals.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cstring>
 
@@ -111,12 +110,10 @@ TEST_P(NormalEquivalence, ThreadCountDoesNotChangeResult)
     const NormalCase& c = GetParam();
     auto single = MakeSet(c);
     auto many = MakeSet(c);
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(1);
-    single->GenerateNormals(c.bend, c.direction, c.amount, c.flatFix, c.flipY);
-    omp_set_num_threads(7);
-    many->GenerateNormals(c.bend, c.direction, c.amount, c.flatFix, c.flipY);
-    omp_set_num_threads(before);
+    WithThreads(1, [&]
+                { single->GenerateNormals(c.bend, c.direction, c.amount, c.flatFix, c.flipY); });
+    WithThreads(7,
+                [&] { many->GenerateNormals(c.bend, c.direction, c.amount, c.flatFix, c.flipY); });
     ExpectSameState(*single, *many);
 }
 

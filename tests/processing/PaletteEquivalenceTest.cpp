@@ -6,7 +6,6 @@
 #include "ReferencePalette.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 
@@ -211,12 +210,9 @@ TEST_P(PaletteEquivalence, FastMatchesReference)
 TEST_P(PaletteEquivalence, ThreadCountDoesNotChangeResult)
 {
     const PaletteCase& c = GetParam();
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(1);
-    Outcome single = Generate(c, FastPalette, FastIndex);
-    omp_set_num_threads(7);
-    Outcome many = Generate(c, FastPalette, FastIndex);
-    omp_set_num_threads(before);
+    Outcome single, many;
+    WithThreads(1, [&] { single = Generate(c, FastPalette, FastIndex); });
+    WithThreads(7, [&] { many = Generate(c, FastPalette, FastIndex); });
     ExpectSame(single, many);
 }
 

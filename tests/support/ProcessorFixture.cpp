@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include <omp.h>
+
 unsigned PixelHash(int x, int y, int seed)
 {
     unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u ^
@@ -13,6 +15,14 @@ unsigned PixelHash(int x, int y, int seed)
 float PixelNoise(int x, int y, int seed)
 {
     return static_cast<float>(PixelHash(x, y, seed) % 256u) / 255.0f;
+}
+
+void WithThreads(int threads, const std::function<void()>& f)
+{
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    f();
+    omp_set_num_threads(before);
 }
 
 std::string TestResourcePath()

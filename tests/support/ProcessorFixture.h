@@ -13,6 +13,9 @@ unsigned PixelHash(int x, int y, int seed = 0);
 // The hash as a byte level in 0..1.
 float PixelNoise(int x, int y, int seed = 0);
 
+// Runs f with exactly that many OpenMP threads, then restores the previous count.
+void WithThreads(int threads, const std::function<void()>& f);
+
 // The build tree's resource folder (blank textures, example set).
 std::string TestResourcePath();
 
