@@ -24,7 +24,17 @@ void Colour::SetFromNormal(Vector3D n)
 
 std::string Colour::GetAsString() const
 {
-    auto part = [](float v) { return std::to_string(static_cast<int>(v * 255)); };
+    // Saturated first: a colour read from a file may hold any 32-bit channel, and
+    // converting a float beyond int's range is undefined.
+    auto part = [](float v)
+    {
+        const float s = v * 255;
+        const long long n = !(s == s)             ? 0
+                            : s >= 2147483647.0f  ? 2147483647LL
+                            : s <= -2147483648.0f ? -2147483648LL
+                                                  : static_cast<long long>(s);
+        return std::to_string(n);
+    };
     return "(" + part(r) + ", " + part(g) + ", " + part(b) + ", " + part(a) + ")";
 }
 

@@ -437,7 +437,6 @@ void Image::SetVerticalWrap(bool repeat)
                              repeat ? QOpenGLTexture::Repeat : QOpenGLTexture::ClampToEdge);
     else if (texture)
         textureRevision = 0; // applied by the next upload
-
 }
 
 void Image::SetFiltering(bool linear)

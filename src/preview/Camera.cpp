@@ -6,13 +6,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_1>
 
-Camera::Camera()
-    : width(2), height(2), pixelWidth(128), pixelHeight(128), centre(0, 0)
-{
-}
+Camera::Camera() : width(2), height(2), pixelWidth(128), pixelHeight(128), centre(0, 0) {}
 
-Camera::Camera(int w, int h)
-    : width(2), height(2), pixelWidth(w), pixelHeight(h), centre(0, 0)
+Camera::Camera(int w, int h) : width(2), height(2), pixelWidth(w), pixelHeight(h), centre(0, 0)
 {
     width = GetAspectRatio() * height;
 }

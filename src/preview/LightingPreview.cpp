@@ -28,12 +28,13 @@ QVector3D ToQt(const Colour& c)
     return QVector3D(c.r, c.g, c.b);
 }
 
-const char* const fallbackVertexSource = "#version 120\n"
-                                         "varying vec2 texCoord;\n"
-                                         "void main() {\n"
-                                         "  texCoord = gl_MultiTexCoord0.xy;\n"
-                                         "  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
-                                         "}\n";
+const char* const fallbackVertexSource =
+    "#version 120\n"
+    "varying vec2 texCoord;\n"
+    "void main() {\n"
+    "  texCoord = gl_MultiTexCoord0.xy;\n"
+    "  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;\n"
+    "}\n";
 const char* const fallbackFragmentSource = "#version 120\n"
                                            "uniform sampler2D diffuseMap;\n"
                                            "varying vec2 texCoord;\n"
@@ -44,10 +45,7 @@ const char* const fallbackFragmentSource = "#version 120\n"
 constexpr int meshCells = 100;
 } // namespace
 
-LightingPreview::LightingPreview(ImageProcessor* processor)
-    : processor(processor)
-{
-}
+LightingPreview::LightingPreview(ImageProcessor* processor) : processor(processor) {}
 
 LightingPreview::~LightingPreview()
 {
@@ -149,10 +147,10 @@ void LightingPreview::LoadShaders()
     const bool wardOk =
         CompileShaderFile(*phongWardShader, "PhongWard.fsd", "Loading Phong/Ward shader.");
     const bool celOk = CompileShaderFile(*celShader, "CelPalette.fsd", "Loading cel shader.");
-    const bool depthOk = CompileShaderFile(*depthEditingShader, "DepthEditing.fsd",
-                                           "Loading depth editor shader.");
-    const bool spineOk = CompileShaderFile(*phongSpineShader, "PhongSpine.fsd",
-                                           "Loading Phong spine shader.");
+    const bool depthOk =
+        CompileShaderFile(*depthEditingShader, "DepthEditing.fsd", "Loading depth editor shader.");
+    const bool spineOk =
+        CompileShaderFile(*phongSpineShader, "PhongSpine.fsd", "Loading Phong spine shader.");
     const std::string spineCompileLog = phongSpineShader->log().toStdString();
     if (!spineCompileLog.empty())
         std::cout << spineCompileLog << std::endl;
@@ -290,8 +288,7 @@ void LightingPreview::SetLightingUniforms(QOpenGLShaderProgram& program, const S
     set(u.lightPosition, light);
     set(u.useDirectionalLight, directionalLight ? 1.0f : -1.0f);
     const float theta = drawAsMesh ? 0.0f : rotation * 0.017453333f;
-    const float columns[4] = {std::cos(theta), -std::sin(theta), std::sin(theta),
-                              std::cos(theta)};
+    const float columns[4] = {std::cos(theta), -std::sin(theta), std::sin(theta), std::cos(theta)};
     // QMatrix2x2 takes rows; the uniform's columns are (cos, -sin) and (sin, cos).
     const float rows[4] = {columns[0], columns[2], columns[1], columns[3]};
     set(u.rotationMatrix, QMatrix2x2(rows));
@@ -325,6 +322,9 @@ void LightingPreview::DoPreDrawBinding()
     Image::ReleasePendingTextures();
     gl->glMatrixMode(GL_MODELVIEW);
     gl->glLoadIdentity();
+    // Soft sprite edges over the background; alpha accumulates for renders.
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     QOpenGLShaderProgram* program = BoundSpriteProgram();
     if (program && program->bind() && processor)
     {
@@ -481,11 +481,9 @@ void LightingPreview::StepFrame(float dtMilliseconds)
     animationTime += dtMilliseconds;
     const float theta = animationTime * 0.017453333f * 0.3f;
     if (animationType == VerticalOrbit)
-        lightPosition =
-            Vector3D(1.5f * std::sin(theta), 1.5f * std::cos(theta), lightZSetting);
+        lightPosition = Vector3D(1.5f * std::sin(theta), 1.5f * std::cos(theta), lightZSetting);
     else if (animationType == HorizontalOrbit)
-        lightPosition =
-            Vector3D(1.5f * std::sin(theta), -lightZSetting, 1.5f * std::cos(theta));
+        lightPosition = Vector3D(1.5f * std::sin(theta), -lightZSetting, 1.5f * std::cos(theta));
 }
 
 void LightingPreview::MouseMoved(int x, int y)

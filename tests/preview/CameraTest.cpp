@@ -36,10 +36,10 @@ TEST(CameraTest, ZoomBounds)
         float dh;
         float height;
     } cases[] = {
-        {2, -1.5f, 0.5f},  // four wheel notches in
-        {2, -1.95f, 2},    // would reach 0.05: refused whole
-        {2, 349, 2},       // 351 exceeds the limit
-        {2, 348, 350},     // the bound itself is accepted
+        {2, -1.5f, 0.5f}, // four wheel notches in
+        {2, -1.95f, 2},   // would reach 0.05: refused whole
+        {2, 349, 2},      // 351 exceeds the limit
+        {2, 348, 350},    // the bound itself is accepted
         {0.6f, -0.5f, 0.1f},
     };
     for (const auto& c : cases)

@@ -136,7 +136,8 @@ TEST_F(RenderFixture, TiledModeShowsTheNeighbours)
 
 TEST_F(RenderFixture, MeshTurnsItsReliefSideways)
 {
-    UseMaps(Hemisphere, [](int x, int y)
+    UseMaps(Hemisphere,
+            [](int x, int y)
             {
                 const Colour n = HemisphereNormal(x, y, 64);
                 const float h = n.b * 2 - 1;

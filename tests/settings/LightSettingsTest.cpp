@@ -55,7 +55,7 @@ TEST(LightSettingsTest, NumbersInGeneralNotation)
     {
         float value;
         const char* text;
-    } cases[] = {{0.8f, "0.8"}, {0, "0"}, {0.0000001f, "1e-07"}, {1234567, "1.23457e+06"},
+    } cases[] = {{0.8f, "0.8"},   {0, "0"}, {0.0000001f, "1e-07"}, {1234567, "1.23457e+06"},
                  {0.25f, "0.25"}, {3, "3"}};
     for (const auto& c : cases)
     {
@@ -86,8 +86,8 @@ TEST(LightSettingsTest, ReadingSkipsLabelsAndKeepsWhatIsMissing)
 
     // Ten lines: four colours and the direct intensity; the rest keep their values.
     LightSettings partial;
-    partial.ReadFromText(ValueLines({"(1, 2, 3, 4)", "(5, 6, 7)", "(8, 9, 10, 11)",
-                                     "(12, 13, 14, 15)", "2.5"}));
+    partial.ReadFromText(
+        ValueLines({"(1, 2, 3, 4)", "(5, 6, 7)", "(8, 9, 10, 11)", "(12, 13, 14, 15)", "2.5"}));
     EXPECT_FLOAT_EQ(partial.backgroundColour.g, 2 / 255.0f);
     EXPECT_FLOAT_EQ(partial.directLightColour.a, 1);
     EXPECT_FLOAT_EQ(partial.directLightIntensity, 2.5f);
@@ -105,7 +105,7 @@ TEST(LightSettingsTest, ValueLines)
     {
         const char* line;
         bool ambientLock;
-    } flags[] = {{"1", true}, {"2", true}, {"-1", true}, {"0", false}, {"  1 trailing", true},
+    } flags[] = {{"1", true}, {"2", true},   {"-1", true}, {"0", false}, {"  1 trailing", true},
                  {"", false}, {"yes", false}};
     for (const auto& f : flags)
     {
@@ -166,8 +166,8 @@ TEST(LightSettingsTest, EveryChannelValueRoundTrips)
 {
     for (int v = 0; v < 256; ++v)
     {
-        const std::string text = "(" + std::to_string(v) + ", " + std::to_string(255 - v) +
-                                 ", " + std::to_string(v) + ", 255)";
+        const std::string text = "(" + std::to_string(v) + ", " + std::to_string(255 - v) + ", " +
+                                 std::to_string(v) + ", 255)";
         LightSettings s;
         LightSettings::ReadColour(text, s.lowerAmbientColour);
         ASSERT_EQ(s.lowerAmbientColour.GetAsString(), text);
@@ -187,4 +187,16 @@ TEST(LightSettingsTest, FailedWriteLeavesTheSavedFile)
     LightSettings read;
     read.ReadFromFile(path);
     EXPECT_FLOAT_EQ(read.wrap, 0.7f);
+}
+
+TEST(LightSettingsTest, HugeChannelsWriteSaturatedText)
+{
+    LightSettings s;
+    LightSettings::ReadColour("(2147483647, -2147483648, 0, 255)", s.backgroundColour);
+    const std::string text = s.ToText();
+    Colour back(0, 0, 0, 0);
+    LightSettings::ReadColour(text.substr(19, text.find('\n', 19) - 19), back);
+    EXPECT_GT(back.r, 8e6f);
+    EXPECT_LT(back.g, -8e6f);
+    EXPECT_FLOAT_EQ(back.a, 1);
 }
