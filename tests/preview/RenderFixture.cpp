@@ -1,8 +1,8 @@
 #include "RenderFixture.h"
 
+#include "PreviewApplication.h"
 #include "ProcessorFixture.h"
 
-#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -15,23 +15,19 @@ namespace
 {
 struct GLEnvironment
 {
-    std::unique_ptr<QGuiApplication> app;
     std::unique_ptr<QOffscreenSurface> surface;
     std::unique_ptr<QOpenGLContext> context;
 };
 
-// One application and context for the whole test binary; null without a display.
+// One context for the whole test binary, never destroyed; null without a display.
 GLEnvironment* Environment()
 {
     static GLEnvironment* environment = []() -> GLEnvironment*
     {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
             return nullptr;
-        static int argc = 1;
-        static char name[] = "vantor_preview_tests";
-        static char* argv[] = {name, nullptr};
+        PreviewApplication();
         auto* e = new GLEnvironment;
-        e->app = std::make_unique<QGuiApplication>(argc, argv);
         e->context = std::make_unique<QOpenGLContext>();
         if (!e->context->create())
             return nullptr;
