@@ -122,8 +122,13 @@ void LightingPreview::ClearShaders()
 
 void LightingPreview::LoadShaders()
 {
+    // From a button handler the preview's context is not current: build at the next frame.
     if (!QOpenGLContext::currentContext())
+    {
+        reloadPending = true;
         return;
+    }
+    reloadPending = false;
     // A program that fails to build keeps the one that worked before it.
     std::vector<std::unique_ptr<QOpenGLShaderProgram>> previous = std::move(programs);
     std::vector<ShaderUniforms> previousUniforms = std::move(uniforms);
@@ -318,8 +323,11 @@ void LightingPreview::DoPreDrawBinding()
     QOpenGLFunctions_2_1* gl = GL();
     if (!gl)
         return;
-    // Textures of replaced maps wait for the context to be current: here it is.
+    // Textures of replaced maps, and a reload asked for between frames, wait for the
+    // context to be current: here it is.
     Image::ReleasePendingTextures();
+    if (reloadPending)
+        LoadShaders();
     gl->glMatrixMode(GL_MODELVIEW);
     gl->glLoadIdentity();
     // Soft sprite edges over the background; alpha accumulates for renders.

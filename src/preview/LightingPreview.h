@@ -72,7 +72,7 @@ public:
     float animationTime = 0;
     bool ambientColoursUnlocked = true;
 
-    // Shaders and programs
+    // Shaders and programs. Without a current context LoadShaders waits for the next frame.
     void LoadShaders();
     void ClearShaders();
     void SelectShader(ShaderEnum which);
@@ -146,5 +146,6 @@ private:
     std::unique_ptr<QOpenGLShaderProgram> fallbackProgram;
     ShaderUniforms fallbackUniforms;
 
+    bool reloadPending = false;
     MeshCache meshCache;
 };

@@ -256,3 +256,19 @@ TEST_F(RenderFixture, ReplacedMapsReleaseTheirTexturesWithTheContext)
     Render();
     EXPECT_EQ(Image::PendingTextureCount(), 0u);
 }
+
+TEST_F(RenderFixture, ReloadBetweenFramesBuildsAtTheNextFrame)
+{
+    UseMaps(Flat);
+    preview->SelectShader(CelPalette);
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    QSurface* surface = context->surface();
+    context->doneCurrent();
+    preview->LoadShaders();
+    context->makeCurrent(surface);
+    framebuffer->bind();
+    lines.lines.clear();
+    Render();
+    EXPECT_TRUE(lines.Has("Loading passthrough shader."));
+    EXPECT_EQ(preview->GetCurrentProgram(), preview->GetProgram(StandardPhong));
+}
