@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -40,7 +41,9 @@ constexpr double kHeadZ = 0.20;
 constexpr double kHairA = 0.575;
 constexpr double kHairB = 0.73;
 constexpr double kHairC = 0.56;
-// Strands radiate from a crown just above the head.
+// Strands radiate from a crown just above the head, a little off centre so
+// the fringe sweeps to one side.
+constexpr double kCrownU = 0.10;
 constexpr double kCrownV = 0.98;
 constexpr double kStrands = 140.0;
 constexpr double kNeckW = 0.26; // half width of the neck cylinder
@@ -103,7 +106,7 @@ double ellipse(double u, double v, double cu, double cv, double a, double b)
 // ridges of the height field agree by construction.
 double hairPhase(double u, double v)
 {
-    const double theta = std::atan2(u, kCrownV - v);
+    const double theta = std::atan2(u - kCrownU, kCrownV - v);
     return kStrands * theta + 2.0 * std::sin(5.0 * theta);
 }
 
@@ -111,13 +114,23 @@ double hairPhase(double u, double v)
 // few pixels.
 double crownFade(double u, double v)
 {
-    return smoothstep(0.25, 0.45, std::hypot(u, kCrownV - v));
+    return smoothstep(0.25, 0.45, std::hypot(u - kCrownU, kCrownV - v));
 }
 
-// 0 in the grooves between strands, 1 on their crests.
+// Each strand gets its own thickness, so the hair does not look combed by a
+// machine. The switch falls in the grooves, where the crest is flat zero.
+double strandWeight(double phase)
+{
+    const auto k = static_cast<std::uint32_t>(std::lround(phase / (2.0 * kPi)) + 1000);
+    const std::uint32_t h = (k * 2654435761u) >> 24;
+    return 0.45 + 0.55 * h / 255.0;
+}
+
+// 0 in the grooves between strands, up to 1 on their crests.
 double strandCrest(double u, double v)
 {
-    return sq(0.5 + 0.5 * std::cos(hairPhase(u, v)));
+    const double phase = hairPhase(u, v);
+    return sq(0.5 + 0.5 * std::cos(phase)) * strandWeight(phase);
 }
 
 double hairline(double u, double v)
@@ -448,7 +461,7 @@ Material materialAt(double u, double v)
     case Layer::None:
         return Material::None;
     case Layer::Hair:
-        return strandCrest(u, v) * crownFade(u, v) > 0.7 ? Material::HairStreak : Material::Hair;
+        return strandCrest(u, v) * crownFade(u, v) > 0.6 ? Material::HairStreak : Material::Hair;
     case Layer::Skull:
         return faceMaterial(u, v);
     case Layer::Ear:
