@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -477,87 +479,40 @@ Material materialAt(double u, double v)
     return Material::None;
 }
 
-// Flat colours only, decided per pixel centre: no blending, so the palette
-// stays the handful of colours below plus transparent.
-QRgb diffuseOf(Material m)
+struct Look
 {
-    switch (m)
-    {
-    case Material::None:
-        return qRgba(0, 0, 0, 0);
-    case Material::Skin:
-        return qRgba(226, 178, 146, 255);
-    case Material::SkinShade:
-        return qRgba(198, 150, 120, 255);
-    case Material::EarInner:
-        return qRgba(204, 140, 118, 255);
-    case Material::Hair:
-        return qRgba(92, 58, 36, 255);
-    case Material::HairStreak:
-        return qRgba(128, 86, 52, 255);
-    case Material::Brow:
-        return qRgba(62, 38, 24, 255);
-    case Material::EyeWhite:
-        return qRgba(244, 242, 236, 255);
-    case Material::Iris:
-        return qRgba(58, 108, 160, 255);
-    case Material::Pupil:
-        return qRgba(22, 26, 34, 255);
-    case Material::UpperLip:
-        return qRgba(166, 74, 78, 255);
-    case Material::LowerLip:
-        return qRgba(188, 90, 92, 255);
-    case Material::Mouth:
-        return qRgba(96, 36, 42, 255);
-    case Material::Nostril:
-        return qRgba(150, 96, 80, 255);
-    case Material::Gold:
-        return qRgba(214, 172, 64, 255);
-    case Material::Gem:
-        return qRgba(70, 200, 230, 255);
-    case Material::Collar:
-        return qRgba(52, 98, 122, 255);
-    case Material::CollarRib:
-        return qRgba(42, 82, 104, 255);
-    }
-    return qRgba(0, 0, 0, 0);
-}
+    QRgb diffuse;
+    QRgb specular; // strength in the colour, gloss in the alpha
+};
 
-// Specular strength in the colour, gloss in the alpha.
-QRgb specularOf(Material m)
+// Diffuse colours are flat, decided per pixel centre with no blending, so the
+// palette stays this handful plus transparent. In Material order.
+const Look kLooks[] = {
+    {qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 0)},                 // None
+    {qRgba(226, 178, 146, 255), qRgba(40, 36, 34, 40)},     // Skin
+    {qRgba(198, 150, 120, 255), qRgba(40, 36, 34, 40)},     // SkinShade
+    {qRgba(204, 140, 118, 255), qRgba(40, 36, 34, 40)},     // EarInner
+    {qRgba(92, 58, 36, 255), qRgba(120, 110, 100, 130)},    // Hair
+    {qRgba(128, 86, 52, 255), qRgba(120, 110, 100, 130)},   // HairStreak
+    {qRgba(62, 38, 24, 255), qRgba(50, 46, 42, 60)},        // Brow
+    {qRgba(244, 242, 236, 255), qRgba(240, 240, 240, 245)}, // EyeWhite
+    {qRgba(58, 108, 160, 255), qRgba(240, 240, 240, 245)},  // Iris
+    {qRgba(22, 26, 34, 255), qRgba(240, 240, 240, 245)},    // Pupil
+    {qRgba(166, 74, 78, 255), qRgba(170, 150, 150, 170)},   // UpperLip
+    {qRgba(188, 90, 92, 255), qRgba(170, 150, 150, 170)},   // LowerLip
+    {qRgba(96, 36, 42, 255), qRgba(60, 50, 50, 80)},        // Mouth
+    {qRgba(150, 96, 80, 255), qRgba(40, 36, 34, 40)},       // Nostril
+    {qRgba(214, 172, 64, 255), qRgba(255, 214, 130, 220)},  // Gold
+    {qRgba(70, 200, 230, 255), qRgba(255, 255, 255, 255)},  // Gem
+    {qRgba(52, 98, 122, 255), qRgba(24, 26, 28, 20)},       // Collar
+    {qRgba(42, 82, 104, 255), qRgba(24, 26, 28, 20)},       // CollarRib
+};
+static_assert(std::size(kLooks) == static_cast<std::size_t>(Material::CollarRib) + 1,
+              "one look per material");
+
+const Look& lookOf(Material m)
 {
-    switch (m)
-    {
-    case Material::None:
-        return qRgba(0, 0, 0, 0);
-    case Material::Skin:
-    case Material::SkinShade:
-    case Material::EarInner:
-    case Material::Nostril:
-        return qRgba(40, 36, 34, 40);
-    case Material::Hair:
-    case Material::HairStreak:
-        return qRgba(120, 110, 100, 130);
-    case Material::Brow:
-        return qRgba(50, 46, 42, 60);
-    case Material::EyeWhite:
-    case Material::Iris:
-    case Material::Pupil:
-        return qRgba(240, 240, 240, 245);
-    case Material::UpperLip:
-    case Material::LowerLip:
-        return qRgba(170, 150, 150, 170);
-    case Material::Mouth:
-        return qRgba(60, 50, 50, 80);
-    case Material::Gold:
-        return qRgba(255, 214, 130, 220);
-    case Material::Gem:
-        return qRgba(255, 255, 255, 255);
-    case Material::Collar:
-    case Material::CollarRib:
-        return qRgba(24, 26, 28, 20);
-    }
-    return qRgba(0, 0, 0, 0);
+    return kLooks[static_cast<std::size_t>(m)];
 }
 
 // --- Images ----------------------------------------------------------------
@@ -710,8 +665,8 @@ int main(int argc, char** argv)
     ok &= write(solid(qRgb(128, 128, 255)), blank, "NormalBlue.png");
 
     const HeadSampler head;
-    const auto diffuse = [](Material m, double, double) { return diffuseOf(m); };
-    const auto specular = [](Material m, double, double) { return specularOf(m); };
+    const auto diffuse = [](Material m, double, double) { return lookOf(m).diffuse; };
+    const auto specular = [](Material m, double, double) { return lookOf(m).specular; };
     ok &= write(colourMap(head, diffuse), examples, "ExampleHead_Diffuse.png");
     ok &= write(colourMap(head, specular), examples, "ExampleHead_Specular.png");
     ok &= write(colourMap(head, emissiveAt).convertToFormat(QImage::Format_RGB888), examples,
