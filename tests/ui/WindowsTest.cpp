@@ -76,6 +76,7 @@ TEST(HelpWindowTest, OpensAtTheAnchorAndScrollsThereAgainOnEveryPress)
     EXPECT_EQ(bar->value(), spine);
 
     help.SetHelpTarget("/nonexistent/VantorManual.html", "spineTab");
+    EXPECT_EQ(help.findChild<QTextBrowser*>("helpDisplay")->toPlainText(), "");
     EXPECT_EQ(bar->value(), 0);
 }
 
