@@ -272,3 +272,48 @@ TEST_F(RenderFixture, ReloadBetweenFramesBuildsAtTheNextFrame)
     EXPECT_TRUE(lines.Has("Loading passthrough shader."));
     EXPECT_EQ(preview->GetCurrentProgram(), preview->GetProgram(StandardPhong));
 }
+
+TEST_F(RenderFixture, AmbientFromAboveAndBelowDimmedByAOAndEmissiveOnTop)
+{
+    UseMaps(Hemisphere);
+    preview->directLightColour = Colour(0, 0, 0, 1);
+    preview->upperAmbientColour = Colour(1, 0, 0, 1);
+    preview->lowerAmbientColour = Colour(0, 0, 1, 1);
+    auto mean = [](const QImage& image, int y0, int y1, int channel)
+    {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 48; x < 80; ++x)
+            {
+                const QRgb p = image.pixel(x, y);
+                sum += channel == 0 ? qRed(p) : qBlue(p);
+            }
+        return sum / ((y1 - y0) * 32);
+    };
+    const QImage ambient = Render();
+    EXPECT_GT(mean(ambient, 8, 24, 0), mean(ambient, 8, 24, 2) + 100); // top faces up
+    EXPECT_GT(mean(ambient, 104, 120, 2), mean(ambient, 104, 120, 0) + 100);
+
+    // Locked together, the lower colour follows the upper one.
+    preview->ambientColoursUnlocked = false;
+    EXPECT_LT(mean(Render(), 104, 120, 2), 1);
+    preview->ambientColoursUnlocked = true;
+
+    processor->StoreImage(ImageType::AO,
+                          MakeImage(64, 64, [](int, int) { return Colour(0, 0, 0); }));
+    struct
+    {
+        float strength;
+        double low, high;
+    } cases[] = {{0, 200, 256}, {0.5f, 100, 160}, {1, 0, 1}};
+    for (const auto& c : cases)
+    {
+        preview->aoIntensity = c.strength;
+        const double top = mean(Render(), 8, 24, 0);
+        EXPECT_GE(top, c.low) << "AO strength " << c.strength;
+        EXPECT_LE(top, c.high) << "AO strength " << c.strength;
+    }
+    processor->StoreImage(ImageType::Emissive,
+                          MakeImage(64, 64, [](int, int) { return Colour(0, 0.5f, 0); }));
+    EXPECT_NEAR(qGreen(Render().pixel(64, 16)), 127, 2);
+}
