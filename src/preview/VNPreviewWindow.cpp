@@ -22,15 +22,10 @@ VNPreviewWindow::VNPreviewWindow(QWidget* parent)
 
 VNPreviewWindow::~VNPreviewWindow()
 {
+    // The preview is not touched here: the core that owns it may already be gone. Its
+    // programs are released by Qt with their context group, its textures are queued.
     redrawTimer->stop();
     delete redrawTimer;
-    // Whatever the preview created in this context goes while it still exists.
-    if (lightingPreview)
-    {
-        makeCurrent();
-        lightingPreview->ClearShaders();
-        doneCurrent();
-    }
 }
 
 void VNPreviewWindow::initializeGL()
