@@ -852,8 +852,17 @@ void VantorMainWindow::MemberChanged(int set, int typeIndex, const QString& path
         const BusyCursor busy;
         for (ImageType map : regenerate)
         {
-            GenerateOnCurrent(map);
-            Log("Regenerated the " + MapName(map) + " from it.");
+            // The stale map goes first: the processor would keep its size otherwise.
+            core->LoadDefaultImageOfType(map);
+            if (GenerateOnCurrent(map))
+            {
+                Log("Regenerated the " + MapName(map) + " from it.");
+            }
+            else
+            {
+                Log("Couldn't regenerate the " + MapName(map) + " from it; the slot was cleared.");
+                sessionMaps.MarkSaved(set, map); // nothing left to lose
+            }
         }
     }
     core->SelectImageSet(current);
