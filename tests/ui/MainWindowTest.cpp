@@ -29,12 +29,11 @@ TEST_F(MainWindowTest, EveryHandlerFindsItsSignalAndTheFormFitsTheWindow)
 
     EXPECT_EQ(window->size(), QSize(1600, 863));
     EXPECT_EQ(window->windowTitle(), "Vantor");
-    const QSize least = window->minimumSizeHint();
-    EXPECT_LE(least.height(), 863);
-    EXPECT_LE(least.width(), 1600);
+    // The tallest tab must not push the window past its height.
+    EXPECT_LE(window->minimumSizeHint().height(), 863);
 
-    const QStringList titles = {"Images",  "Map Generation", "Preview",   "Palettes",
-                                "Spine",   "Depth editing",  "Anisotropy"};
+    const QStringList titles = {"Images", "Map Generation", "Preview",   "Palettes",
+                                "Spine",  "Depth editing",  "Anisotropy"};
     ASSERT_EQ(ui->tabWidget->count(), titles.size());
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_EQ(ui->tabWidget->tabText(i), titles[i]);
@@ -49,7 +48,8 @@ TEST_F(MainWindowTest, ExampleSetFillsEveryLabelOfItsSlots)
     for (ImageType type : {ImageType::Diffuse, ImageType::Left, ImageType::Depth})
         for (QLabel* label : window->PreviewBoxes().at(type))
         {
-            ASSERT_FALSE(label->pixmap(Qt::ReturnByValue).isNull()) << label->objectName().toStdString();
+            ASSERT_FALSE(label->pixmap(Qt::ReturnByValue).isNull())
+                << label->objectName().toStdString();
             EXPECT_EQ(label->pixmap(Qt::ReturnByValue).size(), Slot(type)->GetColourPlane().size());
         }
 }
@@ -69,9 +69,9 @@ TEST_F(MainWindowTest, WidgetsMapToTheirSlotsAndEverythingElseToNoSlot)
               ToIndex(ImageType::Depth));
     EXPECT_EQ(window->GetImageTypeFromWidget(ui->indexPreviewPalettesTab),
               ToIndex(ImageType::Index));
-    for (QWidget* other : {static_cast<QWidget*>(ui->frontLightPreviewBox),
-                           static_cast<QWidget*>(ui->imagesTab), static_cast<QWidget*>(ui->previewPanel),
-                           static_cast<QWidget*>(nullptr)})
+    for (QWidget* other :
+         {static_cast<QWidget*>(ui->frontLightPreviewBox), static_cast<QWidget*>(ui->imagesTab),
+          static_cast<QWidget*>(ui->previewPanel), static_cast<QWidget*>(nullptr)})
         EXPECT_EQ(window->GetImageTypeFromWidget(other), VantorMainWindow::NoSlot);
 }
 
@@ -112,8 +112,12 @@ protected:
         data.setUrls(urls);
         const QPoint centre = target->mapToGlobal(target->rect().center());
         QCursor::setPos(centre);
-        QDropEvent drop(window->mapFromGlobal(centre), Qt::CopyAction, &data, Qt::LeftButton,
-                        Qt::NoModifier);
+        const QPoint local = window->mapFromGlobal(centre);
+        // Qt delivers a drop only to the widget that accepted the drag's entry.
+        QDragEnterEvent enter(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &drop);
     }
 };

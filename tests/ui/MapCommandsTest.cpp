@@ -113,8 +113,7 @@ TEST_F(MapCommandsTest, LongProcessesAskFirstAndNoDoesNothing)
         {"generateDepthButton", 320, [this] { ui->refinementStepsPicker->setValue(1000); },
          ImageType::Depth, true},
         // 64 x 64 x (100 / 1)^2 is over 30 million
-        {"generateAoButton", 64, [this] { ui->boxSizePicker->setValue(100); }, ImageType::AO,
-         true},
+        {"generateAoButton", 64, [this] { ui->boxSizePicker->setValue(100); }, ImageType::AO, true},
         {"generateAoButton", 64, [] {}, ImageType::AO, false},
     };
     for (const Case& c : cases)

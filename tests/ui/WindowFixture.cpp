@@ -17,8 +17,9 @@ void WindowFixture::Open(const QStringList& files)
 {
     window.reset();
     WindowPrompts prompts;
-    prompts.message = [this](const QString& text, const QString& title)
-    { messages.push_back({text.toStdString(), title.toStdString()}); };
+    prompts.message = [this](const QString& text, const QString& title) {
+        messages.push_back({text.toStdString(), title.toStdString()});
+    };
     prompts.yesNo = [this](const QString&, const QString& title)
     {
         questions.push_back(title.toStdString());
