@@ -1,5 +1,10 @@
 #include "VantorMainWindow.h"
 
+#include "CLIParamsHelper.h"
+#include "HelpTopics.h"
+#include "HelpWindow.h"
+#include "InspectionWindow.h"
+#include "LogWindow.h"
 #include "MemberFileWatcher.h"
 #include "VantorCore.h"
 #include "WindowCallbacks.h"
@@ -109,11 +114,12 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
     connect(watcher, &MemberFileWatcher::MemberChanged, this, &VantorMainWindow::MemberChanged);
     connect(watcher, &MemberFileWatcher::MemberUnreadable, this,
             [this](const QString& path)
-            { Log("Couldn't reload " + path + ": it could not be read as an image."); });
+            { LogLine("Couldn't reload " + path + ": it could not be read as an image."); });
 
     InstallCallbacks();
     InitialisePreviewBoxPointers();
     LoadInitialSets(files);
+    CreateSecondaryWindows();
 
     frameTimer.setInterval(100);
     connect(&frameTimer, &QTimer::timeout, this, &VantorMainWindow::AdvanceFrame);
@@ -142,6 +148,22 @@ void VantorMainWindow::InstallCallbacks()
     core->updateSpineLists = UpdateSpineSelectors;
     core->imageWritten = [this](const std::string& path) { ImageWritten(path); };
     core->FinaliseDelegates();
+}
+
+void VantorMainWindow::CreateSecondaryWindows()
+{
+    helpWindow = new HelpWindow(this);
+    logWindow = new LogWindow(this);
+    core->log.window = logWindow;
+    paramsHelper = new CLIParamsHelper(this);
+    paramsHelper->SetCore(core);
+    for (const HelpTopic& topic : HelpTopics())
+    {
+        const std::string anchor = topic.anchor;
+        if (QPushButton* button = findChild<QPushButton*>(topic.button))
+            connect(button, &QPushButton::clicked, this,
+                    [this, anchor] { helpWindow->ShowManualAt(core->GetResourcePath(), anchor); });
+    }
 }
 
 void VantorMainWindow::FillFixedChoosers()
@@ -352,7 +374,10 @@ void VantorMainWindow::OpenContextMenu(QWidget* target, const QPoint& globalPos)
     }
     else if (chosen->text() == "Examine image")
     {
-        // The inspection window arrives with the log and help windows.
+        auto* inspection = new InspectionWindow(this);
+        inspection->setAttribute(Qt::WA_DeleteOnClose);
+        inspection->SetImage(core->GetCurrentBitmapByType(type));
+        inspection->show();
     }
     else if (chosen->text() == "Clear image")
     {
@@ -540,10 +565,21 @@ void VantorMainWindow::on_anisotropyCLIParams_clicked()
 
 void VantorMainWindow::RefreshSaveParams()
 {
-    // The command-line helper window hooks in here.
+    if (paramsHelper)
+        paramsHelper->RefreshSaveParams();
 }
 
-void VantorMainWindow::Log(const QString& text)
+void VantorMainWindow::on_showLogButton_clicked()
+{
+    logWindow->show();
+}
+
+void VantorMainWindow::on_showParamsHelperButton_clicked()
+{
+    paramsHelper->Open();
+}
+
+void VantorMainWindow::LogLine(const QString& text)
 {
     core->log.AppendText(text.toStdString());
 }
@@ -595,7 +631,7 @@ bool VantorMainWindow::GenerateOnAllSets(ImageType map)
         progress.setValue(set);
         if (progress.wasCanceled())
         {
-            Log(QString("Generation cancelled after %1 of %2 sets.").arg(set).arg(count));
+            LogLine(QString("Generation cancelled after %1 of %2 sets.").arg(set).arg(count));
             complete = false;
             break;
         }
@@ -844,7 +880,7 @@ void VantorMainWindow::MemberChanged(int set, int typeIndex, const QString& path
     const int current = core->GetCurrentIndex();
     core->SelectImageSet(set);
     core->LoadImageOfType(path.toStdString(), type);
-    Log("Reloaded " + path + ", which changed on disk.");
+    LogLine("Reloaded " + path + ", which changed on disk.");
     const std::vector<ImageType> regenerate = sessionMaps.GeneratedFrom(set, type);
     sessionMaps.Forget(set, type);
     if (!regenerate.empty())
@@ -856,11 +892,12 @@ void VantorMainWindow::MemberChanged(int set, int typeIndex, const QString& path
             core->LoadDefaultImageOfType(map);
             if (GenerateOnCurrent(map))
             {
-                Log("Regenerated the " + MapName(map) + " from it.");
+                LogLine("Regenerated the " + MapName(map) + " from it.");
             }
             else
             {
-                Log("Couldn't regenerate the " + MapName(map) + " from it; the slot was cleared.");
+                LogLine("Couldn't regenerate the " + MapName(map) +
+                        " from it; the slot was cleared.");
                 sessionMaps.MarkSaved(set, map); // nothing left to lose
             }
         }

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+class CLIParamsHelper;
+class HelpWindow;
+class LogWindow;
 class MemberFileWatcher;
 class QLabel;
 class QMenu;
@@ -44,6 +47,9 @@ public:
     MemberFileWatcher* Watcher() const { return watcher; }
     const std::map<ImageType, QList<QLabel*>>& PreviewBoxes() const { return previewBoxes; }
     const QTimer& FrameTimer() const { return frameTimer; }
+    HelpWindow* Help() const { return helpWindow; }
+    LogWindow* Log() const { return logWindow; }
+    CLIParamsHelper* ParamsHelper() const { return paramsHelper; }
 
     void InitialisePreviewBoxPointers();
     int GetImageTypeFromWidget(QWidget* widget) const;
@@ -73,6 +79,8 @@ private slots:
     void on_framesPerSecondPicker_valueChanged(int fps);
     void on_millisPerFramePicker_valueChanged(int ms);
     void on_saveOutputSetButton_clicked();
+    void on_showLogButton_clicked();
+    void on_showParamsHelperButton_clicked();
 
     // Map Generation tab
     void on_generateNormalsButton_clicked();
@@ -128,6 +136,7 @@ private:
     static const Generation aoGeneration;
 
     void InstallCallbacks();
+    void CreateSecondaryWindows();
     void FillFixedChoosers();
     void LoadArrowPictures(const QString& resourceFolder);
     void SetArrowLabels();
@@ -151,12 +160,15 @@ private:
     void WatchLoadedMembers();
     void MemberChanged(int set, int type, const QString& path);
     void ImageWritten(const std::string& path);
-    void Log(const QString& text);
+    void LogLine(const QString& text);
 
     VantorCore* core = nullptr;
     std::map<ImageType, QList<QLabel*>> previewBoxes;
     QMenu* imageContextMenu = nullptr;
     Ui::VantorMainWindow* ui = nullptr;
+    HelpWindow* helpWindow = nullptr;
+    LogWindow* logWindow = nullptr;
+    CLIParamsHelper* paramsHelper = nullptr;
     QTimer frameTimer;
     QTimer saveButtonTimer;
     QImage downLeftArrowImage;

@@ -1,7 +1,13 @@
 #include "WindowFixture.h"
 
+#include "CLIParamsHelper.h"
+#include "HelpWindow.h"
+#include "InspectionWindow.h"
+#include "LogWindow.h"
+
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTextEdit>
 #include <QUrl>
 
 #include <functional>
@@ -148,7 +154,7 @@ TEST_F(DropTest, ElsewhereTheFirst32FilesOpenTheirSets)
 
 TEST_F(MainWindowTest, ContextMenuLoadsClearsAndIgnoresNonBoxes)
 {
-    folder.WriteGrey("Sheen_Specular.png", 6, 6, 0.5f);
+    folder.WriteGrey("Sheen_Silhouette.png", 6, 6, 0.5f);
     const QPoint anywhere(10, 10);
 
     window->OpenContextMenu(ui->imagesTab, anywhere);
@@ -156,22 +162,33 @@ TEST_F(MainWindowTest, ContextMenuLoadsClearsAndIgnoresNonBoxes)
 
     actionToChoose = "Load from file";
     fileToOpen = QString();
-    window->OpenContextMenu(ui->specularMapPreview, anywhere);
-    EXPECT_FALSE(Loaded(ImageType::Specular));
+    window->OpenContextMenu(ui->silhouetteMapPreview, anywhere);
+    EXPECT_FALSE(Loaded(ImageType::Silhouette));
 
-    fileToOpen = Q("Sheen_Specular.png");
-    window->OpenContextMenu(ui->specularMapPreview, anywhere);
-    ASSERT_TRUE(Loaded(ImageType::Specular));
-    EXPECT_EQ(Slot(ImageType::Specular)->Width(), 6);
+    fileToOpen = Q("Sheen_Silhouette.png");
+    window->OpenContextMenu(ui->silhouetteMapPreview, anywhere);
+    ASSERT_TRUE(Loaded(ImageType::Silhouette));
+    EXPECT_EQ(Slot(ImageType::Silhouette)->Width(), 6);
 
     actionToChoose = "Clear image";
-    window->OpenContextMenu(ui->specularMapPreview, anywhere);
-    EXPECT_FALSE(Loaded(ImageType::Specular));
+    window->OpenContextMenu(ui->silhouetteMapPreview, anywhere);
+    EXPECT_FALSE(Loaded(ImageType::Silhouette));
 
     actionToChoose = "";
     window->OpenContextMenu(ui->diffuseMapPreview, anywhere);
     EXPECT_TRUE(Loaded(ImageType::Diffuse));
     EXPECT_EQ(menusShown, 4);
+
+    // Each examination is its own window, freed when closed.
+    actionToChoose = "Examine image";
+    window->OpenContextMenu(ui->diffuseMapPreviewPaletteTab, anywhere);
+    window->OpenContextMenu(ui->diffuseMapPreviewPaletteTab, anywhere);
+    QList<InspectionWindow*> open = window->findChildren<InspectionWindow*>();
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_TRUE(open[0]->isVisible());
+    open[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChildren<InspectionWindow*>().size(), 1);
 }
 
 TEST_F(MainWindowTest, FrameRatePickersDriveEachOther)
@@ -283,4 +300,33 @@ TEST_F(MainWindowTest, ParameterControlsWriteTheCoreParameters)
     // A slider moved without dragging leaves the emphasis as it was.
     ui->lowFrequencyEmphasisSlider->setValue(20);
     EXPECT_EQ(core.lowFrequencyEmphasis, 0.5f);
+}
+
+TEST_F(MainWindowTest, HelpLogAndHelperButtonsOpenTheirWindows)
+{
+    struct Case
+    {
+        QPushButton* button;
+        const char* anchor;
+    };
+    for (const Case& c :
+         {Case{ui->spineTabHelpButton, "spineTab"}, Case{ui->aoMapGenHelpButton, "aoMapParams"},
+          Case{ui->lightingPreviewHelpButton, "previewWindow"}})
+    {
+        c.button->click();
+        EXPECT_TRUE(window->Help()->isVisible());
+        EXPECT_EQ(window->Help()->Anchor(), c.anchor);
+    }
+
+    EXPECT_FALSE(window->Log()->isVisible());
+    ui->showLogButton->click();
+    EXPECT_TRUE(window->Log()->isVisible());
+
+    ui->showParamsHelperButton->click();
+    ASSERT_TRUE(window->ParamsHelper()->isVisible());
+    auto* depthParams = window->ParamsHelper()->findChild<QTextEdit*>("depthGenParams");
+    ASSERT_NE(depthParams, nullptr);
+    ui->refinementStepsPicker->setValue(250);
+    EXPECT_NE(depthParams->toPlainText().indexOf("-dRefSteps 250"), -1)
+        << depthParams->toPlainText().toStdString();
 }
