@@ -190,8 +190,14 @@ void VantorMainWindow::SetArrowLabels()
 {
     auto show = [](QLabel* label, const QImage& image)
     {
-        if (!image.isNull())
-            label->setPixmap(QPixmap::fromImage(image));
+        if (image.isNull())
+            return;
+        QPixmap pixmap = QPixmap::fromImage(image);
+        // Arrows squeezed between small boxes shrink to the room their label has.
+        const QSize room = label->maximumSize();
+        if (pixmap.width() > room.width() || pixmap.height() > room.height())
+            pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        label->setPixmap(pixmap);
     };
     for (QLabel* label : {ui->lightProfilesToNormalsArrow, ui->normalPreviewToDepthArrow,
                           ui->paletteRightArrow1, ui->paletteRightArrow2, ui->paletteRightArrow3,
