@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSignalBlocker>
 
 VantorCore* corePointer = nullptr;
 Ui::VantorMainWindow* uiPointer = nullptr;
@@ -55,6 +56,8 @@ void UpdateImageSetSelectors(const std::vector<std::string>& names)
 {
     if (!uiPointer)
         return;
+    // Refilling is the core's news, not a user's choice of set.
+    const QSignalBlocker blocker(uiPointer->imageSetList);
     uiPointer->imageSetList->clear();
     for (const std::string& name : names)
         uiPointer->imageSetList->addItem(QString::fromStdString(name));
@@ -65,6 +68,8 @@ void UpdateSpineSelectors(const std::vector<std::string>& animations,
 {
     if (!uiPointer)
         return;
+    const QSignalBlocker animationBlocker(uiPointer->spineAnimationSelector);
+    const QSignalBlocker skinBlocker(uiPointer->spineSkinSelector);
     uiPointer->spineAnimationSelector->clear();
     uiPointer->spineSkinSelector->clear();
     for (const std::string& name : animations)
