@@ -40,8 +40,10 @@ void Refuse(std::map<ImageType, std::string>& refused, std::initializer_list<Ima
         refused.emplace(type, reason);
 }
 
-std::string Megabytes(std::int64_t bytes)
+std::string SizeText(std::int64_t bytes)
 {
+    if (bytes < (1 << 20))
+        return std::to_string((bytes + 1023) >> 10) + " KB";
     return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
 }
 } // namespace
@@ -95,7 +97,7 @@ bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
         if (processor && processor->GetWidth() > 0)
             size = " (" + std::to_string(processor->GetWidth()) + " x " +
                    std::to_string(processor->GetHeight()) + " pixels, " +
-                   Megabytes(processor->BufferBytes()) + " of working buffers)";
+                   SizeText(processor->BufferBytes()) + " of working buffers)";
         Tell(source.Given(),
              "not enough memory for this set" + size + "; nothing more written for it");
         return false;

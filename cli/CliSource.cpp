@@ -20,6 +20,6 @@ std::string CliSource::Problem() const
         return "is a folder, not an image file";
     const Image probe(path);
     if (probe.IsEmpty())
-        return "cannot be read as an image (" + probe.LoadError() + ")";
+        return "cannot be read as an image: " + probe.LoadError();
     return std::string();
 }

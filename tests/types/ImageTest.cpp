@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cmath>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -146,6 +147,12 @@ TEST(ImageTest, EmptyImageIsInert)
     EXPECT_TRUE(image.ReadAlpha().empty());
     image.WritePixels(nullptr);
     EXPECT_TRUE(image.IsEmpty());
+}
+
+TEST(ImageTest, PlanesThatCannotBeAllocatedThrow)
+{
+    // 7.5 GB of colour plane: more than QImage will ever allocate, so it gives a null image.
+    EXPECT_THROW(Image(50000, 50000), std::bad_alloc);
 }
 
 TEST(ImageTest, SetPixelQuantises)
