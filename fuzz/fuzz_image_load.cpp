@@ -1,11 +1,11 @@
 // Image files through the loader and the generators that read them: our code must
 // survive whatever Qt decodes (empty, one pixel, huge, 16-bit, paletted, grey + alpha).
+#include "Image.h"
 #include "LogSink.h"
 #include "VantorCore.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -21,7 +21,7 @@ public:
     void AppendText(const std::string&) override {}
 };
 
-// Generating on large decodes would spend the run in the generators, not the loader.
+// Larger decodes would spend the run in the generators rather than in the loader.
 constexpr std::int64_t MaxGeneratedPixels = 64 * 64;
 
 // Never destroyed: tearing Qt down from the exit handlers crashes inside Qt.
@@ -52,22 +52,27 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // The same bytes as both profiles, the diffuse and the normal map of one set.
-    for (const char* suffix : {"_Left", "_Right", "_Diffuse", "_Normal"})
+    if (!WriteMember("_Left", data, size))
+        return 0;
+    // The loader alone first: it must refuse or normalise whatever Qt makes of the bytes.
+    const Image loaded(Member("_Left"));
+    if (loaded.IsEmpty())
+        return 0;
+    if (static_cast<std::int64_t>(loaded.Width()) * loaded.Height() > MaxGeneratedPixels)
+        return 0;
+    loaded.ReadPixels();
+    loaded.ReadAlpha();
+
+    // Then the same bytes as both profiles, the diffuse and the normal map of one set.
+    for (const char* suffix : {"_Right", "_Diffuse", "_Normal"})
         if (!WriteMember(suffix, data, size))
             return 0;
-
     VantorCore core(VANTOR_RESOURCE_PATH);
     core.log.window = &quiet;
     core.messageBox = [](const std::string&, const std::string&) {};
     if (!core.LoadMultipleImageSets({Member("_Left")}))
         return 0;
     core.SelectImageSet(0);
-
-    const QSize decoded = QImageReader(QString::fromStdString(Member("_Left"))).size();
-    if (!decoded.isValid() ||
-        static_cast<std::int64_t>(decoded.width()) * decoded.height() > MaxGeneratedPixels)
-        return 0;
     core.depthRefinementSteps = 2;
     core.aoBoxSize = 2;
     core.AttemptNormalGeneration();
