@@ -151,8 +151,8 @@ TEST(ImageTest, EmptyImageIsInert)
 
 TEST(ImageTest, PlanesThatCannotBeAllocatedThrow)
 {
-    // 7.5 GB of colour plane: more than QImage will ever allocate, so it gives a null image.
-    EXPECT_THROW(Image(50000, 50000), std::bad_alloc);
+    // A scan line longer than QImage can index: it gives a null image, allocating nothing.
+    EXPECT_THROW(Image(1 << 30, 2), std::bad_alloc);
 }
 
 TEST(ImageTest, SetPixelQuantises)
