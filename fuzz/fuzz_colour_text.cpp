@@ -5,11 +5,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Any four floats (channels are never clamped) must write as text too.
+    if (size >= 4 * sizeof(float))
+    {
+        float channels[4];
+        std::memcpy(channels, data, sizeof channels);
+        Colour(channels[0], channels[1], channels[2], channels[3]).GetAsString();
+    }
+
     const std::string text(reinterpret_cast<const char*>(data), size);
     Colour colour;
     try
