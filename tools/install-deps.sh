@@ -9,8 +9,9 @@ packages=(
   qtbase5-dev libqt5opengl5-dev
   libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
   cmake g++ make
+  clang libclang-rt-14-dev libomp-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xxd
 )
 
 missing=()

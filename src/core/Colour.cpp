@@ -5,6 +5,7 @@
 #include "PathFunctions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 Vector3D Colour::GetAsNormal() const
@@ -24,16 +25,18 @@ void Colour::SetFromNormal(Vector3D n)
 
 std::string Colour::GetAsString() const
 {
-    // Saturated first: a colour read from a file may hold any 32-bit channel, and
-    // converting a float beyond int's range is undefined.
     auto part = [](float v)
     {
-        const float s = v * 255;
-        const long long n = !(s == s)             ? 0
-                            : s >= 2147483647.0f  ? 2147483647LL
-                            : s <= -2147483648.0f ? -2147483648LL
-                                                  : static_cast<long long>(s);
-        return std::to_string(n);
+        // Channels are not clamped, and casting a float beyond int (or NaN) is undefined:
+        // those saturate, NaN reads as 0.
+        const float scaled = v * 255;
+        if (std::isnan(scaled))
+            return std::string("0");
+        if (scaled >= 2147483648.0f)
+            return std::to_string(INT_MAX);
+        if (scaled < -2147483648.0f)
+            return std::to_string(INT_MIN);
+        return std::to_string(static_cast<int>(scaled));
     };
     return "(" + part(r) + ", " + part(g) + ", " + part(b) + ", " + part(a) + ")";
 }

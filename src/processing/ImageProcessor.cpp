@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 namespace
@@ -169,18 +170,35 @@ void ImageProcessor::ClearMemory()
     allocatedLevels = 0;
 }
 
+std::int64_t ImageProcessor::BufferBytes() const
+{
+    std::int64_t bytes = static_cast<std::int64_t>(width) * height * sizeof(Vector2D);
+    for (int level = 0; level < mipCount; ++level)
+        bytes += static_cast<std::int64_t>(LevelWidth(level)) * LevelHeight(level) *
+                 static_cast<std::int64_t>(sizeof(Vector3D) + sizeof(float));
+    return bytes;
+}
+
 void ImageProcessor::InitialiseMemory()
 {
     if (buffersAllocated)
         ClearMemory();
     std::cout << "initialing memory." << std::endl;
+    if (bufferLimit > 0 && BufferBytes() > bufferLimit)
+        throw std::bad_alloc();
+    // Built aside and moved in, so a failed allocation leaves no half-made pyramid.
+    std::vector<std::vector<Vector3D>> normals;
+    std::vector<std::vector<float>> depths;
     for (int level = 0; level < mipCount; ++level)
     {
         const std::size_t size = static_cast<std::size_t>(LevelWidth(level)) * LevelHeight(level);
-        normalLevels.emplace_back(size, Vector3D(0, 0, 0));
-        depthLevels.emplace_back(size, 0.0f);
+        normals.emplace_back(size, Vector3D(0, 0, 0));
+        depths.emplace_back(size, 0.0f);
     }
-    anisotropyBuffer.assign(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
+    std::vector<Vector2D> flow(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
+    normalLevels = std::move(normals);
+    depthLevels = std::move(depths);
+    anisotropyBuffer = std::move(flow);
     buffersAllocated = true;
     allocatedLevels = mipCount;
 }

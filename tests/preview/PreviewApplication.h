@@ -3,8 +3,9 @@
 #include <QApplication>
 
 // Widgets and GL need an application object. It is made on first use rather than in
-// main, so listing the tests at build time needs no display, and it is never destroyed:
-// closing the display at exit would unload the GL driver under the leak checker.
+// main, so listing the tests at build time needs no display. It is never destroyed:
+// closing the display at exit unloads Mesa's driver, and the leak checker then sees
+// the driver's allocations without the library names its suppressions match.
 inline QApplication& PreviewApplication()
 {
     static int argc = 1;
