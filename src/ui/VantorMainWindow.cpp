@@ -955,6 +955,8 @@ void VantorMainWindow::CreateLiveMaps()
                ui->aoFlatnessSlider->isSliderDown();
     };
     hooks.status = [this](const QString& text) { statusBar()->showMessage(text); };
+    // Made now, so the tabs do not shrink under the user when the first message comes.
+    statusBar();
     liveMaps = new LiveMaps(hooks, this);
     liveMaps->SetEnabled(ui->liveMapsCheck->isChecked());
     for (QAbstractSlider* slider :
