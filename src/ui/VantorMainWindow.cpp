@@ -943,26 +943,28 @@ void VantorMainWindow::RegenerateInOrder(const std::vector<ImageType>& maps,
 
 // ------------------------------------------------------------------ live maps
 
+std::vector<QAbstractSlider*> VantorMainWindow::LiveSliders() const
+{
+    return {ui->rotateNormalsAmountDial, ui->rotateNormalsDial, ui->lowFrequencyEmphasisSlider,
+            ui->aoFlatnessSlider};
+}
+
 void VantorMainWindow::CreateLiveMaps()
 {
     LiveMaps::Hooks hooks;
     hooks.regenerate = [this](ImageType stage) { RegenerateLive(stage); };
     hooks.held = [this]
     {
-        return ui->rotateNormalsAmountDial->isSliderDown() ||
-               ui->rotateNormalsDial->isSliderDown() ||
-               ui->lowFrequencyEmphasisSlider->isSliderDown() ||
-               ui->aoFlatnessSlider->isSliderDown();
+        const std::vector<QAbstractSlider*> sliders = LiveSliders();
+        return std::any_of(sliders.begin(), sliders.end(),
+                           [](const QAbstractSlider* s) { return s->isSliderDown(); });
     };
     hooks.status = [this](const QString& text) { statusBar()->showMessage(text); };
     // Made now, so the tabs do not shrink under the user when the first message comes.
     statusBar();
     liveMaps = new LiveMaps(hooks, this);
     liveMaps->SetEnabled(ui->liveMapsCheck->isChecked());
-    for (QAbstractSlider* slider :
-         std::initializer_list<QAbstractSlider*>{ui->rotateNormalsAmountDial, ui->rotateNormalsDial,
-                                                 ui->lowFrequencyEmphasisSlider,
-                                                 ui->aoFlatnessSlider})
+    for (QAbstractSlider* slider : LiveSliders())
         connect(slider, &QAbstractSlider::sliderReleased, liveMaps, &LiveMaps::Released);
 }
 

@@ -23,6 +23,7 @@ class HelpWindow;
 class LiveMaps;
 class LogWindow;
 class MemberFileWatcher;
+class QAbstractSlider;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -204,6 +205,8 @@ private:
 
     // Live maps
     void CreateLiveMaps();
+    // The sliders and dials whose drag live maps follow.
+    std::vector<QAbstractSlider*> LiveSliders() const;
     void ParameterChanged(ImageType stage);
     void RegenerateLive(ImageType stage);
     // The generated maps of the current set that a change of `stage` makes stale.
