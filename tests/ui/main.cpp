@@ -11,10 +11,13 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
-    // None of these windows draws GL, so they need no display server.
+    // The offscreen platform needs no display server for the windows themselves.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // Never destroyed: closing the display at exit unloads the GL driver, and the leak
+    // checker then sees the driver's allocations without the library names its
+    // suppressions match (the main window's preview widget draws GL).
+    new QApplication(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
