@@ -317,3 +317,18 @@ TEST_F(RenderFixture, AmbientFromAboveAndBelowDimmedByAOAndEmissiveOnTop)
                           MakeImage(64, 64, [](int, int) { return Colour(0, 0.5f, 0); }));
     EXPECT_NEAR(qGreen(Render().pixel(64, 16)), 127, 2);
 }
+
+TEST_F(RenderFixture, EveryShaderFileBuilds)
+{
+    lines.lines.clear();
+    preview->LoadShaders();
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{
+                               "Loading passthrough shader.", "Loading Phong shader.",
+                               "Loading Phong/Ward shader.", "Loading cel shader.",
+                               "Loading depth editor shader.", "Loading Phong spine shader.",
+                               "Loading simple fragment shader."}));
+    std::set<QOpenGLShaderProgram*> distinct;
+    for (int i = 0; i < ShaderProgramCount; ++i)
+        distinct.insert(preview->GetProgram(static_cast<ShaderEnum>(i)));
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(ShaderProgramCount));
+}
