@@ -245,14 +245,9 @@ TEST_F(RenderFixture, ReplacedMapsReleaseTheirTexturesWithTheContext)
 {
     UseMaps(Flat);
     Render();
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    QSurface* surface = context->surface();
-    context->doneCurrent();
     // Replaced while no context is current, as a generator does between frames.
-    processor->StoreImage(ImageType::Normal, MakeImage(64, 64, Flat));
+    WithoutContext([this] { processor->StoreImage(ImageType::Normal, MakeImage(64, 64, Flat)); });
     EXPECT_EQ(Image::PendingTextureCount(), 1u);
-    context->makeCurrent(surface);
-    framebuffer->bind();
     Render();
     EXPECT_EQ(Image::PendingTextureCount(), 0u);
 }
@@ -261,12 +256,7 @@ TEST_F(RenderFixture, ReloadBetweenFramesBuildsAtTheNextFrame)
 {
     UseMaps(Flat);
     preview->SelectShader(CelPalette);
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    QSurface* surface = context->surface();
-    context->doneCurrent();
-    preview->LoadShaders();
-    context->makeCurrent(surface);
-    framebuffer->bind();
+    WithoutContext([this] { preview->LoadShaders(); });
     lines.lines.clear();
     Render();
     EXPECT_TRUE(lines.Has("Loading passthrough shader."));
