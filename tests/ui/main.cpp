@@ -11,13 +11,13 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
-    // The offscreen platform needs no display server for the windows themselves.
+    // None of these windows draws GL, so they need no display server.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: closing the display at exit unloads the GL driver, and the leak
-    // checker then sees the driver's allocations without the library names its
-    // suppressions match (the main window's preview widget draws GL).
-    new QApplication(argc, argv);
+    // Never destroyed: tearing the application down unloads the GL driver that the
+    // preview widget pulled in, and the leak checker then loses the library names.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
