@@ -358,7 +358,7 @@ float LightingPreview::GetSpriteAspect() const
 
 void LightingPreview::RenderSprite()
 {
-    if (!GL())
+    if (!GL() || !processor)
         return;
     const float a = GetSpriteAspect();
     if (drawAsMesh && processor && processor->IsLoaded(ImageType::Depth))

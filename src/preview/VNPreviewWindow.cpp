@@ -41,7 +41,10 @@ void VNPreviewWindow::initializeGL()
     QOpenGLFunctions* gl = context()->functions();
     gl->glClearColor(1, 0, 0, 1);
     if (lightingPreview)
+    {
         lightingPreview->LoadShaders();
+        shadersLoaded = true;
+    }
     gl->glEnable(GL_TEXTURE_2D);
     gl->glEnable(GL_DEPTH_TEST);
 }
@@ -54,6 +57,13 @@ void VNPreviewWindow::paintGL()
         return;
     }
     LightingPreview& p = *lightingPreview;
+    // Handed its preview after the context was made: load and size it once, here.
+    if (!shadersLoaded)
+    {
+        p.LoadShaders();
+        p.Resize(width(), height()); // widget pixels, as resizeGL and the mouse give
+        shadersLoaded = true;
+    }
     p.DoNecessaryScreenshotStuff();
     p.ClearScreen();
     p.DoPreDrawBinding();

@@ -33,4 +33,5 @@ private:
 
     QTimer* redrawTimer;
     QElapsedTimer frameClock;
+    bool shadersLoaded = false;
 };

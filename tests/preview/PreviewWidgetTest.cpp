@@ -100,3 +100,18 @@ TEST_F(Widget, WheelZoomsInWholeNotches)
             << c.angle.x() << "," << c.angle.y();
     }
 }
+
+TEST_F(Widget, DrawsItsPreviewWhenHandedOneAfterShowing)
+{
+    VNPreviewWindow late;
+    late.resize(64, 48);
+    late.show();
+    late.grabFramebuffer();
+    late.core = &receiver;
+    late.lightingPreview = &receiver.preview;
+    receiver.preview.backgroundColour = Colour(0, 1, 0, 1);
+    const QImage frame = late.grabFramebuffer();
+    EXPECT_EQ(frame.pixelColor(2, 2), QColor(0, 255, 0));
+    EXPECT_NE(receiver.preview.GetCurrentProgram(), nullptr);
+    EXPECT_EQ(receiver.preview.viewWidth, 64);
+}

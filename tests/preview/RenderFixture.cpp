@@ -95,6 +95,16 @@ void RenderFixture::UseMaps(const std::function<Colour(int, int)>& normal,
         processor->PopulateDepthArrayFromMap();
 }
 
+void RenderFixture::WithoutContext(const std::function<void()>& f)
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    QSurface* surface = context->surface();
+    context->doneCurrent();
+    f();
+    context->makeCurrent(surface);
+    framebuffer->bind();
+}
+
 QImage RenderFixture::Render()
 {
     preview->RenderScene();

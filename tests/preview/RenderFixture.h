@@ -27,6 +27,8 @@ protected:
     void UseMaps(const std::function<Colour(int, int)>& normal,
                  const std::function<Colour(int, int)>& depth = nullptr);
     QImage Render();
+    // Runs f with no GL context current, as event handlers between frames do.
+    void WithoutContext(const std::function<void()>& f);
 
     // Mean of the red channel over a rectangle of framebuffer pixels.
     static double MeanRed(const QImage& image, int x0, int y0, int x1, int y1);

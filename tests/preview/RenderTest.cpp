@@ -245,14 +245,9 @@ TEST_F(RenderFixture, ReplacedMapsReleaseTheirTexturesWithTheContext)
 {
     UseMaps(Flat);
     Render();
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    QSurface* surface = context->surface();
-    context->doneCurrent();
     // Replaced while no context is current, as a generator does between frames.
-    processor->StoreImage(ImageType::Normal, MakeImage(64, 64, Flat));
+    WithoutContext([this] { processor->StoreImage(ImageType::Normal, MakeImage(64, 64, Flat)); });
     EXPECT_EQ(Image::PendingTextureCount(), 1u);
-    context->makeCurrent(surface);
-    framebuffer->bind();
     Render();
     EXPECT_EQ(Image::PendingTextureCount(), 0u);
 }
@@ -261,12 +256,7 @@ TEST_F(RenderFixture, ReloadBetweenFramesBuildsAtTheNextFrame)
 {
     UseMaps(Flat);
     preview->SelectShader(CelPalette);
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    QSurface* surface = context->surface();
-    context->doneCurrent();
-    preview->LoadShaders();
-    context->makeCurrent(surface);
-    framebuffer->bind();
+    WithoutContext([this] { preview->LoadShaders(); });
     lines.lines.clear();
     Render();
     EXPECT_TRUE(lines.Has("Loading passthrough shader."));
@@ -316,4 +306,19 @@ TEST_F(RenderFixture, AmbientFromAboveAndBelowDimmedByAOAndEmissiveOnTop)
     processor->StoreImage(ImageType::Emissive,
                           MakeImage(64, 64, [](int, int) { return Colour(0, 0.5f, 0); }));
     EXPECT_NEAR(qGreen(Render().pixel(64, 16)), 127, 2);
+}
+
+TEST_F(RenderFixture, EveryShaderFileBuilds)
+{
+    lines.lines.clear();
+    preview->LoadShaders();
+    EXPECT_EQ(lines.lines, (std::vector<std::string>{
+                               "Loading passthrough shader.", "Loading Phong shader.",
+                               "Loading Phong/Ward shader.", "Loading cel shader.",
+                               "Loading depth editor shader.", "Loading Phong spine shader.",
+                               "Loading simple fragment shader."}));
+    std::set<QOpenGLShaderProgram*> distinct;
+    for (int i = 0; i < ShaderProgramCount; ++i)
+        distinct.insert(preview->GetProgram(static_cast<ShaderEnum>(i)));
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(ShaderProgramCount));
 }

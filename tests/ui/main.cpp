@@ -14,10 +14,10 @@ int main(int argc, char** argv)
     // Only the preview draws GL, and it skips without a display; the rest needs none.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: closing the display at exit unloads Mesa's driver, and the leak
-    // checker then sees the driver's allocations without the library names its
-    // suppressions match.
-    new QApplication(argc, argv);
+    // Never destroyed: tearing the application down unloads the GL driver that the
+    // preview widget pulled in, and the leak checker then loses the library names.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
