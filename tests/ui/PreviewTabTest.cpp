@@ -215,6 +215,17 @@ TEST_F(PreviewTabTest, ResetSavedLightingLeavesTheFileAndLoadBringsItBack)
     EXPECT_EQ(SettingsFile(), saved);
 }
 
+TEST_F(PreviewTabTest, ASaveThatCannotBeWrittenIsLoggedAndChangesNothing)
+{
+    window->SetLightSettingsPath(Q("missing folder/DefaultLightSettings.txt"));
+    ui->directionalLightIntensityPicker->setValue(1.2);
+    ui->saveAsDefaultLightingButton->click();
+    EXPECT_TRUE(log.Has("Couldn't save the lighting settings to "));
+    EXPECT_FALSE(folder.Exists("missing folder/DefaultLightSettings.txt"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FLOAT_EQ(window->Lighting().directLightIntensity, 1.2f);
+}
+
 TEST_F(PreviewTabTest, SlidersTakeFileValuesThroughTheirOwnScale)
 {
     struct Case
