@@ -14,8 +14,7 @@ static void BM_LiveChain(benchmark::State& state)
         p->GenerateNormals(defaults.normalBend, defaults.normalRotationDirection,
                            defaults.normalRotationAmount, defaults.autofixFlatNormals,
                            defaults.flipNormalsY);
-        p->GenerateDepthMapFromNormals(defaults.depthRefinementSteps,
-                                       defaults.respectSelectedEdges,
+        p->GenerateDepthMapFromNormals(defaults.depthRefinementSteps, defaults.respectSelectedEdges,
                                        defaults.lowFrequencyEmphasis);
         p->GenerateAOFromDepth(defaults.aoConeGradient, defaults.aoBoxSize, defaults.aoStepSize,
                                defaults.aoLightFlatness);

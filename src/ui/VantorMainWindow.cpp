@@ -8,8 +8,8 @@
 #include "LiveMaps.h"
 #include "LogWindow.h"
 #include "MemberFileWatcher.h"
-#include "VantorCore.h"
 #include "QtVN.h"
+#include "VantorCore.h"
 #include "WindowCallbacks.h"
 #include "ui_VantorMainWindow.h"
 
@@ -1147,10 +1147,9 @@ void VantorMainWindow::on_animationStyleChooser_activated(int index)
         const char* lower;
     };
     // In horizontal orbit the same slider sets the light's height.
-    static const Style styles[] = {
-        {NoAnimation, "Light Z position", "Background", "Foreground"},
-        {VerticalOrbit, "Light Z position", "Background", "Foreground"},
-        {HorizontalOrbit, "Light Y position", "Top", "Bottom"}};
+    static const Style styles[] = {{NoAnimation, "Light Z position", "Background", "Foreground"},
+                                   {VerticalOrbit, "Light Z position", "Background", "Foreground"},
+                                   {HorizontalOrbit, "Light Y position", "Top", "Bottom"}};
     if (index < 0 || index >= static_cast<int>(std::size(styles)))
         return;
     const Style& style = styles[index];

@@ -1,5 +1,5 @@
-#include "LightingPreview.h"
 #include "LiveMaps.h"
+#include "LightingPreview.h"
 #include "WindowFixture.h"
 
 #include <QStatusBar>

@@ -37,14 +37,30 @@ protected:
     {
         std::string text;
         int n = 0;
-        for (const char* l :
-             {"Background colour:", "(25, 25, 25, 255)", "Direct light colour:",
-              "(255, 255, 216, 255)", "Upper ambient colour:", "(255, 255, 216, 255)",
-              "Lower ambient colour:", "(216, 216, 255, 255)", "Direct light multiplier:", "0.8",
-              "Upper ambient multiplier:", "0.2", "Lower ambient multiplier:", "0.1",
-              "Upper and lower ambient lock:", "0", "Using directional light:", "0",
-              "Render light source icon:", "1", "Light attenuation factor:", "0",
-              "Light wrap amount:", "0"})
+        for (const char* l : {"Background colour:",
+                              "(25, 25, 25, 255)",
+                              "Direct light colour:",
+                              "(255, 255, 216, 255)",
+                              "Upper ambient colour:",
+                              "(255, 255, 216, 255)",
+                              "Lower ambient colour:",
+                              "(216, 216, 255, 255)",
+                              "Direct light multiplier:",
+                              "0.8",
+                              "Upper ambient multiplier:",
+                              "0.2",
+                              "Lower ambient multiplier:",
+                              "0.1",
+                              "Upper and lower ambient lock:",
+                              "0",
+                              "Using directional light:",
+                              "0",
+                              "Render light source icon:",
+                              "1",
+                              "Light attenuation factor:",
+                              "0",
+                              "Light wrap amount:",
+                              "0"})
             text += (++n == line ? value : std::string(l)) + "\n";
         return text;
     }
@@ -108,13 +124,12 @@ TEST_F(PreviewTabTest, IntensityScalesRedGreenAndBlueButKeepsAlpha)
         const Colour* sent;
         const float LightSettings::*stored;
     };
-    const Case cases[] = {
-        {ui->directionalLightIntensityPicker, &preview->directLightColour,
-         &LightSettings::directLightIntensity},
-        {ui->upperAmbientIntensityPicker, &preview->upperAmbientColour,
-         &LightSettings::upperAmbientIntensity},
-        {ui->lowerAmbientIntensityPicker, &preview->lowerAmbientColour,
-         &LightSettings::lowerAmbientIntensity}};
+    const Case cases[] = {{ui->directionalLightIntensityPicker, &preview->directLightColour,
+                           &LightSettings::directLightIntensity},
+                          {ui->upperAmbientIntensityPicker, &preview->upperAmbientColour,
+                           &LightSettings::upperAmbientIntensity},
+                          {ui->lowerAmbientIntensityPicker, &preview->lowerAmbientColour,
+                           &LightSettings::lowerAmbientIntensity}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.picker->objectName().toStdString());
@@ -138,15 +153,14 @@ TEST_F(PreviewTabTest, ColourButtonsStoreTheChoiceAndSendItScaled)
         float scale;
         QColor before;
     };
-    const Case cases[] = {
-        {ui->backgroundColourButton, &LightSettings::backgroundColour, &preview->backgroundColour,
-         1.0f, QColor(25, 25, 25)},
-        {ui->directionalLightColourButton, &LightSettings::directLightColour,
-         &preview->directLightColour, 0.5f, QColor(255, 255, 216)},
-        {ui->upperAmbientColourButton, &LightSettings::upperAmbientColour,
-         &preview->upperAmbientColour, 2.0f, QColor(255, 255, 216)},
-        {ui->lowerAmbientColourButton, &LightSettings::lowerAmbientColour,
-         &preview->lowerAmbientColour, 1.0f, QColor(216, 216, 255)}};
+    const Case cases[] = {{ui->backgroundColourButton, &LightSettings::backgroundColour,
+                           &preview->backgroundColour, 1.0f, QColor(25, 25, 25)},
+                          {ui->directionalLightColourButton, &LightSettings::directLightColour,
+                           &preview->directLightColour, 0.5f, QColor(255, 255, 216)},
+                          {ui->upperAmbientColourButton, &LightSettings::upperAmbientColour,
+                           &preview->upperAmbientColour, 2.0f, QColor(255, 255, 216)},
+                          {ui->lowerAmbientColourButton, &LightSettings::lowerAmbientColour,
+                           &preview->lowerAmbientColour, 1.0f, QColor(216, 216, 255)}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.button->objectName().toStdString());
@@ -368,10 +382,8 @@ TEST_F(PreviewTabTest, ShaderAndGeometryControlsReachThePreview)
          [&] { return p.directionalLight && window->Lighting().directional; }},
         {"icon", [&] { ui->showLightCheck->click(); },
          [&] { return !p.showLight && !window->Lighting().showLight; }},
-        {"mesh", [&] { ui->meshRadioButton->click(); },
-         [&] { return p.drawAsMesh && !p.tiled; }},
-        {"tiled", [&] { ui->tiledRadioButton->click(); },
-         [&] { return !p.drawAsMesh && p.tiled; }},
+        {"mesh", [&] { ui->meshRadioButton->click(); }, [&] { return p.drawAsMesh && !p.tiled; }},
+        {"tiled", [&] { ui->tiledRadioButton->click(); }, [&] { return !p.drawAsMesh && p.tiled; }},
         {"billboard", [&] { ui->billboardRadioButton->click(); },
          [&] { return !p.drawAsMesh && !p.tiled; }},
         {"reset camera",
