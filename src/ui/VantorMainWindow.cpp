@@ -435,8 +435,11 @@ void VantorMainWindow::AdvanceFrame()
 
 void VantorMainWindow::on_bendNormalsPicker_valueChanged(double value)
 {
+    // Finishing an edit repeats the value: no new maps for that.
+    const bool changed = core->normalBend != static_cast<float>(value);
     core->normalBend = static_cast<float>(value);
-    ParameterChanged(ImageType::Normal);
+    if (changed)
+        ParameterChanged(ImageType::Normal);
     RefreshSaveParams();
 }
 

@@ -5,6 +5,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -120,6 +121,8 @@ protected:
             slider->setSliderPosition(position);
         slider->setSliderDown(false);
     }
+    // A regenerated map may reuse the freed address of the old one; its revision is new.
+    std::uint64_t Revision(ImageType type) const { return Slot(type)->GetRevision(); }
     int Runs(const std::string& line) const
     {
         return static_cast<int>(log.Matching({line}).size());
@@ -131,14 +134,13 @@ protected:
 TEST_F(LiveWindowTest, DraggedDialRegeneratesTheNormalsAndTheStaleDepthFollows)
 {
     EXPECT_TRUE(ui->liveMapsCheck->isChecked());
-    const Image* normal = Slot(ImageType::Normal);
-    const Image* depth = Slot(ImageType::Depth);
-    const std::vector<Colour> flatNormals = normal->ReadPixels();
-    const std::vector<Colour> flatDepth = depth->ReadPixels();
+    const std::uint64_t depth = Revision(ImageType::Depth);
+    const std::vector<Colour> flatNormals = Slot(ImageType::Normal)->ReadPixels();
+    const std::vector<Colour> flatDepth = Slot(ImageType::Depth)->ReadPixels();
 
     Drag(ui->rotateNormalsAmountDial, {5, 10, 15, 20, 25, 30, 35, 40});
     EXPECT_FLOAT_EQ(window->Core()->normalRotationAmount, 40);
-    ASSERT_TRUE(WaitFor([&] { return Slot(ImageType::Depth) != depth; }));
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Depth) != depth; }));
     QTest::qWait(3 * LiveMaps::coalesceMs);
 
     EXPECT_EQ(Runs(normalRun), 1); // one run for the whole drag
@@ -151,11 +153,11 @@ TEST_F(LiveWindowTest, DraggedDialRegeneratesTheNormalsAndTheStaleDepthFollows)
 TEST_F(LiveWindowTest, ADepthSliderRegeneratesDepthAndAoButNotTheNormals)
 {
     ui->generateAoButton->click();
-    const Image* normal = Slot(ImageType::Normal);
-    const Image* ao = Slot(ImageType::AO);
+    const std::uint64_t normal = Revision(ImageType::Normal);
+    const std::uint64_t ao = Revision(ImageType::AO);
     Drag(ui->lowFrequencyEmphasisSlider, {10, 15});
-    ASSERT_TRUE(WaitFor([&] { return Slot(ImageType::AO) != ao; }));
-    EXPECT_EQ(Slot(ImageType::Normal), normal);
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::AO) != ao; }));
+    EXPECT_EQ(Revision(ImageType::Normal), normal);
     EXPECT_EQ(Runs(normalRun), 0);
     EXPECT_EQ(Runs(depthRun), 1);
 }
@@ -163,19 +165,19 @@ TEST_F(LiveWindowTest, ADepthSliderRegeneratesDepthAndAoButNotTheNormals)
 TEST_F(LiveWindowTest, PaintedDepthAndTheAoMadeFromItAreLeftAlone)
 {
     ui->generateAoButton->click();
-    const Image* normal = Slot(ImageType::Normal);
-    const Image* depth = Slot(ImageType::Depth);
-    const Image* ao = Slot(ImageType::AO);
+    const std::uint64_t normal = Revision(ImageType::Normal);
+    const std::uint64_t depth = Revision(ImageType::Depth);
+    const std::uint64_t ao = Revision(ImageType::AO);
     window->Core()->GetCurrentProcessor()->depthEdited = true;
     Drag(ui->rotateNormalsAmountDial, {30});
-    ASSERT_TRUE(WaitFor([&] { return Slot(ImageType::Normal) != normal; }));
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Normal) != normal; }));
     QTest::qWait(3 * LiveMaps::coalesceMs);
-    EXPECT_EQ(Slot(ImageType::Depth), depth);
-    EXPECT_EQ(Slot(ImageType::AO), ao);
+    EXPECT_EQ(Revision(ImageType::Depth), depth);
+    EXPECT_EQ(Revision(ImageType::AO), ao);
     // An AO parameter still regenerates the AO from the painted depth.
     ui->aoFlatnessSlider->setValue(4);
-    ASSERT_TRUE(WaitFor([&] { return Slot(ImageType::AO) != ao; }));
-    EXPECT_EQ(Slot(ImageType::Depth), depth);
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::AO) != ao; }));
+    EXPECT_EQ(Revision(ImageType::Depth), depth);
 }
 
 TEST_F(LiveWindowTest, SwitchedOffOrLoadedFromAFileNothingIsRegenerated)
@@ -195,15 +197,15 @@ TEST_F(LiveWindowTest, SwitchedOffOrLoadedFromAFileNothingIsRegenerated)
     unsavedChoice = UnsavedChoice::Discard;
     ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
     ui->generateDepthButton->click();
-    const Image* normal = Slot(ImageType::Normal);
-    const Image* depth = Slot(ImageType::Depth);
+    const std::uint64_t normal = Revision(ImageType::Normal);
+    const std::uint64_t depth = Revision(ImageType::Depth);
     Drag(ui->rotateNormalsAmountDial, {10});
     QTest::qWait(6 * LiveMaps::coalesceMs);
-    EXPECT_EQ(Slot(ImageType::Normal), normal);
-    EXPECT_EQ(Slot(ImageType::Depth), depth);
+    EXPECT_EQ(Revision(ImageType::Normal), normal);
+    EXPECT_EQ(Revision(ImageType::Depth), depth);
     ui->refinementStepsPicker->setValue(30);
-    ASSERT_TRUE(WaitFor([&] { return Slot(ImageType::Depth) != depth; }));
-    EXPECT_EQ(Slot(ImageType::Normal), normal);
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Depth) != depth; }));
+    EXPECT_EQ(Revision(ImageType::Normal), normal);
 }
 
 // The regenerated maps reach the screen: textures of replaced maps are uploaded anew.
@@ -215,13 +217,26 @@ TEST_F(LiveWindowTest, ThePreviewDrawsTheRegeneratedMapsOnItsNextFrame)
     QOpenGLWidget* view = ui->lightingPreviewWindow;
     const QImage before = view->grabFramebuffer();
     ASSERT_FALSE(before.isNull());
-    const Image* normal = Slot(ImageType::Normal);
+    const std::uint64_t normal = Revision(ImageType::Normal);
     Drag(ui->rotateNormalsAmountDial, {60});
     ui->rotateNormalsDirectionPicker->setValue(90);
-    ASSERT_TRUE(WaitFor([&] { return Slot(ImageType::Normal) != normal; }));
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Normal) != normal; }));
     QTest::qWait(3 * LiveMaps::coalesceMs);
     const QImage after = view->grabFramebuffer();
     ASSERT_EQ(after.size(), before.size());
     const QPoint centre(before.width() / 2, before.height() / 2);
     EXPECT_NE(after.pixel(centre), before.pixel(centre));
+}
+
+TEST_F(LiveWindowTest, SpinBoxesRegenerateOnlyWhenTheirValueChanges)
+{
+    emit ui->bendNormalsPicker->editingFinished(); // leaving the box repeats its value
+    QTest::qWait(6 * LiveMaps::coalesceMs);
+    EXPECT_EQ(Runs(normalRun), 0);
+    const std::uint64_t normal = Revision(ImageType::Normal);
+    ui->bendNormalsPicker->setValue(1.5);
+    emit ui->bendNormalsPicker->editingFinished();
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Normal) != normal; }));
+    QTest::qWait(6 * LiveMaps::coalesceMs);
+    EXPECT_EQ(Runs(normalRun), 1);
 }
