@@ -9,7 +9,9 @@ packages=(
   qtbase5-dev libqt5opengl5-dev
   libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
   cmake g++ make
+  zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  stress-ng pngcheck
   xvfb xauth
 )
 

@@ -1,6 +1,8 @@
 #include "Image.h"
 
 #include "MathFunctions.h"
+#include "ParallelWork.h"
+#include "PngWriter.h"
 
 #include <QImageReader>
 #include <QImageWriter>
@@ -94,6 +96,7 @@ QImage AlphaOf(const QImage& colour)
 {
     QImage alpha(colour.size(), QImage::Format_Grayscale8);
     const bool hasAlpha = colour.format() == QImage::Format_ARGB32;
+#pragma omp parallel for schedule(static) if (WorthThreads(colour.width(), colour.height()))
     for (int y = 0; y < colour.height(); ++y)
     {
         uchar* out = alpha.scanLine(y);
@@ -113,29 +116,46 @@ Image::Image(int width, int height)
 
 Image::Image(const std::string& path)
 {
+    TakePlanes(Decode(path, loadError));
+}
+
+Image::Image(const QImage& decoded, std::string error) : loadError(std::move(error))
+{
+    TakePlanes(decoded);
+}
+
+void Image::TakePlanes(const QImage& decoded)
+{
+    if (decoded.isNull())
+        return;
+    colourPlane = NormalisedColourPlane(decoded);
+    alphaPlane = AlphaOf(colourPlane);
+}
+
+QImage Image::Decode(const std::string& path, std::string& error)
+{
     QImageReader reader(QString::fromUtf8(path.c_str()));
     const QSize announced = reader.size();
     auto tooLarge = [](QSize s)
     { return static_cast<std::int64_t>(s.width()) * s.height() > MaxPixels; };
     if (announced.isValid() && tooLarge(announced))
     {
-        loadError = "image is too large (" + std::to_string(announced.width()) + " x " +
-                    std::to_string(announced.height()) + " pixels)";
-        return;
+        error = "image is too large (" + std::to_string(announced.width()) + " x " +
+                std::to_string(announced.height()) + " pixels)";
+        return {};
     }
     QImage decoded = reader.read();
     if (decoded.isNull())
     {
-        loadError = reader.errorString().toStdString();
-        return;
+        error = reader.errorString().toStdString();
+        return {};
     }
     if (tooLarge(decoded.size()))
     {
-        loadError = "image is too large";
-        return;
+        error = "image is too large";
+        return {};
     }
-    colourPlane = NormalisedColourPlane(decoded);
-    alphaPlane = AlphaOf(colourPlane);
+    return decoded;
 }
 
 Image::Image(const Image& other)
@@ -197,7 +217,7 @@ std::vector<float> Image::ReadRed() const
     std::vector<float> out(static_cast<std::size_t>(w) * h);
     const auto& f = ByteToFloat();
     const QImage::Format format = colourPlane.format();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
         const uchar* row = colourPlane.constScanLine(y);
@@ -218,7 +238,7 @@ std::vector<float> Image::ReadAlpha() const
     std::vector<float> out(static_cast<std::size_t>(w) * h);
     const auto& f = ByteToFloat();
     const QImage::Format format = alphaPlane.format();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
         const uchar* row = alphaPlane.constScanLine(y);
@@ -239,7 +259,7 @@ std::vector<Colour> Image::ReadPixels() const
     std::vector<Colour> out(static_cast<std::size_t>(w) * h);
     const auto& f = ByteToFloat();
     const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
         const uchar* crow = colourPlane.constScanLine(y);
@@ -275,7 +295,7 @@ void Image::WritePixels(const Colour* pixels)
     uchar* alphaBits = alphaPlane.bits();
     const std::size_t colourStride = static_cast<std::size_t>(colourPlane.bytesPerLine());
     const std::size_t alphaStride = static_cast<std::size_t>(alphaPlane.bytesPerLine());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
         uchar* crow = colourBits + static_cast<std::size_t>(y) * colourStride;
@@ -298,37 +318,62 @@ void Image::WritePixels(const Colour* pixels)
     textureStale = true;
 }
 
+QImage Image::Combined() const
+{
+    // Byte order R, G, B, A: what the PNG encoder takes, and any other writer converts.
+    QImage combined(colourPlane.size(), QImage::Format_RGBA8888);
+    const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
+    const int w = Width(), h = Height();
+    uchar* bits = combined.bits();
+    const std::size_t stride = static_cast<std::size_t>(combined.bytesPerLine());
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* crow = colourPlane.constScanLine(y);
+        const uchar* arow = alphaPlane.constScanLine(y);
+        uchar* out = bits + static_cast<std::size_t>(y) * stride;
+        int r, g, b, a, unused;
+        for (int x = 0; x < w; ++x)
+        {
+            FetchRgb(cf, crow, x, r, g, b);
+            FetchRgb(af, arow, x, a, unused, unused);
+            out[4 * x] = static_cast<uchar>(r);
+            out[4 * x + 1] = static_cast<uchar>(g);
+            out[4 * x + 2] = static_cast<uchar>(b);
+            out[4 * x + 3] = static_cast<uchar>(a);
+        }
+    }
+    return combined;
+}
+
 bool Image::SaveToDisk(const std::string& path) const
 {
     if (IsEmpty())
         return false;
-    // Combine into a separate image: the planes themselves stay as they are.
-    QImage combined(colourPlane.size(), QImage::Format_ARGB32);
-    const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
-    for (int y = 0; y < Height(); ++y)
-    {
-        const uchar* crow = colourPlane.constScanLine(y);
-        const uchar* arow = alphaPlane.constScanLine(y);
-        QRgb* out = reinterpret_cast<QRgb*>(combined.scanLine(y));
-        int r, g, b, a, unused;
-        for (int x = 0; x < Width(); ++x)
-        {
-            FetchRgb(cf, crow, x, r, g, b);
-            FetchRgb(af, arow, x, a, unused, unused);
-            out[x] = qRgba(r, g, b, a);
-        }
-    }
     const QString target = QString::fromUtf8(path.c_str());
     const int dot = target.lastIndexOf('.');
     const int slash = target.lastIndexOf('/');
     if (dot <= slash + 1)
         return false; // no extension to choose a format from
     const QByteArray format = target.mid(dot + 1).toLower().toLatin1();
+    // Combine into a separate image: the planes themselves stay as they are.
+    const QImage combined = Combined();
     QSaveFile file(target);
+    if (format == "png")
+    {
+        const QByteArray encoded = PngWriter::Encode(combined);
+        if (encoded.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+            file.write(encoded) != encoded.size())
+        {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    }
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QImageWriter writer(&file, format);
-    if (!writer.write(combined))
+    if (!writer.write(combined.convertToFormat(QImage::Format_ARGB32)))
     {
         file.cancelWriting();
         return false;

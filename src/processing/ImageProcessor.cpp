@@ -4,6 +4,7 @@
 #include "AnisotropyGenerator.h"
 #include "DepthGenerator.h"
 #include "MathFunctions.h"
+#include "ParallelWork.h"
 #include "NormalGenerator.h"
 #include "PaletteGenerator.h"
 
@@ -180,7 +181,7 @@ void ImageProcessor::PopulateNormalArrayFromMap(bool flipY)
         const std::vector<Colour> pixels = GetImage(ImageType::Normal)->ReadPixels();
         std::vector<Vector3D>& level0 = NormalLevel(0);
         const long long count = static_cast<long long>(level0.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(count))
         for (long long n = 0; n < count; ++n)
         {
             const std::size_t i = static_cast<std::size_t>(n);
@@ -208,7 +209,7 @@ void ImageProcessor::PopulateDepthArrayFromMap()
         const std::vector<float> red = depth->ReadRed();
         const int dw = depth->Width(), dh = depth->Height();
         std::vector<float>& level0 = DepthLevel(0);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
         for (int y = 0; y < height; ++y)
         {
             const std::size_t source = static_cast<std::size_t>(Clamp(y, 0, dh - 1)) * dw;
@@ -339,7 +340,7 @@ void ImageProcessor::PopulateNormalMapFromArray(bool flipY)
         const Image* diffuse = GetImage(ImageType::Diffuse);
         const std::vector<float> alpha = diffuse->ReadAlpha();
         const int dw = diffuse->Width(), dh = diffuse->Height();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
         for (int y = 0; y < height; ++y)
         {
             const std::size_t source = static_cast<std::size_t>(Clamp(y, 0, dh - 1)) * dw;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// PNG encoding that spreads the work over threads: rows are filtered independently
+// and deflated in fixed bands, each primed with the data before it, whose streams
+// join into one zlib stream. The bands depend only on the image size, so the bytes
+// written are the same for any number of threads.
+class PngWriter
+{
+public:
+    // 8-bit RGBA file contents for an image in QImage::Format_RGBA8888; empty when the
+    // image is of another format or zlib fails.
+    static QByteArray Encode(const QImage& rgba);
+
+    // Raw bytes per band at most; small images are a single band.
+    static constexpr int BandBytes = 256 * 1024;
+};
