@@ -8,6 +8,9 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cli="${1:-$here/build/bin/VantorCLI}"
 runs="${2:-5}"
+# A run on a loaded machine can take minutes with spinning workers: once, with a cap.
+load_runs="${LOAD_RUNS:-1}"
+load_cap="${LOAD_CAP:-300}"
 maker="$here/build/bin/vantor_make_bench_sets"
 cores="$(nproc)"
 work="$(mktemp -d)"
@@ -52,8 +55,9 @@ if command -v stress-ng >/dev/null 2>&1; then
     stress-ng --cpu "$cores" --quiet &
     stress_pid=$!
     sleep 1
-    line "300 x 64^2, under stress-ng --cpu $cores" "$cli" "${small_args[@]}" -nSave -dSave -aoSave
-    line "300 x 64^2, OMP_NUM_THREADS=1, under load" env OMP_NUM_THREADS=1 "$cli" "${small_args[@]}" -nSave -dSave -aoSave
+    runs="$load_runs"
+    line "300 x 64^2, under stress-ng --cpu $cores" timeout "$load_cap" "$cli" "${small_args[@]}" -nSave -dSave -aoSave
+    line "300 x 64^2, OMP_NUM_THREADS=1, under load" env OMP_NUM_THREADS=1 timeout "$load_cap" "$cli" "${small_args[@]}" -nSave -dSave -aoSave
     kill "$stress_pid"
     wait "$stress_pid" 2>/dev/null || true
     stress_pid=

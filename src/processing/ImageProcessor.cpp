@@ -8,8 +8,13 @@
 #include "NormalGenerator.h"
 #include "PaletteGenerator.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace
@@ -27,6 +32,37 @@ std::string BlankFileFor(ImageType type)
     default:
         return "Black.png";
     }
+}
+
+// Blank textures never change while the program runs: each is read from disk once per
+// process, and every slot that needs one gets its own copy.
+std::unique_ptr<Image> BlankImage(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<const Image>> cache;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<const Image>& cached = cache[path];
+    if (!cached)
+    {
+        auto read = std::make_unique<Image>(path);
+        if (read->IsEmpty())
+            return read; // tried again next time, so a later fix of the install is seen
+        cached = std::move(read);
+    }
+    return std::make_unique<Image>(*cached);
+}
+
+// Below this many bytes on disk a set decodes faster on one thread than the threads
+// take to wake.
+constexpr qint64 ParallelDecodeBytes = 128 * 1024;
+
+template <typename T> void ZeroFill(std::vector<T>& buffer, const T& zero)
+{
+    const long long count = static_cast<long long>(buffer.size());
+    T* data = buffer.data();
+#pragma omp parallel for schedule(static) if (WorthThreads(count))
+    for (long long i = 0; i < count; ++i)
+        data[i] = zero;
 }
 
 std::string Formatted(float value)
@@ -65,7 +101,35 @@ void ImageProcessor::StoreImage(ImageType type, std::unique_ptr<Image> image)
 
 void ImageProcessor::LoadImageByName(ImageType type, const std::string& path, bool flipNormalY)
 {
-    auto image = std::make_unique<Image>(path);
+    PlaceLoadedImage(type, path, std::make_unique<Image>(path), flipNormalY);
+}
+
+void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, bool flipNormalY)
+{
+    const int count = std::min(static_cast<int>(paths.size()), ImageTypeCount);
+    qint64 bytes = 0;
+    for (int i = 0; i < count; ++i)
+        bytes += QFileInfo(QString::fromUtf8(paths[Level(i)].c_str())).size();
+
+    // Decoding one file cannot be split, so the files go side by side; their planes are
+    // then built one image at a time with every thread.
+    std::vector<QImage> decoded(Level(count));
+    std::vector<std::string> errors(Level(count));
+#pragma omp parallel for schedule(dynamic, 1) if (bytes >= ParallelDecodeBytes)
+    for (int i = 0; i < count; ++i)
+        decoded[Level(i)] = Image::Decode(paths[Level(i)], errors[Level(i)]);
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto image = std::make_unique<Image>(decoded[Level(i)], errors[Level(i)]);
+        decoded[Level(i)] = QImage();
+        PlaceLoadedImage(ImageTypeFromIndex(i), paths[Level(i)], std::move(image), flipNormalY);
+    }
+}
+
+void ImageProcessor::PlaceLoadedImage(ImageType type, const std::string& path,
+                                      std::unique_ptr<Image> image, bool flipNormalY)
+{
     if (image->IsEmpty())
     {
         // A missing member is normal; a file that exists but cannot be used is worth a line.
@@ -90,7 +154,7 @@ void ImageProcessor::LoadImageByName(ImageType type, const std::string& path, bo
 void ImageProcessor::LoadDefaultImage(ImageType type)
 {
     const std::string path = resourcePath + "BlankTextures" + "/" + BlankFileFor(type);
-    auto blank = std::make_unique<Image>(path);
+    auto blank = BlankImage(path);
     if (blank->IsEmpty())
     {
         Tell("Error! Couldn't find one of the default (blank) textures.", "Default map not found!");
@@ -139,18 +203,44 @@ void ImageProcessor::ClearMemory()
     if (!buffersAllocated)
         return;
     std::cout << "Clearing memory" << std::endl;
+    ReleaseBuffers();
+}
+
+void ImageProcessor::ReleaseBuffers()
+{
     normalLevels.clear();
+    normalLevels.shrink_to_fit();
     depthLevels.clear();
+    depthLevels.shrink_to_fit();
     anisotropyBuffer.clear();
     anisotropyBuffer.shrink_to_fit();
     buffersAllocated = false;
     allocatedLevels = 0;
+    allocatedWidth = 0;
+    allocatedHeight = 0;
+}
+
+bool ImageProcessor::BuffersFitWorkingSize() const
+{
+    return buffersAllocated && allocatedLevels == mipCount && allocatedWidth == width &&
+           allocatedHeight == height;
 }
 
 void ImageProcessor::InitialiseMemory()
 {
-    if (buffersAllocated)
-        ClearMemory();
+    if (BuffersFitWorkingSize())
+    {
+        // Same working size: kept, and cleared to exactly what new ones would hold.
+        std::cout << "Clearing memory" << std::endl;
+        std::cout << "initialing memory." << std::endl;
+        for (auto& level : normalLevels)
+            ZeroFill(level, Vector3D(0, 0, 0));
+        for (auto& level : depthLevels)
+            ZeroFill(level, 0.0f);
+        ZeroFill(anisotropyBuffer, Vector2D(0, 0));
+        return;
+    }
+    ClearMemory();
     std::cout << "initialing memory." << std::endl;
     for (int level = 0; level < mipCount; ++level)
     {
@@ -161,6 +251,9 @@ void ImageProcessor::InitialiseMemory()
     anisotropyBuffer.assign(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
     buffersAllocated = true;
     allocatedLevels = mipCount;
+    allocatedWidth = width;
+    allocatedHeight = height;
+    ++bufferAllocations;
 }
 
 void ImageProcessor::InitialiseArrays()
