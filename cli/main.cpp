@@ -1,5 +1,6 @@
 #include "CliParser.h"
 #include "CliRunner.h"
+#include "WorkerPolicy.h"
 
 #include <QCoreApplication>
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    WorkerPolicy::SleepWhenIdle(argv);
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
 
