@@ -4,6 +4,7 @@
 #include "ParallelWork.h"
 #include "PngWriter.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QOpenGLTexture>
@@ -134,7 +135,15 @@ void Image::TakePlanes(const QImage& decoded)
 
 QImage Image::Decode(const std::string& path, std::string& error)
 {
-    QImageReader reader(QString::fromUtf8(path.c_str()));
+    const QString file = QString::fromUtf8(path.c_str());
+    // Checked first: for a missing file the reader tries the name with every format's
+    // extension appended, and most members of a set are missing.
+    if (!QFileInfo::exists(file))
+    {
+        error = "File not found";
+        return {};
+    }
+    QImageReader reader(file);
     const QSize announced = reader.size();
     auto tooLarge = [](QSize s)
     { return static_cast<std::int64_t>(s.width()) * s.height() > MaxPixels; };
