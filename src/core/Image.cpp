@@ -97,12 +97,15 @@ QImage AlphaOf(const QImage& colour)
 {
     QImage alpha(colour.size(), QImage::Format_Grayscale8);
     const bool hasAlpha = colour.format() == QImage::Format_ARGB32;
-#pragma omp parallel for schedule(static) if (WorthThreads(colour.width(), colour.height()))
-    for (int y = 0; y < colour.height(); ++y)
+    const int w = colour.width(), h = colour.height();
+    uchar* bits = alpha.bits();
+    const std::size_t stride = static_cast<std::size_t>(alpha.bytesPerLine());
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
+    for (int y = 0; y < h; ++y)
     {
-        uchar* out = alpha.scanLine(y);
+        uchar* out = bits + static_cast<std::size_t>(y) * stride;
         const QRgb* in = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
-        for (int x = 0; x < colour.width(); ++x)
+        for (int x = 0; x < w; ++x)
             out[x] = hasAlpha ? static_cast<uchar>(qAlpha(in[x])) : 255;
     }
     return alpha;

@@ -15,59 +15,69 @@ constexpr int BytesPerPixel = 4;
 constexpr int Window = 32 * 1024;
 constexpr int IdatChunkBytes = 1 << 20;
 
-std::uint8_t Paeth(int a, int b, int c)
+inline int Paeth(int a, int b, int c)
 {
     const int p = a + b - c;
     const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return static_cast<std::uint8_t>(a);
-    return static_cast<std::uint8_t>(pb <= pc ? b : c);
+    return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+}
+
+template <int Filter> inline int Predict(int a, int b, int c)
+{
+    switch (Filter)
+    {
+    case 1:
+        return a;
+    case 2:
+        return b;
+    case 3:
+        return (a + b) >> 1;
+    case 4:
+        return Paeth(a, b, c);
+    default:
+        return 0;
+    }
+}
+
+// Writes the row through one filter and returns the sum of its bytes taken as signed
+// values. The first pixel has no left neighbour, so the loop over the rest has no tests.
+template <int Filter>
+std::uint64_t FilterWith(const std::uint8_t* row, const std::uint8_t* above, int rowBytes,
+                         std::uint8_t* out)
+{
+    std::uint64_t sum = 0;
+    auto put = [&](int i, int predicted)
+    {
+        const std::uint8_t v = static_cast<std::uint8_t>(row[i] - predicted);
+        out[i] = v;
+        sum += v < 128 ? v : 256 - v;
+    };
+    const int first = std::min(rowBytes, BytesPerPixel);
+    for (int i = 0; i < first; ++i)
+        put(i, Predict<Filter>(0, above[i], 0));
+    for (int i = first; i < rowBytes; ++i)
+        put(i, Predict<Filter>(row[i - BytesPerPixel], above[i], above[i - BytesPerPixel]));
+    return sum;
 }
 
 // One filtered row (filter byte first), chosen as libpng does by default: the filter
-// whose output has the smallest sum of bytes taken as signed values.
-void FilterRow(const std::uint8_t* row, const std::uint8_t* above, int rowBytes,
-               std::uint8_t* out, std::vector<std::uint8_t>& trial)
+// whose output has the smallest sum of bytes taken as signed values. `above` is the
+// previous row, or zeros for the first.
+void FilterRow(const std::uint8_t* row, const std::uint8_t* above, int rowBytes, std::uint8_t* out,
+               std::vector<std::uint8_t>& trial)
 {
-    trial.resize(static_cast<std::size_t>(rowBytes) + 1);
-    std::uint64_t bestSum = UINT64_MAX;
-    for (int filter = 0; filter < 5; ++filter)
-    {
-        trial[0] = static_cast<std::uint8_t>(filter);
-        std::uint64_t sum = 0;
-        for (int i = 0; i < rowBytes; ++i)
-        {
-            const int a = i >= BytesPerPixel ? row[i - BytesPerPixel] : 0;
-            const int b = above ? above[i] : 0;
-            const int c = above && i >= BytesPerPixel ? above[i - BytesPerPixel] : 0;
-            int predicted = 0;
-            switch (filter)
-            {
-            case 1:
-                predicted = a;
-                break;
-            case 2:
-                predicted = b;
-                break;
-            case 3:
-                predicted = (a + b) / 2;
-                break;
-            case 4:
-                predicted = Paeth(a, b, c);
-                break;
-            default:
-                break;
-            }
-            const std::uint8_t v = static_cast<std::uint8_t>(row[i] - predicted);
-            trial[static_cast<std::size_t>(i) + 1] = v;
-            sum += v < 128 ? v : 256 - v;
-        }
-        if (sum < bestSum)
-        {
-            bestSum = sum;
-            std::copy(trial.begin(), trial.end(), out);
-        }
-    }
+    const std::size_t n = static_cast<std::size_t>(rowBytes);
+    trial.resize(5 * n);
+    std::uint8_t* t = trial.data();
+    const std::uint64_t sums[5] = {FilterWith<0>(row, above, rowBytes, t),
+                                   FilterWith<1>(row, above, rowBytes, t + n),
+                                   FilterWith<2>(row, above, rowBytes, t + 2 * n),
+                                   FilterWith<3>(row, above, rowBytes, t + 3 * n),
+                                   FilterWith<4>(row, above, rowBytes, t + 4 * n)};
+    const int best = static_cast<int>(std::min_element(sums, sums + 5) - sums);
+    out[0] = static_cast<std::uint8_t>(best);
+    std::copy(t + static_cast<std::size_t>(best) * n, t + static_cast<std::size_t>(best + 1) * n,
+              out + 1);
 }
 
 void AppendUint32(QByteArray& out, std::uint32_t v)
@@ -84,8 +94,8 @@ void AppendChunk(QByteArray& out, const char* type, const char* data, int length
     out.append(type, 4);
     out.append(data, length);
     const auto* crcStart = reinterpret_cast<const Bytef*>(out.constData() + start);
-    AppendUint32(out, static_cast<std::uint32_t>(
-                          crc32(0, crcStart, static_cast<uInt>(length + 4))));
+    AppendUint32(out,
+                 static_cast<std::uint32_t>(crc32(0, crcStart, static_cast<uInt>(length + 4))));
 }
 
 struct Band
@@ -131,15 +141,15 @@ QByteArray PngWriter::Encode(const QImage& rgba)
     const std::size_t filteredRow = static_cast<std::size_t>(rowBytes) + 1;
 
     std::vector<std::uint8_t> filtered(filteredRow * static_cast<std::size_t>(height));
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(rowBytes), 0);
     const bool threads = WorthThreads(width, height);
 #pragma omp parallel if (threads)
     {
         std::vector<std::uint8_t> trial;
 #pragma omp for schedule(static)
         for (int y = 0; y < height; ++y)
-            FilterRow(rgba.constScanLine(y), y > 0 ? rgba.constScanLine(y - 1) : nullptr,
-                      rowBytes, filtered.data() + filteredRow * static_cast<std::size_t>(y),
-                      trial);
+            FilterRow(rgba.constScanLine(y), y > 0 ? rgba.constScanLine(y - 1) : zeros.data(),
+                      rowBytes, filtered.data() + filteredRow * static_cast<std::size_t>(y), trial);
     }
 
     const int bandRows = std::max(1, BandBytes / static_cast<int>(filteredRow));

@@ -242,13 +242,22 @@ void ImageProcessor::InitialiseMemory()
     }
     ClearMemory();
     std::cout << "initialing memory." << std::endl;
-    for (int level = 0; level < mipCount; ++level)
+    normalLevels.resize(Level(mipCount));
+    depthLevels.resize(Level(mipCount));
+    // Setting up new pages dominates at large sizes: the buffers are filled side by side.
+    const int jobs = 2 * mipCount + 1;
+#pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(width, height))
+    for (int job = 0; job < jobs; ++job)
     {
+        const int level = (job - 1) / 2;
         const std::size_t size = static_cast<std::size_t>(LevelWidth(level)) * LevelHeight(level);
-        normalLevels.emplace_back(size, Vector3D(0, 0, 0));
-        depthLevels.emplace_back(size, 0.0f);
+        if (job == 0)
+            anisotropyBuffer.assign(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
+        else if (job % 2 == 1)
+            normalLevels[Level(level)].assign(size, Vector3D(0, 0, 0));
+        else
+            depthLevels[Level(level)].assign(size, 0.0f);
     }
-    anisotropyBuffer.assign(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
     buffersAllocated = true;
     allocatedLevels = mipCount;
     allocatedWidth = width;
