@@ -65,6 +65,7 @@ void AOGenerator::Generate(float coneGradient, int boxSize, int stepSize, float 
 
     std::vector<int> counts(empty ? 0 : static_cast<std::size_t>(width) * height);
     Count(heights, probes, width, empty ? 0 : height, counts.data());
+    heights = Heights(); // freed before shading, when the most memory is in use
     processor.StoreImage(ImageType::AO, Shade(counts, width, height));
     processor.Log("Ambient occlusion map complete.");
 }

@@ -408,6 +408,10 @@ void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float 
         NormalGenerator::ShapeNormals(profiles, bend, flatFix, multiplier, tilt,
                                       NormalLevel(0).data());
     }
+    // Done with the profiles' planes: freed before the map images are made, which is
+    // when the most memory is in use.
+    for (auto& p : planes)
+        std::vector<float>().swap(p);
     CalculateNormalMips();
     PopulateNormalMapFromArray(flipY);
     Log("Normal map calculations completed.");
