@@ -246,6 +246,29 @@ TEST_F(VantorCoreTest, ExampleSetLoadsAndGeneratesNormals)
     EXPECT_LT(leftSide.x, -0.3f);
 }
 
+TEST_F(VantorCoreTest, ExampleSetFeedsEveryGeneratorAndThePreviewMaps)
+{
+    core.LoadDefaultSet();
+    ASSERT_EQ(core.GetImageSetCount(), 1);
+    core.SelectImageSet(0);
+    for (ImageType t :
+         {ImageType::Front, ImageType::Specular, ImageType::Emissive, ImageType::Flow})
+        EXPECT_TRUE(core.HasNonDefaultImageOfType(t)) << ToIndex(t);
+    ASSERT_TRUE(core.AttemptNormalGeneration());
+    // The palette needs few enough diffuse colours, the anisotropy map a flow map.
+    EXPECT_TRUE(core.AttemptPaletteGeneration());
+    EXPECT_TRUE(core.AttemptIndexGeneration());
+    ASSERT_TRUE(core.AttemptAnisotropyGeneration());
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0].second);
+
+    // Strands fan out from the crown: down-left on the left of the parting,
+    // down-right on the right.
+    Image* aniso = core.GetCurrentBitmapByType(ImageType::Anisotropy);
+    const int w = aniso->Width(), h = aniso->Height();
+    EXPECT_GT(aniso->GetPixel(w * 3 / 10, h / 4).g, 0.65f);
+    EXPECT_LT(aniso->GetPixel(w * 7 / 10, h / 4).g, 0.35f);
+}
+
 TEST_F(VantorCoreTest, AllSetCommandsRestoreTheCurrentSetAndRefreshEachSet)
 {
     folder.WriteFourProfiles("A", 8, 8, true);

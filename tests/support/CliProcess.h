@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <sstream>
-
 #include <string>
 #include <vector>
 
@@ -23,6 +24,22 @@ inline CliResult RunCli(const std::vector<std::string>& args)
     for (const auto& a : args)
         list << QString::fromStdString(a);
     process.start(VANTOR_CLI_PATH, list);
+    const bool finished = process.waitForFinished(120000);
+    const bool normal = finished && process.exitStatus() == QProcess::NormalExit;
+    return {normal ? process.exitCode() : -1, process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+// Runs a command line through /bin/sh with the built batch tool's folder first on PATH,
+// as an artist would paste it into a terminal in that folder.
+inline CliResult RunInShell(const std::string& command, const std::string& workingDir)
+{
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(workingDir));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", QFileInfo(VANTOR_CLI_PATH).absolutePath() + ":" + env.value("PATH"));
+    process.setProcessEnvironment(env);
+    process.start("/bin/sh", {"-c", QString::fromStdString(command)});
     const bool finished = process.waitForFinished(120000);
     const bool normal = finished && process.exitStatus() == QProcess::NormalExit;
     return {normal ? process.exitCode() : -1, process.readAllStandardOutput().toStdString(),

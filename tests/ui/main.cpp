@@ -1,0 +1,20 @@
+// The widget tests need one application object for the whole run.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+// Qt's offscreen platform never frees its screen, and D-Bus keeps a buffer for the
+// process lifetime under xcb; neither is ours to find.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\nleak:libdbus-1.so\n";
+}
+
+int main(int argc, char** argv)
+{
+    // None of these windows draws GL, so they need no display server.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
