@@ -87,6 +87,11 @@ void ImageProcessor::Log(const std::string& text) const
         log->AppendText(text);
 }
 
+std::ostream& ImageProcessor::Console() const
+{
+    return log ? log->Console() : std::cout;
+}
+
 void ImageProcessor::Tell(const std::string& message, const std::string& title) const
 {
     if (messageBox)
@@ -195,14 +200,14 @@ void ImageProcessor::ComputeMipCount()
         for (int w = width, h = height; w % 2 == 0 && h % 2 == 0; w /= 2, h /= 2)
             ++mipCount;
     }
-    std::cout << "Mip count calculated at " << mipCount << std::endl;
+    Console() << "Mip count calculated at " << mipCount << std::endl;
 }
 
 void ImageProcessor::ClearMemory()
 {
     if (!buffersAllocated)
         return;
-    std::cout << "Clearing memory" << std::endl;
+    Console() << "Clearing memory" << std::endl;
     ReleaseBuffers();
 }
 
@@ -231,8 +236,8 @@ void ImageProcessor::InitialiseMemory()
     if (BuffersFitWorkingSize())
     {
         // Same working size: kept, and cleared to exactly what new ones would hold.
-        std::cout << "Clearing memory" << std::endl;
-        std::cout << "initialing memory." << std::endl;
+        Console() << "Clearing memory" << std::endl;
+        Console() << "initialing memory." << std::endl;
         for (auto& level : normalLevels)
             ZeroFill(level, Vector3D(0, 0, 0));
         for (auto& level : depthLevels)
@@ -241,7 +246,7 @@ void ImageProcessor::InitialiseMemory()
         return;
     }
     ClearMemory();
-    std::cout << "initialing memory." << std::endl;
+    Console() << "initialing memory." << std::endl;
     normalLevels.resize(Level(mipCount));
     depthLevels.resize(Level(mipCount));
     // Setting up new pages dominates at large sizes: the buffers are filled side by side.

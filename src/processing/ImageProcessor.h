@@ -28,6 +28,8 @@ public:
     // Progress lines to the core's log, and refusals to the user (when a box is set).
     void Log(const std::string& text) const;
     void Tell(const std::string& message, const std::string& title) const;
+    // Where the working-memory notes go: the log's console.
+    std::ostream& Console() const;
 
     // Slots
     void LoadImageByName(ImageType type, const std::string& path, bool flipNormalY);
