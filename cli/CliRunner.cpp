@@ -1,9 +1,83 @@
 #include "CliRunner.h"
 
+#include "CliSource.h"
 #include "ImageSet.h"
+#include "ParallelWork.h"
+#include "SetBatch.h"
 #include "VantorCore.h"
 
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <new>
+#include <sstream>
+#include <thread>
 #include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// The maps written for each save flag, in the order they are written.
+std::vector<ImageType> RequestedMaps(const CliOptions& options)
+{
+    const std::pair<bool, ImageType> outputs[] = {
+        {options.saveNormal, ImageType::Normal},
+        {options.saveDepth, ImageType::Depth},
+        {options.saveNormalDepth, ImageType::NormalDepth},
+        {options.saveNormalOpacity, ImageType::NormalOpacity},
+        {options.saveAO, ImageType::AO},
+        {options.savePalette, ImageType::Palette},
+        {options.saveIndex, ImageType::Index},
+        {options.saveAnisotropy, ImageType::Anisotropy},
+    };
+    std::vector<ImageType> maps;
+    for (const auto& [wanted, type] : outputs)
+        if (wanted)
+            maps.push_back(type);
+    return maps;
+}
+
+// Records the reason for every map listed that has none yet: the first cause is the one
+// worth reading.
+void Refuse(std::map<ImageType, std::string>& refused, std::initializer_list<ImageType> maps,
+            const std::string& reason)
+{
+    for (ImageType type : maps)
+        refused.emplace(type, reason);
+}
+
+// While a map is saved beside others, what its save says is held here and told in order.
+thread_local std::ostream* heldLines = nullptr;
+
+// The largest member of the set, in pixels, from the files' headers.
+std::int64_t LargestMember(const ImageSet& set, const SuffixSet& suffixes)
+{
+    std::int64_t largest = 0;
+    for (int i = 0; i < ImageTypeCount; ++i)
+    {
+        const QString path =
+            QString::fromStdString(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes));
+        if (!QFileInfo::exists(path))
+            continue;
+        const QSize size = QImageReader(path).size();
+        largest = std::max(largest, static_cast<std::int64_t>(size.width()) * size.height());
+    }
+    return largest;
+}
+
+std::string SizeText(std::int64_t bytes)
+{
+    if (bytes < (1 << 20))
+        return std::to_string((bytes + 1023) >> 10) + " KB";
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+} // namespace
 
 CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
     : resourcePath(std::move(resourcePath)), errors(errors)
@@ -12,50 +86,100 @@ CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
 
 int CliRunner::Run(const CliOptions& options)
 {
-    bool allWritten = true;
     std::unordered_set<std::string> done;
     const SuffixSet suffixes;
-    for (const std::string& source : options.sources)
+    std::vector<SetBatch::Entry> entries;
+    for (const std::string& given : options.sources)
     {
+        const CliSource source(given);
         // Two members of one set name the same work.
-        const ImageSet set(source, suffixes, false);
+        const ImageSet set(source.Path(), suffixes, false);
         if (set.valid && !done.insert(set.basePath).second)
             continue;
-        if (!ProcessSet(source, options))
-            allWritten = false;
+        SetBatch::Entry entry;
+        entry.small = !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
+        entry.job = [this, source, &options](std::ostream& out, std::ostream& setErrors)
+        {
+            // A runner of its own, so a set beside others says everything to its streams.
+            CliRunner one(resourcePath, setErrors);
+            one.bufferLimit = bufferLimit;
+            one.console = &out;
+            return one.ProcessSet(source, options);
+        };
+        entries.push_back(std::move(entry));
     }
-    return allWritten ? 0 : 1;
+    SetBatch batch(console ? *console : std::cout, errors, omp_get_max_threads());
+    return batch.Run(entries) ? 0 : 1;
+}
+
+void CliRunner::Tell(const std::string& source, const std::string& message) const
+{
+    (heldLines ? *heldLines : errors) << "VantorCLI: " << source << ": " << message << std::endl;
 }
 
 void CliRunner::Progress(const std::string& source, const std::string& stage) const
 {
-    errors << "VantorCLI: " << source << ": " << stage << std::endl;
+    Tell(source, stage);
 }
 
-bool CliRunner::ProcessSet(const std::string& source, const CliOptions& options)
+bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
 {
     VantorCore core(resourcePath);
-    bool refused = false;
-    core.messageBox = [this, &source, &refused](const std::string& message, const std::string&) {
-        errors << "VantorCLI: " << source << ": " << message << std::endl;
-        refused = true;
-    };
-    core.imageWritten = [this, &source](const std::string& path) {
-        Progress(source, "wrote " + path);
-    };
-    if (!core.LoadMultipleImageSets({source}) || refused)
+    core.log.console = console;
+    core.GetProcessor(0)->SetBufferLimit(bufferLimit);
+    // A set too large for this machine fails alone; the sets after it still run.
+    try
+    {
+        return LoadGenerateAndSave(core, source, options);
+    }
+    catch (const std::bad_alloc&)
+    {
+        const ImageProcessor* processor = core.GetCurrentProcessor();
+        std::string size;
+        if (processor && processor->GetWidth() > 0)
+            size = " (" + std::to_string(processor->GetWidth()) + " x " +
+                   std::to_string(processor->GetHeight()) + " pixels, " +
+                   SizeText(processor->BufferBytes()) + " of working buffers)";
+        Tell(source.Given(),
+             "not enough memory for this set" + size + "; nothing more written for it");
         return false;
+    }
+}
+
+bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
+                                    const CliOptions& options)
+{
+    const std::string& given = source.Given();
+    bool loadRefused = false;
+    core.messageBox = [this, &given, &loadRefused](const std::string& message, const std::string&)
+    {
+        Tell(given, message);
+        loadRefused = true;
+    };
+    core.imageWritten = [this, &given](const std::string& path)
+    { Progress(given, "wrote " + path); };
+    if (!core.LoadMultipleImageSets({source.Path()}) || loadRefused)
+        return false;
+    // A named member that is missing or unreadable is a mistake, not an empty slot.
+    if (const std::string problem = source.Problem(); !problem.empty())
+    {
+        Tell(given, problem + "; nothing written for this set");
+        return false;
+    }
+    // From here on a refusal costs only the maps that need what was refused.
+    core.messageBox = [this, &given](const std::string& message, const std::string&)
+    { Tell(given, message); };
     core.SelectImageSet(0);
     ApplyParameters(core, options);
 
-    if (!Generate(core, options, source) || refused)
-        return false;
-    return SaveOutputs(core, options) && !refused;
+    const Refusals refused = Generate(core, options, given);
+    return SaveOutputs(core, options, refused, given);
 }
 
 void CliRunner::ApplyParameters(VantorCore& core, const CliOptions& options) const
 {
-    auto take = [](auto& field, const auto& value) {
+    auto take = [](auto& field, const auto& value)
+    {
         if (value)
             field = *value;
     };
@@ -76,12 +200,17 @@ void CliRunner::ApplyParameters(VantorCore& core, const CliOptions& options) con
     take(core.anisotropyFormat, options.anisotropyFormat);
 }
 
-bool CliRunner::PrepareNormalsAndDepth(VantorCore& core, const CliOptions& options,
-                                       const std::string& source) const
+void CliRunner::PrepareNormalsAndDepth(VantorCore& core, const CliOptions& options,
+                                       const std::string& source, Refusals& refused) const
 {
     ImageProcessor& processor = *core.GetCurrentProcessor();
     const bool normalsWanted = options.saveNormal || options.saveNormalOpacity;
     const bool depthWanted = options.saveDepth || options.saveNormalDepth;
+    const auto depthFailed = [&refused]
+    {
+        Refuse(refused, {ImageType::Depth, ImageType::NormalDepth, ImageType::AO},
+               "its depth could not be generated");
+    };
     if (!processor.SufficientLightingProfiles() && !normalsWanted)
     {
         // Without profiles, a set's own maps can still feed what comes after them.
@@ -90,71 +219,119 @@ bool CliRunner::PrepareNormalsAndDepth(VantorCore& core, const CliOptions& optio
             Progress(source, "using the set's normal map");
             processor.PopulateNormalArrayFromMap(core.flipNormalsY);
             Progress(source, "generating depth");
-            return core.AttemptDepthGeneration();
+            if (!core.AttemptDepthGeneration())
+                depthFailed();
+            return;
         }
         if (!depthWanted && processor.IsLoaded(ImageType::Depth))
         {
             Progress(source, "using the set's depth map");
-            return true;
+            return;
         }
     }
     Progress(source, "generating normals");
     if (!core.AttemptNormalGeneration())
-        return false;
+    {
+        Refuse(refused,
+               {ImageType::Normal, ImageType::NormalOpacity, ImageType::NormalDepth,
+                ImageType::Depth, ImageType::AO},
+               "its normals could not be generated");
+        return;
+    }
     if (!options.NeedsDepth())
-        return true;
+        return;
     Progress(source, "generating depth");
-    return core.AttemptDepthGeneration();
+    if (!core.AttemptDepthGeneration())
+        depthFailed();
 }
 
-bool CliRunner::Generate(VantorCore& core, const CliOptions& options,
-                         const std::string& source) const
+CliRunner::Refusals CliRunner::Generate(VantorCore& core, const CliOptions& options,
+                                        const std::string& source) const
 {
-    if (options.NeedsNormals() && !PrepareNormalsAndDepth(core, options, source))
-        return false;
-    if (options.saveAO)
+    Refusals refused;
+    if (options.NeedsNormals())
+        PrepareNormalsAndDepth(core, options, source, refused);
+    if (options.saveAO && refused.count(ImageType::AO) == 0)
     {
         Progress(source, "generating ambient occlusion");
         if (!core.AttemptAOGeneration())
-            return false;
+            Refuse(refused, {ImageType::AO}, "its ambient occlusion could not be generated");
     }
     const bool ownPalette = core.HasNonDefaultImageOfType(ImageType::Palette);
     if (options.savePalette || (options.saveIndex && !ownPalette))
     {
         Progress(source, "generating palette");
         if (!core.AttemptPaletteGeneration())
-            return false;
+        {
+            Refuse(refused, {ImageType::Palette}, "its palette could not be generated");
+            Refuse(refused, {ImageType::Index},
+                   "an index map needs the palette, which could not be generated");
+        }
     }
-    if (options.saveIndex)
+    if (options.saveIndex && refused.count(ImageType::Index) == 0)
     {
         Progress(source, "generating index");
         if (!core.AttemptIndexGeneration())
-            return false;
+            Refuse(refused, {ImageType::Index}, "its index map could not be generated");
     }
     if (options.saveAnisotropy)
     {
         Progress(source, "generating anisotropy");
         if (!core.AttemptAnisotropyGeneration())
-            return false;
+            Refuse(refused, {ImageType::Anisotropy}, "its anisotropy map could not be generated");
     }
-    return true;
+    return refused;
 }
 
-bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options) const
+bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const Refusals& refused,
+                            const std::string& source) const
 {
-    const std::pair<bool, ImageType> outputs[] = {
-        {options.saveNormal, ImageType::Normal},
-        {options.saveDepth, ImageType::Depth},
-        {options.saveNormalDepth, ImageType::NormalDepth},
-        {options.saveNormalOpacity, ImageType::NormalOpacity},
-        {options.saveAO, ImageType::AO},
-        {options.savePalette, ImageType::Palette},
-        {options.saveIndex, ImageType::Index},
-        {options.saveAnisotropy, ImageType::Anisotropy},
+    const std::vector<ImageType> maps = RequestedMaps(options);
+    std::vector<std::ostringstream> lines(maps.size());
+    std::vector<char> written(maps.size(), 0);
+    // A save that throws (out of memory) is rethrown here, once every save has ended.
+    std::vector<std::exception_ptr> failures(maps.size());
+    auto save = [&](std::size_t k)
+    {
+        heldLines = &lines[k];
+        const ImageType type = maps[k];
+        try
+        {
+            if (auto reason = refused.find(type); reason != refused.end())
+                Tell(source,
+                     core.GetDefaultFilenameByType(type) + " not written: " + reason->second);
+            else
+                written[k] = core.SaveCurrentImageByType(type);
+        }
+        catch (...)
+        {
+            failures[k] = std::current_exception();
+        }
+        heldLines = nullptr;
     };
+    // Large maps are encoded side by side; small ones are not worth the threads.
+    const ImageProcessor* processor = core.GetCurrentProcessor();
+    if (maps.size() > 1 && processor && WorthThreads(processor->GetWidth(), processor->GetHeight()))
+    {
+        std::vector<std::thread> savers;
+        for (std::size_t k = 0; k < maps.size(); ++k)
+            savers.emplace_back(save, k);
+        for (std::thread& saver : savers)
+            saver.join();
+    }
+    else
+    {
+        for (std::size_t k = 0; k < maps.size(); ++k)
+            save(k);
+    }
     bool ok = true;
-    for (const auto& [wanted, type] : outputs)
-        if (wanted)
-            ok = core.SaveCurrentImageByType(type) && ok;
+    for (std::size_t k = 0; k < maps.size(); ++k)
+    {
+        errors << lines[k].str();
+        errors.flush();
+        if (failures[k])
+            std::rethrow_exception(failures[k]);
+        ok = written[k] && ok;
+    }
     return ok;
 }

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "ImageType.h"
 
+#include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 
+class CliSource;
 class VantorCore;
 
 // Runs the generators for every requested set through its own core, exactly as the
 // interactive commands would, and writes the requested maps under their default names.
+// Like make -k, a map that cannot be made costs only itself and the maps needing it.
 class CliRunner
 {
 public:
@@ -16,18 +21,28 @@ public:
 
     // 0 when every requested output of every set was written, 1 otherwise.
     int Run(const CliOptions& options);
+    // Caps each set's working buffers (0: no cap), as a machine with that little memory would.
+    void SetBufferLimit(std::int64_t bytes) { bufferLimit = bytes; }
+    // Where the generators' log lines go (standard output unless set).
+    void SetConsole(std::ostream* stream) { console = stream; }
 
 private:
-    bool ProcessSet(const std::string& source, const CliOptions& options);
+    // Why a requested map was not made; maps without an entry are ready to write.
+    using Refusals = std::map<ImageType, std::string>;
+
+    bool ProcessSet(const CliSource& source, const CliOptions& options);
+    bool LoadGenerateAndSave(VantorCore& core, const CliSource& source, const CliOptions& options);
     void ApplyParameters(VantorCore& core, const CliOptions& options) const;
-    // Everything the requested maps need, generated before anything is written, so a
-    // refusal leaves no files behind.
-    bool Generate(VantorCore& core, const CliOptions& options, const std::string& source) const;
-    bool PrepareNormalsAndDepth(VantorCore& core, const CliOptions& options,
-                                const std::string& source) const;
-    bool SaveOutputs(VantorCore& core, const CliOptions& options) const;
+    Refusals Generate(VantorCore& core, const CliOptions& options, const std::string& source) const;
+    void PrepareNormalsAndDepth(VantorCore& core, const CliOptions& options,
+                                const std::string& source, Refusals& refused) const;
+    bool SaveOutputs(VantorCore& core, const CliOptions& options, const Refusals& refused,
+                     const std::string& source) const;
+    void Tell(const std::string& source, const std::string& message) const;
     void Progress(const std::string& source, const std::string& stage) const;
 
     std::string resourcePath;
     std::ostream& errors;
+    std::int64_t bufferLimit = 0;
+    std::ostream* console = nullptr;
 };

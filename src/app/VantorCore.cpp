@@ -367,6 +367,12 @@ std::string VantorCore::GetDefaultFilenameByType(ImageType type) const
     return set ? set->GetFilenameOfType(type, suffixes) : std::string();
 }
 
+std::string VantorCore::GetSetFilenameByType(int index, ImageType type) const
+{
+    const ImageSet* set = GetImageSet(index);
+    return set ? set->GetFilenameOfType(type, suffixes) : std::string();
+}
+
 std::string VantorCore::GetCustomFilename(const std::string& suffix,
                                           const std::string& extension) const
 {

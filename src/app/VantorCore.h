@@ -99,6 +99,8 @@ public:
 
     // Saving and names
     std::string GetDefaultFilenameByType(ImageType type) const;
+    // The member file name of `type` in any loaded set; empty for no such set.
+    std::string GetSetFilenameByType(int index, ImageType type) const;
     std::string GetCustomFilename(const std::string& suffix, const std::string& extension) const;
     // False (after telling the user) when a file could not be written.
     bool SaveCurrentImageByType(ImageType type, const std::string& path);

@@ -5,6 +5,7 @@
 #include "PathFunctions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 Vector3D Colour::GetAsNormal() const
@@ -24,7 +25,19 @@ void Colour::SetFromNormal(Vector3D n)
 
 std::string Colour::GetAsString() const
 {
-    auto part = [](float v) { return std::to_string(static_cast<int>(v * 255)); };
+    auto part = [](float v)
+    {
+        // Channels are not clamped, and casting a float beyond int (or NaN) is undefined:
+        // those saturate, NaN reads as 0.
+        const float scaled = v * 255;
+        if (std::isnan(scaled))
+            return std::string("0");
+        if (scaled >= 2147483648.0f)
+            return std::to_string(INT_MAX);
+        if (scaled < -2147483648.0f)
+            return std::to_string(INT_MIN);
+        return std::to_string(static_cast<int>(scaled));
+    };
     return "(" + part(r) + ", " + part(g) + ", " + part(b) + ", " + part(a) + ")";
 }
 

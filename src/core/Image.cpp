@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <new>
 
 namespace
 {
@@ -116,6 +117,10 @@ Image::Image(int width, int height)
     : colourPlane(width, height, QImage::Format_RGB888),
       alphaPlane(width, height, QImage::Format_RGB888)
 {
+    // QImage reports a failed allocation with a null image; every writer below would
+    // then write through a null scan line.
+    if (width > 0 && height > 0 && (colourPlane.isNull() || alphaPlane.isNull()))
+        throw std::bad_alloc();
 }
 
 Image::Image(const std::string& path)

@@ -19,6 +19,7 @@ public:
     // Larger files are refused rather than exhausting memory in the generators.
     static constexpr std::int64_t MaxPixels = 8192LL * 8192LL;
 
+    // Throws std::bad_alloc when the planes cannot be allocated.
     Image(int width, int height);
     // Reads a file; an unreadable or oversized one gives an empty image (see LoadError).
     explicit Image(const std::string& path);

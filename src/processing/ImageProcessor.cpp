@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <sstream>
 
 namespace
@@ -231,6 +232,15 @@ bool ImageProcessor::BuffersFitWorkingSize() const
            allocatedHeight == height;
 }
 
+std::int64_t ImageProcessor::BufferBytes() const
+{
+    std::int64_t bytes = static_cast<std::int64_t>(width) * height * sizeof(Vector2D);
+    for (int level = 0; level < mipCount; ++level)
+        bytes += static_cast<std::int64_t>(LevelWidth(level)) * LevelHeight(level) *
+                 static_cast<std::int64_t>(sizeof(Vector3D) + sizeof(float));
+    return bytes;
+}
+
 void ImageProcessor::InitialiseMemory()
 {
     if (BuffersFitWorkingSize())
@@ -245,24 +255,44 @@ void ImageProcessor::InitialiseMemory()
         ZeroFill(anisotropyBuffer, Vector2D(0, 0));
         return;
     }
-    ClearMemory();
+    if (buffersAllocated)
+        ClearMemory();
     Console() << "initialing memory." << std::endl;
-    normalLevels.resize(Level(mipCount));
-    depthLevels.resize(Level(mipCount));
-    // Setting up new pages dominates at large sizes: the buffers are filled side by side.
+    if (bufferLimit > 0 && BufferBytes() > bufferLimit)
+        throw std::bad_alloc();
+    // Built aside and moved in, so a failed allocation leaves no half-made pyramid.
+    std::vector<std::vector<Vector3D>> normals(Level(mipCount));
+    std::vector<std::vector<float>> depths(Level(mipCount));
+    std::vector<Vector2D> flow;
+    // Setting up new pages dominates at large sizes: the buffers are filled side by
+    // side. An exception may not leave a parallel region, so a failure is carried out.
     const int jobs = 2 * mipCount + 1;
+    bool failed = false;
 #pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(width, height))
     for (int job = 0; job < jobs; ++job)
     {
         const int level = (job - 1) / 2;
         const std::size_t size = static_cast<std::size_t>(LevelWidth(level)) * LevelHeight(level);
-        if (job == 0)
-            anisotropyBuffer.assign(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
-        else if (job % 2 == 1)
-            normalLevels[Level(level)].assign(size, Vector3D(0, 0, 0));
-        else
-            depthLevels[Level(level)].assign(size, 0.0f);
+        try
+        {
+            if (job == 0)
+                flow.assign(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
+            else if (job % 2 == 1)
+                normals[Level(level)].assign(size, Vector3D(0, 0, 0));
+            else
+                depths[Level(level)].assign(size, 0.0f);
+        }
+        catch (const std::bad_alloc&)
+        {
+#pragma omp atomic write
+            failed = true;
+        }
     }
+    if (failed)
+        throw std::bad_alloc();
+    normalLevels = std::move(normals);
+    depthLevels = std::move(depths);
+    anisotropyBuffer = std::move(flow);
     buffersAllocated = true;
     allocatedLevels = mipCount;
     allocatedWidth = width;

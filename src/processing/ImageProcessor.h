@@ -9,6 +9,7 @@
 #include "Vector3D.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ public:
     // How often the working buffers were allocated: once per working size while the
     // size stays the same, however often they are initialised.
     int BufferAllocations() const { return bufferAllocations; }
+    // Bytes the buffers take at the current working size and level count.
+    std::int64_t BufferBytes() const;
+    // Caps what InitialiseMemory may take (0: no cap); above it, it throws std::bad_alloc
+    // exactly as an exhausted heap would, so callers handle both the same way.
+    void SetBufferLimit(std::int64_t bytes) { bufferLimit = bytes; }
     std::vector<Vector3D>& NormalLevel(int level) { return normalLevels[Level(level)]; }
     const std::vector<Vector3D>& NormalLevel(int level) const { return normalLevels[Level(level)]; }
     int NormalLevelCount() const { return static_cast<int>(normalLevels.size()); }
@@ -128,6 +134,7 @@ private:
     std::vector<std::vector<float>> depthLevels;
     std::vector<Vector2D> anisotropyBuffer;
     bool buffersAllocated = false;
+    std::int64_t bufferLimit = 0;
     std::string resourcePath;
     LogOutput* log;
     float depthMin = 0;

@@ -171,6 +171,34 @@ TEST(VantorCliMapsTest, GeneratorRefusalsFailOnlyTheirSet)
     }
 }
 
+TEST(VantorCliMapsTest, RefusedMapCostsOnlyItselfAndWhatNeedsIt)
+{
+    SetFolder folder;
+    folder.WriteFourProfiles("Busy", 16, 16, false);
+    // 400 colours: more than a palette can hold.
+    MakeImage(20, 20, [](int x, int y) { return Colour(x / 19.0f, y / 19.0f, 0.5f, 1); })
+        ->SaveToDisk(folder.Path("Busy_Diffuse.png"));
+    CliResult r = RunCli({"-source", folder.Path("Busy_Left.png"), "-nSave", "-dSave", "-aoSave",
+                          "-pSave", "-iSave"});
+    EXPECT_EQ(r.exitCode, 1);
+    for (const char* written : {"Busy_Normal.png", "Busy_Depth.png", "Busy_AO.png"})
+        EXPECT_TRUE(folder.Exists(written)) << written << "\n" << r.err;
+    const struct
+    {
+        const char* file;
+        const char* reason;
+    } refused[] = {
+        {"Busy_Palette.png", "its palette could not be generated"},
+        {"Busy_Index.png", "an index map needs the palette, which could not be generated"},
+    };
+    for (const auto& m : refused)
+    {
+        EXPECT_FALSE(folder.Exists(m.file)) << m.file;
+        EXPECT_NE(r.err.find(folder.Path(m.file) + " not written: " + m.reason), std::string::npos)
+            << r.err;
+    }
+}
+
 TEST(VantorCliMapsTest, SetsOwnMapsFeedWhatFollowsThem)
 {
     SetFolder folder;

@@ -135,6 +135,32 @@ TEST_F(VantorCliTest, UnwritableOutputFailsThatSetOnly)
     EXPECT_TRUE(folder.Exists("Other_Normal.png"));
 }
 
+TEST_F(VantorCliTest, RelativeSourcesResolveAgainstTheWorkingFolder)
+{
+    QDir().mkpath(QString::fromStdString(folder.Path("sub")));
+    const std::string folderName =
+        QDir(QString::fromStdString(folder.Path(""))).dirName().toStdString();
+    const struct
+    {
+        std::string source, workingDirectory;
+    } cases[] = {
+        {"Hero_Left.png", folder.Path("")},
+        {"./Hero_Top.png", folder.Path("")},
+        {"sub/../Hero_Right.png", folder.Path("")},
+        {"../Hero_Bottom.png", folder.Path("sub")},
+        {"../" + folderName + "/Hero_Diffuse.png", folder.Path("")},
+    };
+    for (const auto& c : cases)
+    {
+        QFile::remove(QString::fromStdString(folder.Path("Hero_Normal.png")));
+        CliResult r = RunCli(CliCall{{"-source", c.source, "-nSave"}, c.workingDirectory});
+        EXPECT_EQ(r.exitCode, 0) << c.source << "\n" << r.err;
+        EXPECT_TRUE(folder.Exists("Hero_Normal.png")) << c.source;
+        // Messages show the path as it was typed.
+        EXPECT_NE(r.err.find("VantorCLI: " + c.source + ": wrote "), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(VantorCliTest, SeveralSourcesOfOneSetRunOnce)
 {
     CliResult r = RunCli({"-source", folder.Path("Hero_Left.png"), "-source",

@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,18 +18,41 @@ struct CliResult
     std::string err;
 };
 
-// Runs the built batch tool with these arguments and waits for it.
-inline CliResult RunCli(const std::vector<std::string>& args)
+struct CliCall
+{
+    std::vector<std::string> args;
+    std::string workingDirectory; // empty: the test's own
+    // Root may write anywhere, so a test of an unwritable folder runs the tool as nobody.
+    bool unprivileged = false;
+};
+
+// Runs the built batch tool and waits for it.
+inline CliResult RunCli(const CliCall& call)
 {
     QProcess process;
     QStringList list;
-    for (const auto& a : args)
+    QString program = VANTOR_CLI_PATH;
+    if (call.unprivileged && geteuid() == 0)
+    {
+        list << "--reuid=65534"
+             << "--regid=65534"
+             << "--clear-groups" << program;
+        program = "setpriv";
+    }
+    for (const auto& a : call.args)
         list << QString::fromStdString(a);
-    process.start(VANTOR_CLI_PATH, list);
+    if (!call.workingDirectory.empty())
+        process.setWorkingDirectory(QString::fromStdString(call.workingDirectory));
+    process.start(program, list);
     const bool finished = process.waitForFinished(120000);
     const bool normal = finished && process.exitStatus() == QProcess::NormalExit;
     return {normal ? process.exitCode() : -1, process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
+}
+
+inline CliResult RunCli(const std::vector<std::string>& args)
+{
+    return RunCli(CliCall{args, {}, false});
 }
 
 // Runs a command line through /bin/sh with the built batch tool's folder first on PATH,

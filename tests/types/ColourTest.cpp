@@ -109,6 +109,8 @@ TEST(ColourStringTest, GetAsStringTruncates)
         {{0, 0, 0, 0}, "(0, 0, 0, 0)"},
         {{0.999f, 0.004f, 0.2f, 0.5f}, "(254, 1, 51, 127)"},
         {{-0.1f, 1.2f, 0, 1}, "(-25, 306, 0, 255)"},
+        // Found by fuzzing: channels beyond int made the conversion undefined.
+        {{1e10f, -1e10f, std::nanf(""), INFINITY}, "(2147483647, -2147483648, 0, 2147483647)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.colour.GetAsString(), c.expected);

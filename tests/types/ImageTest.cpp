@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cmath>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -146,6 +147,12 @@ TEST(ImageTest, EmptyImageIsInert)
     EXPECT_TRUE(image.ReadAlpha().empty());
     image.WritePixels(nullptr);
     EXPECT_TRUE(image.IsEmpty());
+}
+
+TEST(ImageTest, PlanesThatCannotBeAllocatedThrow)
+{
+    // A scan line longer than QImage can index: it gives a null image, allocating nothing.
+    EXPECT_THROW(Image(1 << 30, 2), std::bad_alloc);
 }
 
 TEST(ImageTest, SetPixelQuantises)

@@ -1,0 +1,28 @@
+// Argument vectors: the input split at NUL bytes, one argument per piece.
+#include "CliParser.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::string> args(1);
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += static_cast<char>(data[i]);
+    }
+    CliOptions options;
+    std::string error;
+    const bool parsed = CliParser::Parse(args, options, error);
+    // A refusal always says why; an accepted line always has work to do.
+    if (!parsed && error.empty())
+        __builtin_trap();
+    if (parsed && !options.help && (options.sources.empty() || !options.AnySave()))
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ImageType.h"
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+// Watches the member files of the loaded sets and reports one that another program
+// rewrote, once it reads as a whole image. Files this program wrote are not reported.
+class MemberFileWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MemberFileWatcher(QObject* parent = nullptr);
+
+    void Watch(const QString& path, int set, ImageType type);
+    void Clear();
+    // Called after this program wrote `path`, so the change it causes is not reported.
+    void NoteOwnWrite(const QString& path);
+
+    // How long to wait before the one retry of a file that is still being written.
+    int retryDelayMs = 300;
+
+signals:
+    void MemberChanged(int set, int type, const QString& path);
+    void MemberUnreadable(const QString& path);
+
+private:
+    struct Member
+    {
+        int set = 0;
+        ImageType type = ImageType::Diffuse;
+    };
+    struct Stamp
+    {
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const Stamp& o) const { return modified == o.modified && size == o.size; }
+    };
+    static Stamp StampOf(const QString& path);
+
+    void FileChanged(const QString& path);
+    void Check(const QString& path, bool lastTry);
+
+    QFileSystemWatcher watcher;
+    QHash<QString, Member> members;
+    // the file as it was when last loaded or written by this program
+    QHash<QString, Stamp> known;
+    QHash<QString, bool> retryPending;
+};

@@ -1,0 +1,258 @@
+// Files and folders a user can hand the batch tool by mistake: each gets a message naming
+// the file and the reason, a failing exit status, and leaves every existing file as it was.
+#include "CliProcess.h"
+#include "SetFolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <map>
+
+namespace
+{
+using Snapshot = std::map<std::string, QByteArray>;
+
+// Every file under the folder with its bytes; folders are listed with empty contents.
+Snapshot Take(const std::string& root)
+{
+    Snapshot files;
+    QDirIterator it(QString::fromStdString(root), QDir::AllEntries | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+    {
+        const QString path = it.next();
+        QFile file(path);
+        const std::string name =
+            QDir(QString::fromStdString(root)).relativeFilePath(path).toStdString();
+        files[name] = it.fileInfo().isDir()
+                          ? QByteArray("<folder>")
+                          : (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return files;
+}
+
+void WriteBytes(const std::string& path, const QByteArray& bytes)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ReadBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+quint32 PngCrc(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (char byte : bytes)
+    {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A grey PNG whose header announces a size, followed by no pixel data at all.
+QByteArray PngWithoutPixels(quint32 width, quint32 height)
+{
+    auto big = [](quint32 v)
+    {
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i)
+            b[i] = static_cast<char>((v >> (24 - 8 * i)) & 0xff);
+        return b;
+    };
+    QByteArray ihdr = QByteArray("IHDR") + big(width) + big(height) + QByteArray("\x08\0\0\0\0", 5);
+    auto chunk = [&big](const QByteArray& typeAndData)
+    {
+        return big(static_cast<quint32>(typeAndData.size() - 4)) + typeAndData +
+               big(PngCrc(typeAndData));
+    };
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk(ihdr) + chunk("IDAT") + chunk("IEND");
+}
+
+struct Case
+{
+    const char* name;
+    // Writes what the case needs into the folder and returns the -source argument.
+    std::function<std::string(const SetFolder&)> prepare;
+    std::vector<std::string> flags;
+    int exitCode;
+    std::vector<std::string> messages; // each must appear in the error output
+    std::vector<std::string> written;  // files the run must (re)write; nothing else changes
+    bool unprivileged = false;
+};
+
+const std::vector<Case>& Cases()
+{
+    static const std::vector<Case> cases = {
+        {"missing file",
+         [](const SetFolder& f) { return f.Path("Gone_Left.png"); },
+         {"-nSave"},
+         1,
+         {"Gone_Left.png: no such file"},
+         {}},
+        {"a folder",
+         [](const SetFolder& f)
+         {
+             QDir().mkpath(QString::fromStdString(f.Path("Dir_Left.png")));
+             return f.Path("Dir_Left.png");
+         },
+         {"-nSave"},
+         1,
+         {"Dir_Left.png: is a folder, not an image file"},
+         {}},
+        {"zero-byte PNG",
+         [](const SetFolder& f)
+         {
+             WriteBytes(f.Path("Zero_Left.png"), QByteArray());
+             f.WriteProfile("Zero_Top.png", 8, 8, 0, 1);
+             return f.Path("Zero_Left.png");
+         },
+         {"-nSave"},
+         1,
+         {"Zero_Left.png: cannot be read as an image"},
+         {}},
+        {"truncated PNG",
+         [](const SetFolder& f)
+         {
+             f.WriteProfile("Cut_Left.png", 16, 16, 1, 0);
+             f.WriteProfile("Cut_Top.png", 16, 16, 0, 1);
+             WriteBytes(f.Path("Cut_Left.png"), ReadBytes(f.Path("Cut_Left.png")).left(60));
+             return f.Path("Cut_Left.png");
+         },
+         {"-nSave"},
+         1,
+         {"Cut_Left.png: cannot be read as an image"},
+         {}},
+        {"20000 x 20000 header",
+         [](const SetFolder& f)
+         {
+             WriteBytes(f.Path("Huge_Left.png"), PngWithoutPixels(20000, 20000));
+             f.WriteProfile("Huge_Top.png", 8, 8, 0, 1);
+             return f.Path("Huge_Left.png");
+         },
+         {"-nSave"},
+         1,
+         {"Huge_Left.png: cannot be read as an image: image is too large (20000 x 20000 pixels)"},
+         {}},
+        {"1 x 1 set",
+         [](const SetFolder& f)
+         {
+             f.WriteFourProfiles("Dot", 1, 1, false);
+             return f.Path("Dot_Left.png");
+         },
+         {"-nSave", "-dSave", "-aoSave"},
+         0,
+         {},
+         {"Dot_Normal.png", "Dot_Depth.png", "Dot_AO.png"}},
+        {"mismatched profile sizes",
+         [](const SetFolder& f)
+         {
+             f.WriteFourProfiles("Odd", 8, 8, false);
+             f.WriteProfile("Odd_Top.png", 4, 4, 0, 1);
+             return f.Path("Odd_Left.png");
+         },
+         {"-nSave"},
+         1,
+         {"Odd_Left.png: To generate a normal map, all of the loaded lighting profile images "
+          "must be of the same resolution."},
+         {}},
+        {"unwritable output folder",
+         [](const SetFolder& f)
+         {
+             const QString locked = QString::fromStdString(f.Path("locked"));
+             QDir().mkpath(locked);
+             f.WriteFourProfiles("locked/Hero", 8, 8, false);
+             const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+             // nobody must reach the set, but not write beside it.
+             QFile::setPermissions(QString::fromStdString(f.Path("")),
+                                   readOnly | QFile::WriteOwner);
+             QFile::setPermissions(locked, readOnly);
+             return f.Path("locked/Hero_Left.png");
+         },
+         {"-nSave"},
+         1,
+         {"Couldn't write the image file ", "locked/Hero_Normal.png"},
+         {},
+         true},
+        {"existing output is a folder",
+         [](const SetFolder& f)
+         {
+             f.WriteFourProfiles("Hero", 8, 8, false);
+             QDir().mkpath(QString::fromStdString(f.Path("Hero_Normal.png/keep")));
+             return f.Path("Hero_Left.png");
+         },
+         {"-nSave"},
+         1,
+         {"Couldn't write the image file ", "Hero_Normal.png"},
+         {}},
+        {"spaces and non-ASCII, replacing an old map",
+         [](const SetFolder& f)
+         {
+             QDir().mkpath(QString::fromStdString(f.Path("Tür Ordner")));
+             f.WriteFourProfiles("Tür Ordner/Hëro Zwei", 8, 8, false);
+             WriteBytes(f.Path("Tür Ordner/Hëro Zwei_Normal.png"), "old");
+             return f.Path("Tür Ordner/Hëro Zwei_Top.png");
+         },
+         {"-nSave"},
+         0,
+         {},
+         {"Tür Ordner/Hëro Zwei_Normal.png"}},
+    };
+    return cases;
+}
+} // namespace
+
+class VantorCliBadInputTest : public ::testing::TestWithParam<Case>
+{
+};
+
+// One test per case, so they run side by side.
+TEST_P(VantorCliBadInputTest, NamesFileAndReasonAndKeepsExistingFiles)
+{
+    const Case& c = GetParam();
+    SetFolder folder;
+    const std::string source = c.prepare(folder);
+    const Snapshot before = Take(folder.Path(""));
+    std::vector<std::string> args = {"-source", source};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    const CliResult r = RunCli(CliCall{args, {}, c.unprivileged});
+    QFile::setPermissions(QString::fromStdString(folder.Path("locked")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    for (const std::string& message : c.messages)
+        EXPECT_NE(r.err.find(message), std::string::npos) << message << "\n" << r.err;
+    Snapshot after = Take(folder.Path(""));
+    for (const std::string& name : c.written)
+    {
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_FALSE(Image(folder.Path(name)).IsEmpty()) << name;
+        after.erase(name);
+    }
+    Snapshot unchanged = before;
+    for (const std::string& name : c.written)
+        unchanged.erase(name);
+    // No half-written or temporary file is left beside the targets either.
+    EXPECT_EQ(after, unchanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, VantorCliBadInputTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info)
+                         {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });

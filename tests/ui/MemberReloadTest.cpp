@@ -1,0 +1,63 @@
+#include "MemberFileWatcher.h"
+#include "WindowFixture.h"
+
+#include <QFile>
+#include <QTest>
+
+class MemberReloadTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        folder.WriteFourProfiles("Hero", 16, 16, false);
+        ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
+        window->Watcher()->retryDelayMs = 150;
+    }
+};
+
+TEST_F(MemberReloadTest, RewrittenProfileReloadsItsSlotAndRegeneratesNormals)
+{
+    ui->generateNormalsButton->click();
+    ASSERT_TRUE(Loaded(ImageType::Normal));
+    const Image* oldNormals = Slot(ImageType::Normal);
+
+    // Another program repaints the left profile at a new size.
+    folder.WriteProfile("Hero_Left.png", 32, 32, -1, 0);
+    folder.WriteProfile("Hero_Right.png", 32, 32, 1, 0);
+    folder.WriteProfile("Hero_Top.png", 32, 32, 0, 1);
+    folder.WriteProfile("Hero_Bottom.png", 32, 32, 0, -1);
+    const bool reloaded = WaitFor([this] { return Slot(ImageType::Left)->Width() == 32; });
+    ASSERT_TRUE(reloaded);
+    ASSERT_TRUE(WaitFor([this] { return Slot(ImageType::Normal)->Width() == 32; }));
+    EXPECT_NE(Slot(ImageType::Normal), oldNormals);
+    EXPECT_EQ(ui->leftLightPreview->pixmap(Qt::ReturnByValue).width(), 32);
+    EXPECT_TRUE(log.Has("Reloaded " + folder.Path("Hero_Left.png")));
+}
+
+TEST_F(MemberReloadTest, FileCaughtMidWriteIsRetriedAndNeverLoadedHalf)
+{
+    {
+        QFile half(Q("Hero_Left.png"));
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        half.write("\x89PNG\r\n\x1a\n", 8);
+    }
+    QTest::qWait(30);
+    EXPECT_EQ(Slot(ImageType::Left)->Width(), 16); // not replaced by a blank
+    folder.WriteProfile("Hero_Left.png", 20, 20, -1, 0);
+    ASSERT_TRUE(WaitFor([this] { return Slot(ImageType::Left)->Width() == 20; }));
+}
+
+TEST_F(MemberReloadTest, FilesThisProgramSavesAreNotReloaded)
+{
+    folder.WriteGrey("Hero_Normal.png", 16, 16, 0.5f);
+    ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
+    ASSERT_TRUE(Loaded(ImageType::Normal));
+    ui->generateNormalsButton->click();
+    const Image* generated = Slot(ImageType::Normal);
+    ui->saveNormalCheck->setChecked(true);
+    ui->saveOutputSetButton->click();
+    QTest::qWait(400);
+    EXPECT_EQ(Slot(ImageType::Normal), generated);
+    EXPECT_FALSE(log.Has("Reloaded"));
+}

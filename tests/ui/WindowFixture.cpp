@@ -1,0 +1,72 @@
+#include "WindowFixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+void WindowFixture::SetUp()
+{
+    Open();
+}
+
+void WindowFixture::TearDown()
+{
+    window.reset();
+}
+
+void WindowFixture::Open(const QStringList& files)
+{
+    window.reset();
+    WindowPrompts prompts;
+    prompts.message = [this](const QString& text, const QString& title) {
+        messages.push_back({text.toStdString(), title.toStdString()});
+    };
+    prompts.yesNo = [this](const QString&, const QString& title)
+    {
+        questions.push_back(title.toStdString());
+        return answerYes;
+    };
+    prompts.openFiles = [this](QWidget*, const QString&, const QString&) { return filesToOpen; };
+    prompts.openFile = [this](QWidget*, const QString&, const QString&) { return fileToOpen; };
+    prompts.saveFile = [this](QWidget*, const QString&, const QString& proposed, const QString&)
+    {
+        proposedName = proposed;
+        return fileToSave;
+    };
+    prompts.chooseAction = [this](QMenu* menu, const QPoint&) -> QAction*
+    {
+        ++menusShown;
+        for (QAction* action : menu->actions())
+            if (action->text() == actionToChoose)
+                return action;
+        return nullptr;
+    };
+    prompts.unsaved = [this](const QString&)
+    {
+        ++unsavedQuestions;
+        return unsavedChoice;
+    };
+    window = std::make_unique<VantorMainWindow>(nullptr, files, prompts);
+    window->Core()->log.window = &log;
+    ui = window->Form();
+}
+
+bool WindowFixture::AnyMessageContains(const std::string& part) const
+{
+    for (const Message& m : messages)
+        if (m.text.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool WindowFixture::WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done())
+    {
+        if (clock.elapsed() > 5000)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
