@@ -335,30 +335,37 @@ void Image::WritePixels(const Colour* pixels)
     textureStale = true;
 }
 
+void Image::CombinedRow(int y, uchar* out) const
+{
+    const uchar* crow = colourPlane.constScanLine(y);
+    const uchar* arow = alphaPlane.constScanLine(y);
+    const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
+    int r, g, b, a, unused;
+    for (int x = 0, w = Width(); x < w; ++x)
+    {
+        FetchRgb(cf, crow, x, r, g, b);
+        FetchRgb(af, arow, x, a, unused, unused);
+        out[4 * x] = static_cast<uchar>(r);
+        out[4 * x + 1] = static_cast<uchar>(g);
+        out[4 * x + 2] = static_cast<uchar>(b);
+        out[4 * x + 3] = static_cast<uchar>(a);
+    }
+}
+
 QImage Image::Combined() const
 {
-    // Byte order R, G, B, A: what the PNG encoder takes, and any other writer converts.
-    QImage combined(colourPlane.size(), QImage::Format_RGBA8888);
-    const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
+    QImage combined(colourPlane.size(), QImage::Format_ARGB32);
     const int w = Width(), h = Height();
     uchar* bits = combined.bits();
     const std::size_t stride = static_cast<std::size_t>(combined.bytesPerLine());
 #pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
-        const uchar* crow = colourPlane.constScanLine(y);
-        const uchar* arow = alphaPlane.constScanLine(y);
-        uchar* out = bits + static_cast<std::size_t>(y) * stride;
-        int r, g, b, a, unused;
+        QRgb* out = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+        std::vector<uchar> row(static_cast<std::size_t>(w) * 4);
+        CombinedRow(y, row.data());
         for (int x = 0; x < w; ++x)
-        {
-            FetchRgb(cf, crow, x, r, g, b);
-            FetchRgb(af, arow, x, a, unused, unused);
-            out[4 * x] = static_cast<uchar>(r);
-            out[4 * x + 1] = static_cast<uchar>(g);
-            out[4 * x + 2] = static_cast<uchar>(b);
-            out[4 * x + 3] = static_cast<uchar>(a);
-        }
+            out[x] = qRgba(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
     }
     return combined;
 }
@@ -373,12 +380,13 @@ bool Image::SaveToDisk(const std::string& path) const
     if (dot <= slash + 1)
         return false; // no extension to choose a format from
     const QByteArray format = target.mid(dot + 1).toLower().toLatin1();
-    // Combine into a separate image: the planes themselves stay as they are.
-    const QImage combined = Combined();
     QSaveFile file(target);
     if (format == "png")
     {
-        const QByteArray encoded = PngWriter::Encode(combined);
+        // Rows are joined from the planes as the encoder asks for them: no full copy.
+        const QByteArray encoded = PngWriter::Encode(
+            Width(), Height(), [this](int y, std::uint8_t* out) { CombinedRow(y, out); },
+            colourPlane.dotsPerMeterX(), colourPlane.dotsPerMeterY());
         if (encoded.isEmpty() || !file.open(QIODevice::WriteOnly) ||
             file.write(encoded) != encoded.size())
         {
@@ -389,8 +397,9 @@ bool Image::SaveToDisk(const std::string& path) const
     }
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Combined into a separate image: the planes themselves stay as they are.
     QImageWriter writer(&file, format);
-    if (!writer.write(combined.convertToFormat(QImage::Format_ARGB32)))
+    if (!writer.write(Combined()))
     {
         file.cancelWriting();
         return false;

@@ -66,7 +66,8 @@ public:
 
 private:
     void TakePlanes(const QImage& decoded);
-    // Colour and alpha planes joined as 8-bit RGBA.
+    // Colour and alpha planes joined: one row as bytes R, G, B, A, or the whole image.
+    void CombinedRow(int y, uchar* out) const;
     QImage Combined() const;
     void ReleaseTexture();
     void EnsureWritablePlanes();

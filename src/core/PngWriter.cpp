@@ -106,28 +106,49 @@ struct Band
     bool ok = false;
 };
 
-// Raw deflate of filtered[begin, end), primed with the window before it; the last band
-// finishes the stream, the others end on a byte boundary so the next can follow.
-void DeflateBand(const std::uint8_t* filtered, std::size_t begin, std::size_t end, bool last,
-                 Band& band)
+// Filters and deflates rows [first, end) into one band of the stream. The filtered rows
+// just before the band (its last 32 KB) prime the compressor, so it finds the matches a
+// single stream would; the last band finishes the stream, the others end on a byte
+// boundary so the next can follow.
+void EncodeBand(const PngWriter::RowSource& rowOf, int width, int first, int end, bool last,
+                Band& band)
 {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * BytesPerPixel;
+    const std::size_t filteredRow = rowBytes + 1;
+    const int context = std::min(first, static_cast<int>((Window + filteredRow - 1) / filteredRow));
+    const int start = first - context;
+    std::vector<std::uint8_t> filtered(filteredRow * static_cast<std::size_t>(end - start));
+    std::vector<std::uint8_t> above(rowBytes, 0), row(rowBytes), trial;
+    if (start > 0)
+        rowOf(start - 1, above.data());
+    for (int y = start; y < end; ++y)
+    {
+        rowOf(y, row.data());
+        FilterRow(row.data(), above.data(), static_cast<int>(rowBytes),
+                  filtered.data() + filteredRow * static_cast<std::size_t>(y - start), trial);
+        std::swap(row, above);
+    }
+
     z_stream z{};
     if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
-    const std::size_t primed = std::min<std::size_t>(begin, Window);
+    const std::size_t before = filteredRow * static_cast<std::size_t>(context);
+    const std::size_t primed = std::min<std::size_t>(before, Window);
     if (primed > 0)
-        deflateSetDictionary(&z, filtered + begin - primed, static_cast<uInt>(primed));
-    const std::size_t length = end - begin;
+        deflateSetDictionary(&z, filtered.data() + before - primed, static_cast<uInt>(primed));
+    const std::uint8_t* input = filtered.data() + before;
+    const std::size_t length = filtered.size() - before;
     band.compressed.resize(deflateBound(&z, static_cast<uLong>(length)) + 16);
-    z.next_in = const_cast<Bytef*>(filtered + begin);
+    z.next_in = const_cast<Bytef*>(input);
     z.avail_in = static_cast<uInt>(length);
     z.next_out = band.compressed.data();
     z.avail_out = static_cast<uInt>(band.compressed.size());
     const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     band.ok = last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
     band.compressed.resize(z.total_out);
+    band.compressed.shrink_to_fit(); // the bound is as large as the input
     deflateEnd(&z);
-    band.adler = adler32(1, filtered + begin, static_cast<uInt>(length));
+    band.adler = adler32(1, input, static_cast<uInt>(length));
     band.length = static_cast<uLong>(length);
 }
 } // namespace
@@ -136,44 +157,39 @@ QByteArray PngWriter::Encode(const QImage& rgba)
 {
     if (rgba.isNull() || rgba.format() != QImage::Format_RGBA8888)
         return {};
-    const int width = rgba.width(), height = rgba.height();
-    const int rowBytes = width * BytesPerPixel;
-    const std::size_t filteredRow = static_cast<std::size_t>(rowBytes) + 1;
+    const std::size_t rowBytes = static_cast<std::size_t>(rgba.width()) * BytesPerPixel;
+    return Encode(
+        rgba.width(), rgba.height(),
+        [&rgba, rowBytes](int y, std::uint8_t* out)
+        { std::copy(rgba.constScanLine(y), rgba.constScanLine(y) + rowBytes, out); },
+        rgba.dotsPerMeterX(), rgba.dotsPerMeterY());
+}
 
-    std::vector<std::uint8_t> filtered(filteredRow * static_cast<std::size_t>(height));
-    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(rowBytes), 0);
-    const bool threads = WorthThreads(width, height);
-#pragma omp parallel if (threads)
-    {
-        std::vector<std::uint8_t> trial;
-#pragma omp for schedule(static)
-        for (int y = 0; y < height; ++y)
-            FilterRow(rgba.constScanLine(y), y > 0 ? rgba.constScanLine(y - 1) : zeros.data(),
-                      rowBytes, filtered.data() + filteredRow * static_cast<std::size_t>(y), trial);
-    }
-
-    const int bandRows = std::max(1, BandBytes / static_cast<int>(filteredRow));
+QByteArray PngWriter::Encode(int width, int height, const RowSource& rowOf, int dotsPerMeterX,
+                             int dotsPerMeterY)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const std::size_t filteredRow = static_cast<std::size_t>(width) * BytesPerPixel + 1;
+    const int bandRows = static_cast<int>(
+        std::max<std::size_t>(1, static_cast<std::size_t>(BandBytes) / filteredRow));
     const int bandCount = (height + bandRows - 1) / bandRows;
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
-#pragma omp parallel for schedule(dynamic) if (threads)
+#pragma omp parallel for schedule(dynamic) if (WorthThreads(width, height))
     for (int b = 0; b < bandCount; ++b)
-    {
-        const std::size_t begin = filteredRow * static_cast<std::size_t>(b) * bandRows;
-        const std::size_t end =
-            filteredRow * static_cast<std::size_t>(std::min(height, (b + 1) * bandRows));
-        DeflateBand(filtered.data(), begin, end, b == bandCount - 1,
-                    bands[static_cast<std::size_t>(b)]);
-    }
+        EncodeBand(rowOf, width, b * bandRows, std::min(height, (b + 1) * bandRows),
+                   b == bandCount - 1, bands[static_cast<std::size_t>(b)]);
 
     QByteArray stream("\x78\x9c", 2);
     uLong adler = 1;
-    for (const Band& band : bands)
+    for (Band& band : bands)
     {
         if (!band.ok)
             return {};
         stream.append(reinterpret_cast<const char*>(band.compressed.data()),
                       static_cast<int>(band.compressed.size()));
         adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
+        std::vector<std::uint8_t>().swap(band.compressed);
     }
     AppendUint32(stream, static_cast<std::uint32_t>(adler));
 
@@ -183,11 +199,11 @@ QByteArray PngWriter::Encode(const QImage& rgba)
     AppendUint32(header, static_cast<std::uint32_t>(height));
     header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, adaptive, no interlace
     AppendChunk(file, "IHDR", header.constData(), header.size());
-    if (rgba.dotsPerMeterX() > 0 && rgba.dotsPerMeterY() > 0)
+    if (dotsPerMeterX > 0 && dotsPerMeterY > 0)
     {
         QByteArray physical;
-        AppendUint32(physical, static_cast<std::uint32_t>(rgba.dotsPerMeterX()));
-        AppendUint32(physical, static_cast<std::uint32_t>(rgba.dotsPerMeterY()));
+        AppendUint32(physical, static_cast<std::uint32_t>(dotsPerMeterX));
+        AppendUint32(physical, static_cast<std::uint32_t>(dotsPerMeterY));
         physical.append('\x01'); // metres
         AppendChunk(file, "pHYs", physical.constData(), physical.size());
     }
