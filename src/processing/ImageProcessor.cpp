@@ -9,6 +9,7 @@
 #include "PaletteGenerator.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <algorithm>
 #include <filesystem>
@@ -52,10 +53,6 @@ std::unique_ptr<Image> BlankImage(const std::string& path)
     }
     return std::make_unique<Image>(*cached);
 }
-
-// Below this many bytes on disk a set decodes faster on one thread than the threads
-// take to wake.
-constexpr qint64 ParallelDecodeBytes = 128 * 1024;
 
 template <typename T> void ZeroFill(std::vector<T>& buffer, const T& zero)
 {
@@ -113,15 +110,23 @@ void ImageProcessor::LoadImageByName(ImageType type, const std::string& path, bo
 void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, bool flipNormalY)
 {
     const int count = std::min(static_cast<int>(paths.size()), ImageTypeCount);
-    qint64 bytes = 0;
+    // From the headers: how well a file compresses says little about its decoding time.
+    std::int64_t pixels = 0;
     for (int i = 0; i < count; ++i)
-        bytes += QFileInfo(QString::fromUtf8(paths[Level(i)].c_str())).size();
+    {
+        const QString path = QString::fromUtf8(paths[Level(i)].c_str());
+        if (!QFileInfo::exists(path))
+            continue;
+        const QSize size = QImageReader(path).size();
+        if (size.isValid())
+            pixels += static_cast<std::int64_t>(size.width()) * size.height();
+    }
 
     // Decoding one file cannot be split, so the files go side by side; their planes are
     // then built one image at a time with every thread.
     std::vector<QImage> decoded(Level(count));
     std::vector<std::string> errors(Level(count));
-#pragma omp parallel for schedule(dynamic, 1) if (bytes >= ParallelDecodeBytes)
+#pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(pixels))
     for (int i = 0; i < count; ++i)
         decoded[Level(i)] = Image::Decode(paths[Level(i)], errors[Level(i)]);
 
