@@ -1,14 +1,27 @@
 #include "VantorCore.h"
 
+#include "LightingPreview.h"
+
 #include <sstream>
 #include <unordered_set>
 
 VantorCore::VantorCore(const std::string& resourcePath) : resourcePath(resourcePath)
 {
     processors.push_back(std::make_unique<ImageProcessor>(messageBox, resourcePath, &log));
+    lightingPreview = std::make_unique<LightingPreview>(processors.front().get());
+    lightingPreview->log = &log;
 }
 
-VantorCore::~VantorCore() = default;
+VantorCore::~VantorCore()
+{
+    // The preview borrows a processor: it goes first.
+    lightingPreview.reset();
+}
+
+void VantorCore::PointPreviewAtCurrent()
+{
+    lightingPreview->processor = GetCurrentProcessor();
+}
 
 void VantorCore::FinaliseDelegates()
 {
@@ -57,6 +70,7 @@ bool VantorCore::LoadMultipleImageSets(const std::vector<std::string>& paths)
     if (updateAllPreviews)
         updateAllPreviews();
     TrimImageProcessors(static_cast<int>(imageSets.size()));
+    PointPreviewAtCurrent();
     return true;
 }
 
@@ -86,6 +100,7 @@ void VantorCore::TrimImageProcessors(int count)
         if (updateAllPreviews)
             updateAllPreviews();
     }
+    PointPreviewAtCurrent();
 }
 
 void VantorCore::LoadDefaultSet()
@@ -98,6 +113,7 @@ void VantorCore::SelectImageSet(int index)
     if (index < 0 || index >= static_cast<int>(imageSets.size()))
         return;
     currentIndex = index;
+    PointPreviewAtCurrent();
     if (updateAllPreviews)
         updateAllPreviews();
 }
@@ -454,4 +470,161 @@ std::int64_t VantorCore::CheckAOTime(bool all) const
 {
     const std::int64_t q = aoBoxSize / (aoStepSize < 1 ? 1 : aoStepSize);
     return CheckNormalsTime(all) * q * q;
+}
+
+void VantorCore::SetNormalsFlippedYStatus(bool flipped)
+{
+    flipNormalsY = flipped;
+    lightingPreview->normalsFlippedY = flipped;
+}
+
+void VantorCore::SetLightIconVisibility(bool visible)
+{
+    lightingPreview->showLight = visible;
+}
+
+void VantorCore::SetDirectLightColour(const Colour& colour)
+{
+    lightingPreview->directLightColour = colour;
+}
+
+void VantorCore::SetUpperAmbientColour(const Colour& colour)
+{
+    lightingPreview->upperAmbientColour = colour;
+}
+
+void VantorCore::SetLowerAmbientColour(const Colour& colour)
+{
+    lightingPreview->lowerAmbientColour = colour;
+}
+
+void VantorCore::SetBackgroundColour(const Colour& colour)
+{
+    lightingPreview->backgroundColour = colour;
+}
+
+void VantorCore::SetAmbientColourLock(bool lock)
+{
+    lightingPreview->ambientColoursUnlocked = !lock;
+}
+
+void VantorCore::SetLightZPosition(float z)
+{
+    lightingPreview->SetLightZPosition(z);
+}
+
+void VantorCore::SetLightWrapValue(float wrap)
+{
+    lightingPreview->lightWrap = wrap;
+}
+
+void VantorCore::SetAttenuationStrength(float strength)
+{
+    lightingPreview->attenuation = strength;
+}
+
+void VantorCore::SetLightAnimation(AnimationType type)
+{
+    lightingPreview->SetLightAnimation(type);
+}
+
+void VantorCore::SetAOIntensity(float intensity)
+{
+    lightingPreview->aoIntensity = intensity;
+}
+
+void VantorCore::SetDepthMultiplier(float multiplier)
+{
+    lightingPreview->depthMultiplier = multiplier;
+}
+
+void VantorCore::SetShadowing(bool on)
+{
+    lightingPreview->shadows = on;
+}
+
+void VantorCore::SetGlossFromSpecAlpha(bool on)
+{
+    lightingPreview->glossFromSpecAlpha = on;
+}
+
+void VantorCore::SetCelShading(bool on)
+{
+    lightingPreview->celShading = on;
+}
+
+void VantorCore::SetCelShadingLevel(int levels)
+{
+    lightingPreview->celShadingLevels = levels;
+}
+
+void VantorCore::SelectShader(ShaderEnum which)
+{
+    lightingPreview->SelectShader(which);
+}
+
+void VantorCore::ReloadShaders()
+{
+    lightingPreview->LoadShaders();
+}
+
+void VantorCore::SetPreviewRotation(float degrees)
+{
+    lightingPreview->rotation = degrees;
+}
+
+void VantorCore::RecentrePreviewRotation()
+{
+    lightingPreview->rotation = 0;
+}
+
+void VantorCore::SetTilePreview(bool on)
+{
+    lightingPreview->tiled = on;
+}
+
+void VantorCore::SetDrawingAsMesh(bool on)
+{
+    lightingPreview->drawAsMesh = on;
+}
+
+void VantorCore::SetDepthEditingState(bool on)
+{
+    if (on)
+    {
+        if (ImageProcessor* processor = GetCurrentProcessor())
+            processor->CreateEmptyDepthMapIfNeeded();
+        lightingPreview->SelectShader(DepthEditing);
+    }
+    lightingPreview->depthEditing = on;
+}
+
+bool VantorCore::IsDepthEditing() const
+{
+    return lightingPreview->depthEditing;
+}
+
+void VantorCore::SetContourDisplay(bool on)
+{
+    lightingPreview->showDepthContours = on;
+}
+
+void VantorCore::ReceiveMousePosition(int x, int y)
+{
+    lightingPreview->MouseMoved(x, y);
+}
+
+void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
+{
+    // Depth-editor clicks join here once processors carry a depth editor.
+    if (button == 0)
+        lightingPreview->leftButtonDown = !released;
+    else if (button == 1)
+        lightingPreview->rightButtonDown = !released;
+    lightingPreview->MouseMoved(x, y);
+}
+
+void VantorCore::ResetCamera()
+{
+    lightingPreview->camera.Reset();
 }

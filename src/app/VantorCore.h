@@ -1,10 +1,14 @@
 #pragma once
 
+#include "AnimationType.h"
+#include "Colour.h"
 #include "ImageProcessor.h"
 #include "ImageSet.h"
 #include "ImageType.h"
 #include "LogOutput.h"
 #include "MessageBoxFunction.h"
+#include "PreviewInputReceiver.h"
+#include "ShaderEnum.h"
 #include "SuffixSet.h"
 
 #include <cstdint>
@@ -15,11 +19,11 @@
 
 // The one object the interface (and the batch tool) goes through: loaded image sets,
 // one processor per set, the current selection and every generation parameter.
-class VantorCore
+class VantorCore : public PreviewInputReceiver
 {
 public:
     explicit VantorCore(const std::string& resourcePath);
-    ~VantorCore();
+    ~VantorCore() override;
     VantorCore(const VantorCore&) = delete;
     VantorCore& operator=(const VantorCore&) = delete;
 
@@ -54,6 +58,8 @@ public:
     int anisotropyFormat = 0;
 
     void FinaliseDelegates();
+    // The one lighting preview, for the window's direct settings and the preview widget.
+    LightingPreview* GetLightingPreviewPointer() override { return lightingPreview.get(); }
 
     // Image sets and slots
     bool LoadMultipleImageSets(const std::vector<std::string>& paths);
@@ -71,7 +77,7 @@ public:
     bool HasNonDefaultImageOfType(ImageType type);
     void LoadImageOfType(const std::string& path, ImageType type);
     void LoadDefaultImageOfType(ImageType type);
-    void SetNormalsFlippedYStatus(bool flipped) { flipNormalsY = flipped; }
+    void SetNormalsFlippedYStatus(bool flipped);
     const std::string& GetResourcePath() const { return resourcePath; }
 
     // Generation on the current set; false when it produced no map (refused).
@@ -111,7 +117,42 @@ public:
     std::int64_t CheckDepthTime(bool all) const;
     std::int64_t CheckAOTime(bool all) const;
 
+    // Preview settings, used from the next frame on.
+    void SetLightIconVisibility(bool visible);
+    void SetDirectLightColour(const Colour& colour);
+    void SetUpperAmbientColour(const Colour& colour);
+    void SetLowerAmbientColour(const Colour& colour);
+    void SetBackgroundColour(const Colour& colour);
+    void SetAmbientColourLock(bool lock);
+    void SetLightZPosition(float z);
+    void SetLightWrapValue(float wrap);
+    void SetAttenuationStrength(float strength);
+    void SetLightAnimation(AnimationType type);
+    void SetAOIntensity(float intensity);
+    void SetDepthMultiplier(float multiplier);
+    void SetShadowing(bool on);
+    void SetGlossFromSpecAlpha(bool on);
+    void SetCelShading(bool on);
+    void SetCelShadingLevel(int levels);
+    void SelectShader(ShaderEnum which);
+    // Needs the preview's GL context current (the window makes it so).
+    void ReloadShaders();
+    void SetPreviewRotation(float degrees);
+    void RecentrePreviewRotation();
+    void SetTilePreview(bool on);
+    void SetDrawingAsMesh(bool on);
+    void SetDepthEditingState(bool on);
+    bool IsDepthEditing() const;
+    void SetContourDisplay(bool on);
+
+    // Mouse routing from the preview widget, in widget pixels.
+    void ReceiveMousePosition(int x, int y) override;
+    void ReceiveMouseButton(int x, int y, int button, bool released) override;
+    void ResetCamera();
+
 private:
+    // The preview draws the current set; also keeps it from pointing at a removed one.
+    void PointPreviewAtCurrent();
     template <typename Command> void ForEverySet(Command command);
     // Runs a processor generator and refreshes the slot; true when the slot got a new map.
     template <typename Generate> bool Generated(ImageType type, Generate generate);
@@ -124,4 +165,5 @@ private:
     std::vector<std::unique_ptr<ImageSet>> imageSets;
     int currentIndex = 0;
     SuffixSet suffixes;
+    std::unique_ptr<LightingPreview> lightingPreview;
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QOpenGLContext>
 #include <QOpenGLTexture>
 #include <QSaveFile>
 
@@ -111,6 +112,33 @@ QImage AlphaOf(const QImage& colour)
     }
     return alpha;
 }
+struct PendingTexture
+{
+    std::unique_ptr<QOpenGLTexture> texture;
+    QPointer<QOpenGLContext> context;
+};
+
+// Never destroyed: textures may still be queued when static destructors run, and their
+// GL objects cannot be released then anyway.
+std::vector<PendingTexture>& PendingTextures()
+{
+    static auto* pending = new std::vector<PendingTexture>();
+    return *pending;
+}
+
+// Wrappers whose context is gone: their GL objects died with it, and deleting the
+// wrapper without that context would touch it. Kept reachable, never freed.
+std::vector<std::unique_ptr<QOpenGLTexture>>& OrphanedTextures()
+{
+    static auto* orphans = new std::vector<std::unique_ptr<QOpenGLTexture>>();
+    return *orphans;
+}
+
+bool IsCurrentFor(const QPointer<QOpenGLContext>& context)
+{
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    return current && context && QOpenGLContext::areSharing(current, context.data());
+}
 } // namespace
 
 Image::Image(int width, int height)
@@ -190,6 +218,7 @@ Image& Image::operator=(const Image& other)
     {
         colourPlane = other.colourPlane.copy();
         alphaPlane = other.alphaPlane.copy();
+        ++revision;
     }
     return *this;
 }
@@ -212,7 +241,7 @@ void Image::SetPixel(int x, int y, const Colour& c)
         a = 0;
     StoreRgb(colourPlane.format(), colourPlane.scanLine(y), x, r, g, b);
     StoreRgb(alphaPlane.format(), alphaPlane.scanLine(y), x, a, a, a);
-    textureStale = true;
+    ++revision;
 }
 
 Colour Image::GetPixel(int x, int y) const
@@ -332,7 +361,7 @@ void Image::WritePixels(const Colour* pixels)
             arow[3 * x] = arow[3 * x + 1] = arow[3 * x + 2] = static_cast<uchar>(a);
         }
     }
-    textureStale = true;
+    ++revision;
 }
 
 void Image::CombinedRow(int y, uchar* out) const
@@ -409,26 +438,60 @@ bool Image::SaveToDisk(const std::string& path) const
 
 void Image::ReleaseTexture()
 {
-    if (texture)
+    if (!texture)
+        return;
+    if (IsCurrentFor(textureContext))
     {
         texture->destroy();
         texture.reset();
     }
+    else if (textureContext)
+        PendingTextures().push_back({std::move(texture), textureContext});
+    else
+        OrphanedTextures().push_back(std::move(texture));
+    textureContext.clear();
+}
+
+void Image::ReleasePendingTextures()
+{
+    auto& pending = PendingTextures();
+    std::vector<PendingTexture> kept;
+    for (PendingTexture& entry : pending)
+    {
+        if (IsCurrentFor(entry.context))
+            entry.texture->destroy(); // the wrapper goes with the entry
+        else if (entry.context)
+            kept.push_back(std::move(entry));
+        else
+            OrphanedTextures().push_back(std::move(entry.texture));
+    }
+    pending = std::move(kept);
+}
+
+std::size_t Image::PendingTextureCount()
+{
+    return PendingTextures().size();
 }
 
 void Image::UpdateTexture()
 {
-    if (!textureStale || IsEmpty())
+    if (IsEmpty() || QOpenGLContext::currentContext() == nullptr)
+        return;
+    // A texture of a context that has since been replaced is useless here.
+    if (texture && !IsCurrentFor(textureContext))
+        ReleaseTexture();
+    if (!IsTextureStale())
         return;
     ReleaseTexture();
     texture = std::make_unique<QOpenGLTexture>(colourPlane, QOpenGLTexture::GenerateMipMaps);
+    textureContext = QOpenGLContext::currentContext();
     texture->setMinificationFilter(QOpenGLTexture::Linear);
     texture->setMagnificationFilter(linearFiltering ? QOpenGLTexture::Linear
                                                     : QOpenGLTexture::Nearest);
     texture->setWrapMode(QOpenGLTexture::DirectionT, verticalTextureRepeat
                                                          ? QOpenGLTexture::Repeat
                                                          : QOpenGLTexture::ClampToEdge);
-    textureStale = false;
+    textureRevision = revision;
 }
 
 QOpenGLTexture* Image::GetTexture()
@@ -440,9 +503,11 @@ QOpenGLTexture* Image::GetTexture()
 void Image::SetVerticalWrap(bool repeat)
 {
     verticalTextureRepeat = repeat;
-    if (texture)
+    if (texture && IsCurrentFor(textureContext))
         texture->setWrapMode(QOpenGLTexture::DirectionT,
                              repeat ? QOpenGLTexture::Repeat : QOpenGLTexture::ClampToEdge);
+    else if (texture)
+        textureRevision = 0; // applied by the next upload
 }
 
 void Image::SetFiltering(bool linear)
@@ -450,6 +515,8 @@ void Image::SetFiltering(bool linear)
     if (linear == linearFiltering)
         return;
     linearFiltering = linear;
-    if (texture)
+    if (texture && IsCurrentFor(textureContext))
         texture->setMagnificationFilter(linear ? QOpenGLTexture::Linear : QOpenGLTexture::Nearest);
+    else if (texture)
+        textureRevision = 0;
 }

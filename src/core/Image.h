@@ -3,12 +3,14 @@
 #include "Colour.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QOpenGLContext;
 class QOpenGLTexture;
 
 // A map: colour plane and alpha plane (alpha as grey), plus a GL texture built lazily
@@ -52,14 +54,21 @@ public:
     // replaces a good file. Returns false when nothing was written.
     bool SaveToDisk(const std::string& path) const;
 
-    // GL: only while the preview's context is current.
+    // GL: only while the preview's context is current. The texture is uploaded again
+    // only when a write has changed the planes since the last upload.
     void UpdateTexture();
     QOpenGLTexture* GetTexture();
     void SetVerticalWrap(bool repeat);
     void SetFiltering(bool linear);
     bool GetVerticalWrap() const { return verticalTextureRepeat; }
     bool GetFiltering() const { return linearFiltering; }
-    bool IsTextureStale() const { return textureStale; }
+    bool IsTextureStale() const { return !texture || textureRevision != revision; }
+    // Bumped by every write to the planes.
+    std::uint64_t GetRevision() const { return revision; }
+    // Images destroyed while their texture's context was not current leave the texture
+    // queued; the preview releases the queue at each frame with its context current.
+    static void ReleasePendingTextures();
+    static std::size_t PendingTextureCount();
 
     const QImage& GetColourPlane() const { return colourPlane; }
     const QImage& GetAlphaPlane() const { return alphaPlane; }
@@ -75,8 +84,10 @@ private:
     bool linearFiltering = false;
     QImage colourPlane;
     QImage alphaPlane;
-    bool textureStale = true;
+    std::uint64_t revision = 1;
+    std::uint64_t textureRevision = 0;
     std::unique_ptr<QOpenGLTexture> texture;
+    QPointer<QOpenGLContext> textureContext;
     bool verticalTextureRepeat = true;
     std::string loadError;
 };

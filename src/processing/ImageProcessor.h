@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class QOpenGLShaderProgram;
+
 // One per image set: the eighteen image slots, the working buffers (normal and depth
 // pyramids, flow buffer) and the generators that fill them.
 class ImageProcessor
@@ -28,6 +30,7 @@ public:
     bool HasMessageBox() const { return static_cast<bool>(messageBox); }
     // Progress lines to the core's log, and refusals to the user (when a box is set).
     void Log(const std::string& text) const;
+    const std::string& GetResourcePath() const { return resourcePath; }
     void Tell(const std::string& message, const std::string& title) const;
     // Where the working-memory notes go: the log's console.
     std::ostream& Console() const;
@@ -43,6 +46,13 @@ public:
     bool IsLoaded(ImageType type) const { return loaded[Slot(type)]; }
     // Puts a generated image into a slot (destroying the previous one) and marks it present.
     void StoreImage(ImageType type, std::unique_ptr<Image> image);
+    // Binds the slot's texture (uploaded again only when stale) to a texture unit and
+    // names the unit in a sampler uniform. Needs the preview's GL context current.
+    void BindTextureOfType(ImageType type, int unit, const std::string& name,
+                           QOpenGLShaderProgram* program, bool linearFiltering);
+    // The same with a location looked up once per link; -1 binds without a uniform.
+    void BindTextureOfType(ImageType type, int unit, int location, QOpenGLShaderProgram* program,
+                           bool linearFiltering);
 
     // Working size, pyramid and buffers
     void ComputeBestDimensions();

@@ -14,7 +14,10 @@ int main(int argc, char** argv)
     // None of these windows draws GL, so they need no display server.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // Never destroyed: tearing the application down unloads the GL driver that the
+    // preview widget pulled in, and the leak checker then loses the library names.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

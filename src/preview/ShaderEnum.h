@@ -1,0 +1,14 @@
+#pragma once
+
+// The selectable sprite programs; the value indexes LightingPreview's program list and
+// equals the shader chooser's item index.
+enum ShaderEnum
+{
+    StandardPhong = 0,
+    CelPalette = 1,
+    PhongWard = 2,
+    DepthEditing = 3,
+    PhongSpine = 4
+};
+
+constexpr int ShaderProgramCount = 5;

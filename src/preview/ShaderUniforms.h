@@ -1,0 +1,37 @@
+#pragma once
+
+class QOpenGLShaderProgram;
+
+// Uniform locations of one linked sprite program, looked up once after linking;
+// -1 for a uniform the program does not use.
+struct ShaderUniforms
+{
+    int normalMap = -1;
+    int diffuseMap = -1;
+    int specularMap = -1;
+    int depthRange = -1;
+    int depthMap = -1;
+    int emissiveMap = -1;
+    int aoMap = -1;
+    int anisotropyMap = -1;
+    int indexMap = -1;
+    int paletteMap = -1;
+    int directLightColour = -1;
+    int ambientLightColour = -1;
+    int ambientLightColour2 = -1;
+    int lightPosition = -1;
+    int useDirectionalLight = -1;
+    int rotationMatrix = -1;
+    int lightWrap = -1;
+    int amplifyDepth = -1;
+    int specMult = -1;
+    int attenuationMultiplier = -1;
+    int glossFromSpecAlpha = -1;
+    int normalFlip = -1;
+    int shadows = -1;
+    int ambientMapStrength = -1;
+    int celShadingLevel = -1;
+    int textureResolution = -1;
+
+    static ShaderUniforms LookUp(QOpenGLShaderProgram& program);
+};

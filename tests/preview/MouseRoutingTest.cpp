@@ -1,0 +1,142 @@
+// Mouse input through the core into the preview, and the light's own movement. No GL:
+// the core and its preview must work without a display.
+#include "LightingPreview.h"
+#include "ProcessorFixture.h"
+#include "VantorCore.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Routed : ::testing::Test
+{
+    VantorCore core{TestResourcePath()};
+    LightingPreview& preview = *core.GetLightingPreviewPointer();
+
+    void SetUp() override
+    {
+        preview.Resize(800, 400);
+        core.ResetCamera();
+    }
+    Vector2D World(int x, int y) const
+    {
+        return preview.camera.GetPositionFromPixel(x, y, preview.rotation);
+    }
+};
+} // namespace
+
+TEST_F(Routed, LeftDragMovesTheLight)
+{
+    core.SetLightZPosition(0.4f);
+    core.ReceiveMouseButton(100, 100, 0, false);
+    core.ReceiveMousePosition(200, 150);
+    const Vector2D expected = World(200, 150);
+    EXPECT_FLOAT_EQ(preview.lightPosition.x, expected.x);
+    EXPECT_FLOAT_EQ(preview.lightPosition.y, expected.y);
+    EXPECT_FLOAT_EQ(preview.lightPosition.z, 0.4f);
+    EXPECT_FLOAT_EQ(preview.camera.centre.x, 0);
+    // Released: the light stays where the drag ended.
+    core.ReceiveMouseButton(200, 150, 0, true);
+    core.ReceiveMousePosition(700, 300);
+    EXPECT_FLOAT_EQ(preview.lightPosition.x, expected.x);
+}
+
+TEST_F(Routed, RightDragPansByTheCursorsWorldMotion)
+{
+    // Mouse tracking delivers the move onto the press point first.
+    core.ReceiveMousePosition(400, 200);
+    core.ReceiveMouseButton(400, 200, 1, false);
+    const Vector2D before = World(400, 200);
+    core.ReceiveMousePosition(500, 260);
+    // 100 px right and 60 px down at 200 px per unit: the picture follows the cursor.
+    EXPECT_NEAR(preview.camera.centre.x, -0.5f, 1e-5f);
+    EXPECT_NEAR(preview.camera.centre.y, 0.3f, 1e-5f);
+    EXPECT_NEAR(World(500, 260).x, before.x, 1e-5f);
+    EXPECT_NEAR(World(500, 260).y, before.y, 1e-5f);
+    const Vector3D light = preview.lightPosition;
+    EXPECT_FLOAT_EQ(light.x, -0.7f);
+}
+
+TEST_F(Routed, ButtonsAndDepthEditing)
+{
+    struct
+    {
+        const char* name;
+        std::vector<int> pressed;
+        bool depthEditing;
+        bool lightMoves;
+        bool heightChanges;
+    } cases[] = {
+        {"both buttons zoom", {0, 1}, false, false, true},
+        {"middle button reaches nothing", {2}, false, false, false},
+        {"left drag while depth editing", {0}, true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        preview.depthEditing = c.depthEditing;
+        core.ReceiveMousePosition(400, 200);
+        for (int button : c.pressed)
+            core.ReceiveMouseButton(400, 200, button, false);
+        const Vector3D light = preview.lightPosition;
+        const float height = preview.camera.height;
+        core.ReceiveMousePosition(400, 100);
+        EXPECT_EQ(preview.lightPosition.y != light.y, c.lightMoves) << c.name;
+        EXPECT_EQ(preview.camera.height != height, c.heightChanges) << c.name;
+        for (int button : c.pressed)
+            core.ReceiveMouseButton(400, 100, button, true);
+    }
+}
+
+TEST(LightAnimation, OrbitsAndHeldButton)
+{
+    struct
+    {
+        const char* name;
+        AnimationType type;
+        float dt;
+        bool leftHeld;
+        Vector3D expected;
+    } cases[] = {
+        {"vertical orbit, a quarter turn", VerticalOrbit, 300, false, {1.5f, 0, 0.5f}},
+        {"horizontal orbit, half a turn", HorizontalOrbit, 600, false, {0, -0.5f, -1.5f}},
+        {"held left button overrides the orbit", VerticalOrbit, 300, true, {0.25f, -0.5f, 0.5f}},
+        {"no animation stays put", NoAnimation, 300, false, {-0.7f, 0.7f, 0.5f}},
+    };
+    for (const auto& c : cases)
+    {
+        LightingPreview preview(nullptr);
+        preview.SetLightZPosition(0.5f);
+        preview.SetLightAnimation(c.type);
+        preview.cursorPosition = Vector2D(0.25f, -0.5f);
+        preview.leftButtonDown = c.leftHeld;
+        preview.StepFrame(c.dt);
+        EXPECT_NEAR(preview.lightPosition.x, c.expected.x, 1e-3f) << c.name;
+        EXPECT_NEAR(preview.lightPosition.y, c.expected.y, 1e-3f) << c.name;
+        EXPECT_NEAR(preview.lightPosition.z, c.expected.z, 1e-3f) << c.name;
+    }
+}
+
+TEST(LightAnimation, LightZWhileOrbitingOnlyChangesTheSetting)
+{
+    LightingPreview preview(nullptr);
+    preview.SetLightAnimation(HorizontalOrbit);
+    const float z = preview.lightPosition.z;
+    preview.SetLightZPosition(-0.6f);
+    EXPECT_FLOAT_EQ(preview.lightPosition.z, z);
+    preview.StepFrame(16);
+    EXPECT_FLOAT_EQ(preview.lightPosition.y, 0.6f);
+    EXPECT_NEAR(LightingPreview::LightIconHalfSize(1), 0.125, 1e-12);
+    EXPECT_NEAR(LightingPreview::LightIconHalfSize(-1), 1.0 / 12, 1e-12);
+}
+
+TEST(CorePreview, FollowsTheSelectedSet)
+{
+    VantorCore core(TestResourcePath());
+    core.LoadDefaultSet();
+    EXPECT_EQ(core.GetLightingPreviewPointer()->processor, core.GetCurrentProcessor());
+    core.SetAmbientColourLock(true);
+    EXPECT_FALSE(core.GetLightingPreviewPointer()->ambientColoursUnlocked);
+    core.SetNormalsFlippedYStatus(true);
+    EXPECT_TRUE(core.GetLightingPreviewPointer()->normalsFlippedY);
+}

@@ -1,0 +1,117 @@
+// The preview widget turns Qt's mouse and wheel events into core calls and camera zoom.
+#include "LightingPreview.h"
+#include "PreviewApplication.h"
+#include "PreviewInputReceiver.h"
+#include "VNPreviewWindow.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct RecordingReceiver : PreviewInputReceiver
+{
+    LightingPreview preview{nullptr};
+    std::vector<std::string> calls;
+
+    void ReceiveMouseButton(int x, int y, int button, bool released) override
+    {
+        calls.push_back("button " + std::to_string(x) + "," + std::to_string(y) + " " +
+                        std::to_string(button) + (released ? " up" : " down"));
+    }
+    void ReceiveMousePosition(int x, int y) override
+    {
+        calls.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    }
+    LightingPreview* GetLightingPreviewPointer() override { return &preview; }
+};
+
+struct Widget : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display for widgets";
+        PreviewApplication();
+        window = std::make_unique<VNPreviewWindow>();
+        window->core = &receiver;
+        window->lightingPreview = &receiver.preview;
+    }
+    void Send(QEvent& event) { QCoreApplication::sendEvent(window.get(), &event); }
+
+    RecordingReceiver receiver;
+    std::unique_ptr<VNPreviewWindow> window;
+};
+} // namespace
+
+TEST_F(Widget, MouseButtonsAndMoves)
+{
+    const QPointF at(12, 34);
+    struct
+    {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        const char* call; // empty: nothing reaches the core
+    } cases[] = {
+        {QEvent::MouseButtonPress, Qt::LeftButton, "button 12,34 0 down"},
+        {QEvent::MouseButtonRelease, Qt::LeftButton, "button 12,34 0 up"},
+        {QEvent::MouseButtonPress, Qt::RightButton, "button 12,34 1 down"},
+        {QEvent::MouseButtonRelease, Qt::RightButton, "button 12,34 1 up"},
+        {QEvent::MouseButtonPress, Qt::MiddleButton, ""},
+        {QEvent::MouseButtonRelease, Qt::MiddleButton, ""},
+        {QEvent::MouseMove, Qt::NoButton, "move 12,34"},
+    };
+    for (const auto& c : cases)
+    {
+        receiver.calls.clear();
+        QMouseEvent event(c.type, at, at, at, c.button, c.button, Qt::NoModifier);
+        Send(event);
+        const std::vector<std::string> expected =
+            *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
+        EXPECT_EQ(receiver.calls, expected) << c.type << " " << c.button;
+    }
+}
+
+TEST_F(Widget, WheelZoomsInWholeNotches)
+{
+    struct
+    {
+        QPoint angle;
+        float height;
+    } cases[] = {
+        {QPoint(0, 240), 0.5f}, {QPoint(0, -240), 3.5f}, {QPoint(0, 60), 2},
+        {QPoint(0, -119), 2},   {QPoint(240, 0), 2},
+    };
+    for (const auto& c : cases)
+    {
+        receiver.preview.camera.Reset();
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), c.angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.ignore();
+        Send(event);
+        EXPECT_TRUE(event.isAccepted());
+        EXPECT_FLOAT_EQ(receiver.preview.camera.height, c.height)
+            << c.angle.x() << "," << c.angle.y();
+    }
+}
+
+TEST_F(Widget, DrawsItsPreviewWhenHandedOneAfterShowing)
+{
+    VNPreviewWindow late;
+    late.resize(64, 48);
+    late.show();
+    late.grabFramebuffer();
+    late.core = &receiver;
+    late.lightingPreview = &receiver.preview;
+    receiver.preview.backgroundColour = Colour(0, 1, 0, 1);
+    const QImage frame = late.grabFramebuffer();
+    EXPECT_EQ(frame.pixelColor(2, 2), QColor(0, 255, 0));
+    EXPECT_NE(receiver.preview.GetCurrentProgram(), nullptr);
+    EXPECT_EQ(receiver.preview.viewWidth, 64);
+}
