@@ -1,9 +1,11 @@
 #include "VantorMainWindow.h"
+#include "WorkerPolicy.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    WorkerPolicy::SleepWhenIdle(argv);
     QApplication app(argc, argv);
     QStringList files = QApplication::arguments();
     files.removeFirst();
