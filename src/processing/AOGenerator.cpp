@@ -243,7 +243,8 @@ std::unique_ptr<Image> AOGenerator::Shade(const std::vector<int>& counts, int wi
 
     int lowest = INT_MAX, highest = INT_MIN;
     const long long total = static_cast<long long>(counts.size());
-#pragma omp parallel for schedule(static) reduction(min : lowest) reduction(max : highest) if (WorthThreads(total))
+    const bool threads = WorthThreads(total);
+#pragma omp parallel for if (threads) reduction(min : lowest) reduction(max : highest)
     for (long long k = 0; k < total; ++k)
     {
         const int c = counts[static_cast<std::size_t>(k)];

@@ -79,7 +79,8 @@ void DepthBounds(const float* depth, const float* alpha, std::size_t count, floa
     // Pixel (0, 0) seeds both bounds whether or not it is masked out.
     float lo = depth[0], hi = depth[0];
     const long long n = static_cast<long long>(count);
-#pragma omp parallel for schedule(static) reduction(min : lo) reduction(max : hi) if (WorthThreads(n))
+    const bool threads = WorthThreads(n);
+#pragma omp parallel for if (threads) reduction(min : lo) reduction(max : hi)
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);

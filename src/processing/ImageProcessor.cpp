@@ -4,9 +4,9 @@
 #include "AnisotropyGenerator.h"
 #include "DepthGenerator.h"
 #include "MathFunctions.h"
-#include "ParallelWork.h"
 #include "NormalGenerator.h"
 #include "PaletteGenerator.h"
+#include "ParallelWork.h"
 
 #include <QFileInfo>
 #include <QImageReader>
