@@ -1,3 +1,4 @@
+#include "HeapPolicy.h"
 #include "WorkerPolicy.h"
 
 #include <benchmark/benchmark.h>
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     WorkerPolicy::SleepWhenIdle(argv);
+    HeapPolicy::KeepWorkingMemory();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

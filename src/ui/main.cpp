@@ -1,3 +1,4 @@
+#include "HeapPolicy.h"
 #include "VantorMainWindow.h"
 #include "WorkerPolicy.h"
 
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     WorkerPolicy::SleepWhenIdle(argv);
+    HeapPolicy::KeepWorkingMemory();
     QApplication app(argc, argv);
     QStringList files = QApplication::arguments();
     files.removeFirst();
