@@ -71,6 +71,20 @@ std::int64_t LargestMember(const ImageSet& set, const SuffixSet& suffixes)
     return largest;
 }
 
+// Whether the core loaded the named file into one of the set's slots; only when it did
+// not is the file decoded again to say why.
+bool NamedMemberLoaded(VantorCore& core, const std::string& path)
+{
+    const ImageProcessor* processor = core.GetProcessor(0);
+    for (int slot = 0; slot < ImageTypeCount; ++slot)
+    {
+        const auto type = static_cast<ImageType>(slot);
+        if (processor && processor->IsLoaded(type) && core.GetSetFilenameByType(0, type) == path)
+            return true;
+    }
+    return false;
+}
+
 std::string SizeText(std::int64_t bytes)
 {
     if (bytes < (1 << 20))
@@ -161,7 +175,8 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
     if (!core.LoadMultipleImageSets({source.Path()}) || loadRefused)
         return false;
     // A named member that is missing or unreadable is a mistake, not an empty slot.
-    if (const std::string problem = source.Problem(); !problem.empty())
+    if (const std::string problem = NamedMemberLoaded(core, source.Path()) ? "" : source.Problem();
+        !problem.empty())
     {
         Tell(given, problem + "; nothing written for this set");
         return false;
