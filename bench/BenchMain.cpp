@@ -1,3 +1,17 @@
+#include "HeapPolicy.h"
+#include "WorkerPolicy.h"
+
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+// The programs run with sleeping workers, so the benchmarks do too.
+int main(int argc, char** argv)
+{
+    WorkerPolicy::SleepWhenIdle(argv);
+    HeapPolicy::KeepWorkingMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,9 +2,21 @@
 
 #include "CliSource.h"
 #include "ImageSet.h"
+#include "ParallelWork.h"
+#include "SetBatch.h"
 #include "VantorCore.h"
 
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
 #include <new>
+#include <sstream>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -40,6 +52,39 @@ void Refuse(std::map<ImageType, std::string>& refused, std::initializer_list<Ima
         refused.emplace(type, reason);
 }
 
+// While a map is saved beside others, what its save says is held here and told in order.
+thread_local std::ostream* heldLines = nullptr;
+
+// The largest member of the set, in pixels, from the files' headers.
+std::int64_t LargestMember(const ImageSet& set, const SuffixSet& suffixes)
+{
+    std::int64_t largest = 0;
+    for (int i = 0; i < ImageTypeCount; ++i)
+    {
+        const QString path =
+            QString::fromStdString(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes));
+        if (!QFileInfo::exists(path))
+            continue;
+        const QSize size = QImageReader(path).size();
+        largest = std::max(largest, static_cast<std::int64_t>(size.width()) * size.height());
+    }
+    return largest;
+}
+
+// Whether the core loaded the named file into one of the set's slots; only when it did
+// not is the file decoded again to say why.
+bool NamedMemberLoaded(VantorCore& core, const std::string& path)
+{
+    const ImageProcessor* processor = core.GetProcessor(0);
+    for (int slot = 0; slot < ImageTypeCount; ++slot)
+    {
+        const auto type = static_cast<ImageType>(slot);
+        if (processor && processor->IsLoaded(type) && core.GetSetFilenameByType(0, type) == path)
+            return true;
+    }
+    return false;
+}
+
 std::string SizeText(std::int64_t bytes)
 {
     if (bytes < (1 << 20))
@@ -55,9 +100,9 @@ CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
 
 int CliRunner::Run(const CliOptions& options)
 {
-    bool allWritten = true;
     std::unordered_set<std::string> done;
     const SuffixSet suffixes;
+    std::vector<SetBatch::Entry> entries;
     for (const std::string& given : options.sources)
     {
         const CliSource source(given);
@@ -65,15 +110,25 @@ int CliRunner::Run(const CliOptions& options)
         const ImageSet set(source.Path(), suffixes, false);
         if (set.valid && !done.insert(set.basePath).second)
             continue;
-        if (!ProcessSet(source, options))
-            allWritten = false;
+        SetBatch::Entry entry;
+        entry.small = !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
+        entry.job = [this, source, &options](std::ostream& out, std::ostream& setErrors)
+        {
+            // A runner of its own, so a set beside others says everything to its streams.
+            CliRunner one(resourcePath, setErrors);
+            one.bufferLimit = bufferLimit;
+            one.console = &out;
+            return one.ProcessSet(source, options);
+        };
+        entries.push_back(std::move(entry));
     }
-    return allWritten ? 0 : 1;
+    SetBatch batch(console ? *console : std::cout, errors, omp_get_max_threads());
+    return batch.Run(entries) ? 0 : 1;
 }
 
 void CliRunner::Tell(const std::string& source, const std::string& message) const
 {
-    errors << "VantorCLI: " << source << ": " << message << std::endl;
+    (heldLines ? *heldLines : errors) << "VantorCLI: " << source << ": " << message << std::endl;
 }
 
 void CliRunner::Progress(const std::string& source, const std::string& stage) const
@@ -84,6 +139,7 @@ void CliRunner::Progress(const std::string& source, const std::string& stage) co
 bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
 {
     VantorCore core(resourcePath);
+    core.log.console = console;
     core.GetProcessor(0)->SetBufferLimit(bufferLimit);
     // A set too large for this machine fails alone; the sets after it still run.
     try
@@ -119,7 +175,8 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
     if (!core.LoadMultipleImageSets({source.Path()}) || loadRefused)
         return false;
     // A named member that is missing or unreadable is a mistake, not an empty slot.
-    if (const std::string problem = source.Problem(); !problem.empty())
+    if (const std::string problem = NamedMemberLoaded(core, source.Path()) ? "" : source.Problem();
+        !problem.empty())
     {
         Tell(given, problem + "; nothing written for this set");
         return false;
@@ -244,16 +301,52 @@ CliRunner::Refusals CliRunner::Generate(VantorCore& core, const CliOptions& opti
 bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const Refusals& refused,
                             const std::string& source) const
 {
-    bool ok = true;
-    for (ImageType type : RequestedMaps(options))
+    const std::vector<ImageType> maps = RequestedMaps(options);
+    std::vector<std::ostringstream> lines(maps.size());
+    std::vector<char> written(maps.size(), 0);
+    // A save that throws (out of memory) is rethrown here, once every save has ended.
+    std::vector<std::exception_ptr> failures(maps.size());
+    auto save = [&](std::size_t k)
     {
-        if (auto reason = refused.find(type); reason != refused.end())
+        heldLines = &lines[k];
+        const ImageType type = maps[k];
+        try
         {
-            Tell(source, core.GetDefaultFilenameByType(type) + " not written: " + reason->second);
-            ok = false;
-            continue;
+            if (auto reason = refused.find(type); reason != refused.end())
+                Tell(source,
+                     core.GetDefaultFilenameByType(type) + " not written: " + reason->second);
+            else
+                written[k] = core.SaveCurrentImageByType(type);
         }
-        ok = core.SaveCurrentImageByType(type) && ok;
+        catch (...)
+        {
+            failures[k] = std::current_exception();
+        }
+        heldLines = nullptr;
+    };
+    // Large maps are encoded side by side; small ones are not worth the threads.
+    const ImageProcessor* processor = core.GetCurrentProcessor();
+    if (maps.size() > 1 && processor && WorthThreads(processor->GetWidth(), processor->GetHeight()))
+    {
+        std::vector<std::thread> savers;
+        for (std::size_t k = 0; k < maps.size(); ++k)
+            savers.emplace_back(save, k);
+        for (std::thread& saver : savers)
+            saver.join();
+    }
+    else
+    {
+        for (std::size_t k = 0; k < maps.size(); ++k)
+            save(k);
+    }
+    bool ok = true;
+    for (std::size_t k = 0; k < maps.size(); ++k)
+    {
+        errors << lines[k].str();
+        errors.flush();
+        if (failures[k])
+            std::rethrow_exception(failures[k]);
+        ok = written[k] && ok;
     }
     return ok;
 }

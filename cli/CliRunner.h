@@ -23,6 +23,8 @@ public:
     int Run(const CliOptions& options);
     // Caps each set's working buffers (0: no cap), as a machine with that little memory would.
     void SetBufferLimit(std::int64_t bytes) { bufferLimit = bytes; }
+    // Where the generators' log lines go (standard output unless set).
+    void SetConsole(std::ostream* stream) { console = stream; }
 
 private:
     // Why a requested map was not made; maps without an entry are ready to write.
@@ -42,4 +44,5 @@ private:
     std::string resourcePath;
     std::ostream& errors;
     std::int64_t bufferLimit = 0;
+    std::ostream* console = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "CliParser.h"
 #include "CliRunner.h"
+#include "HeapPolicy.h"
+#include "WorkerPolicy.h"
 
 #include <QCoreApplication>
 
@@ -7,6 +9,8 @@
 
 int main(int argc, char** argv)
 {
+    WorkerPolicy::SleepWhenIdle(argv);
+    HeapPolicy::KeepWorkingMemory();
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
 

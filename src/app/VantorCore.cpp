@@ -82,11 +82,10 @@ bool VantorCore::LoadImageSet(const std::string& basePath, const std::string& ex
         processors.push_back(std::make_unique<ImageProcessor>(messageBox, resourcePath, &log));
     ImageProcessor& processor = *processors[static_cast<std::size_t>(currentIndex)];
     const ImageSet& set = *imageSets.back();
+    std::vector<std::string> paths;
     for (int i = 0; i < ImageTypeCount; ++i)
-    {
-        const ImageType type = ImageTypeFromIndex(i);
-        processor.LoadImageByName(type, set.GetFilenameOfType(type, suffixes), flipNormalsY);
-    }
+        paths.push_back(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes));
+    processor.LoadImagesByName(paths, flipNormalsY);
     return true;
 }
 

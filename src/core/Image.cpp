@@ -1,7 +1,10 @@
 #include "Image.h"
 
 #include "MathFunctions.h"
+#include "ParallelWork.h"
+#include "PngWriter.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QOpenGLContext>
@@ -97,11 +100,15 @@ QImage AlphaOf(const QImage& colour)
 {
     QImage alpha(colour.size(), QImage::Format_Grayscale8);
     const bool hasAlpha = colour.format() == QImage::Format_ARGB32;
-    for (int y = 0; y < colour.height(); ++y)
+    const int w = colour.width(), h = colour.height();
+    uchar* bits = alpha.bits();
+    const std::size_t stride = static_cast<std::size_t>(alpha.bytesPerLine());
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
+    for (int y = 0; y < h; ++y)
     {
-        uchar* out = alpha.scanLine(y);
+        uchar* out = bits + static_cast<std::size_t>(y) * stride;
         const QRgb* in = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
-        for (int x = 0; x < colour.width(); ++x)
+        for (int x = 0; x < w; ++x)
             out[x] = hasAlpha ? static_cast<uchar>(qAlpha(in[x])) : 255;
     }
     return alpha;
@@ -154,29 +161,54 @@ Image::Image(int width, int height)
 
 Image::Image(const std::string& path)
 {
-    QImageReader reader(QString::fromUtf8(path.c_str()));
+    TakePlanes(Decode(path, loadError));
+}
+
+Image::Image(const QImage& decoded, std::string error) : loadError(std::move(error))
+{
+    TakePlanes(decoded);
+}
+
+void Image::TakePlanes(const QImage& decoded)
+{
+    if (decoded.isNull())
+        return;
+    colourPlane = NormalisedColourPlane(decoded);
+    alphaPlane = AlphaOf(colourPlane);
+}
+
+QImage Image::Decode(const std::string& path, std::string& error)
+{
+    const QString file = QString::fromUtf8(path.c_str());
+    // Checked first: for a missing file the reader tries the name with every format's
+    // extension appended, and most members of a set are missing.
+    if (!QFileInfo::exists(file))
+    {
+        error = "File not found";
+        return {};
+    }
+    QImageReader reader(file);
     const QSize announced = reader.size();
     auto tooLarge = [](QSize s)
     { return static_cast<std::int64_t>(s.width()) * s.height() > MaxPixels; };
     if (announced.isValid() && tooLarge(announced))
     {
-        loadError = "image is too large (" + std::to_string(announced.width()) + " x " +
-                    std::to_string(announced.height()) + " pixels)";
-        return;
+        error = "image is too large (" + std::to_string(announced.width()) + " x " +
+                std::to_string(announced.height()) + " pixels)";
+        return {};
     }
     QImage decoded = reader.read();
     if (decoded.isNull())
     {
-        loadError = reader.errorString().toStdString();
-        return;
+        error = reader.errorString().toStdString();
+        return {};
     }
     if (tooLarge(decoded.size()))
     {
-        loadError = "image is too large";
-        return;
+        error = "image is too large";
+        return {};
     }
-    colourPlane = NormalisedColourPlane(decoded);
-    alphaPlane = AlphaOf(colourPlane);
+    return decoded;
 }
 
 Image::Image(const Image& other)
@@ -239,7 +271,7 @@ std::vector<float> Image::ReadRed() const
     std::vector<float> out(static_cast<std::size_t>(w) * h);
     const auto& f = ByteToFloat();
     const QImage::Format format = colourPlane.format();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
         const uchar* row = colourPlane.constScanLine(y);
@@ -260,7 +292,7 @@ std::vector<float> Image::ReadAlpha() const
     std::vector<float> out(static_cast<std::size_t>(w) * h);
     const auto& f = ByteToFloat();
     const QImage::Format format = alphaPlane.format();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
         const uchar* row = alphaPlane.constScanLine(y);
@@ -281,7 +313,7 @@ std::vector<Colour> Image::ReadPixels() const
     std::vector<Colour> out(static_cast<std::size_t>(w) * h);
     const auto& f = ByteToFloat();
     const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
         const uchar* crow = colourPlane.constScanLine(y);
@@ -317,7 +349,7 @@ void Image::WritePixels(const Colour* pixels)
     uchar* alphaBits = alphaPlane.bits();
     const std::size_t colourStride = static_cast<std::size_t>(colourPlane.bytesPerLine());
     const std::size_t alphaStride = static_cast<std::size_t>(alphaPlane.bytesPerLine());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
         uchar* crow = colourBits + static_cast<std::size_t>(y) * colourStride;
@@ -340,26 +372,45 @@ void Image::WritePixels(const Colour* pixels)
     ++revision;
 }
 
+void Image::CombinedRow(int y, uchar* out) const
+{
+    const uchar* crow = colourPlane.constScanLine(y);
+    const uchar* arow = alphaPlane.constScanLine(y);
+    const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
+    int r, g, b, a, unused;
+    for (int x = 0, w = Width(); x < w; ++x)
+    {
+        FetchRgb(cf, crow, x, r, g, b);
+        FetchRgb(af, arow, x, a, unused, unused);
+        out[4 * x] = static_cast<uchar>(r);
+        out[4 * x + 1] = static_cast<uchar>(g);
+        out[4 * x + 2] = static_cast<uchar>(b);
+        out[4 * x + 3] = static_cast<uchar>(a);
+    }
+}
+
+QImage Image::Combined() const
+{
+    QImage combined(colourPlane.size(), QImage::Format_ARGB32);
+    const int w = Width(), h = Height();
+    uchar* bits = combined.bits();
+    const std::size_t stride = static_cast<std::size_t>(combined.bytesPerLine());
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
+    for (int y = 0; y < h; ++y)
+    {
+        QRgb* out = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+        std::vector<uchar> row(static_cast<std::size_t>(w) * 4);
+        CombinedRow(y, row.data());
+        for (int x = 0; x < w; ++x)
+            out[x] = qRgba(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
+    }
+    return combined;
+}
+
 bool Image::SaveToDisk(const std::string& path) const
 {
     if (IsEmpty())
         return false;
-    // Combine into a separate image: the planes themselves stay as they are.
-    QImage combined(colourPlane.size(), QImage::Format_ARGB32);
-    const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
-    for (int y = 0; y < Height(); ++y)
-    {
-        const uchar* crow = colourPlane.constScanLine(y);
-        const uchar* arow = alphaPlane.constScanLine(y);
-        QRgb* out = reinterpret_cast<QRgb*>(combined.scanLine(y));
-        int r, g, b, a, unused;
-        for (int x = 0; x < Width(); ++x)
-        {
-            FetchRgb(cf, crow, x, r, g, b);
-            FetchRgb(af, arow, x, a, unused, unused);
-            out[x] = qRgba(r, g, b, a);
-        }
-    }
     const QString target = QString::fromUtf8(path.c_str());
     const int dot = target.lastIndexOf('.');
     const int slash = target.lastIndexOf('/');
@@ -367,10 +418,25 @@ bool Image::SaveToDisk(const std::string& path) const
         return false; // no extension to choose a format from
     const QByteArray format = target.mid(dot + 1).toLower().toLatin1();
     QSaveFile file(target);
+    if (format == "png")
+    {
+        // Rows are joined from the planes as the encoder asks for them: no full copy.
+        const QByteArray encoded = PngWriter::Encode(
+            Width(), Height(), [this](int y, std::uint8_t* out) { CombinedRow(y, out); },
+            colourPlane.dotsPerMeterX(), colourPlane.dotsPerMeterY());
+        if (encoded.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+            file.write(encoded) != encoded.size())
+        {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    }
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Combined into a separate image: the planes themselves stay as they are.
     QImageWriter writer(&file, format);
-    if (!writer.write(combined))
+    if (!writer.write(Combined()))
     {
         file.cancelWriting();
         return false;

@@ -25,6 +25,9 @@ public:
     Image(int width, int height);
     // Reads a file; an unreadable or oversized one gives an empty image (see LoadError).
     explicit Image(const std::string& path);
+    // Planes from an image decoded earlier (Decode); a null one gives an empty image
+    // that reports `error`.
+    Image(const QImage& decoded, std::string error);
     Image(const Image& other);
     Image& operator=(const Image& other);
     ~Image();
@@ -33,6 +36,9 @@ public:
     int Width() const { return colourPlane.width(); }
     int Height() const { return colourPlane.height(); }
     const std::string& LoadError() const { return loadError; }
+    // The file's decoded contents, or a null image and the reason. Safe to call from
+    // several threads at once, so a set's files can be read side by side.
+    static QImage Decode(const std::string& path, std::string& error);
 
     void SetPixel(int x, int y, const Colour& c);
     Colour GetPixel(int x, int y) const;
@@ -70,6 +76,10 @@ public:
     const QImage& GetAlphaPlane() const { return alphaPlane; }
 
 private:
+    void TakePlanes(const QImage& decoded);
+    // Colour and alpha planes joined: one row as bytes R, G, B, A, or the whole image.
+    void CombinedRow(int y, uchar* out) const;
+    QImage Combined() const;
     void ReleaseTexture();
     void EnsureWritablePlanes();
     static std::uint64_t FreshRevision();

@@ -11,5 +11,10 @@ void LogOutput::AppendText(const std::string& text) const
         window->AppendText(text);
         return;
     }
-    std::cout << text << std::endl;
+    Console() << text << std::endl;
+}
+
+std::ostream& LogOutput::Console() const
+{
+    return console ? *console : std::cout;
 }

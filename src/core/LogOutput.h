@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 class LogSink;
@@ -9,6 +10,10 @@ class LogOutput
 {
 public:
     LogSink* window = nullptr;
+    // Where lines go while no window is attached: standard output unless set, so the
+    // batch tool can hold back what a set running beside others prints.
+    std::ostream* console = nullptr;
 
     void AppendText(const std::string& text) const;
+    std::ostream& Console() const;
 };

@@ -2,6 +2,7 @@
 
 #include "ImageProcessor.h"
 #include "MathFunctions.h"
+#include "ParallelWork.h"
 
 #include <algorithm>
 #include <climits>
@@ -64,6 +65,7 @@ void AOGenerator::Generate(float coneGradient, int boxSize, int stepSize, float 
 
     std::vector<int> counts(empty ? 0 : static_cast<std::size_t>(width) * height);
     Count(heights, probes, width, empty ? 0 : height, counts.data());
+    heights = Heights(); // freed before shading, when the most memory is in use
     processor.StoreImage(ImageType::AO, Shade(counts, width, height));
     processor.Log("Ambient occlusion map complete.");
 }
@@ -114,7 +116,7 @@ AOGenerator::Heights AOGenerator::ReadHeights(int pad) const
     float* values = heights.values.data();
     const int stride = heights.stride;
     const int tiles = (width + Tile - 1) / Tile;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
     for (int t = 0; t < tiles; ++t)
     {
         const int x0 = t * Tile, x1 = std::min(width, x0 + Tile);
@@ -161,7 +163,7 @@ void AOGenerator::Count(const Heights& heights, const Probes& probes, int width,
     // keeps threads busy even when some are held up by other work on the machine.
     const int bands = (height + Band - 1) / Band;
     const int tasks = width * bands;
-#pragma omp parallel for schedule(dynamic)
+#pragma omp parallel for schedule(dynamic) if (WorthThreads(width, height))
     for (int t = 0; t < tasks; ++t)
     {
         const int x = t / bands;
@@ -241,7 +243,8 @@ std::unique_ptr<Image> AOGenerator::Shade(const std::vector<int>& counts, int wi
 
     int lowest = INT_MAX, highest = INT_MIN;
     const long long total = static_cast<long long>(counts.size());
-#pragma omp parallel for schedule(static) reduction(min : lowest) reduction(max : highest)
+    const bool threads = WorthThreads(total);
+#pragma omp parallel for if (threads) reduction(min : lowest) reduction(max : highest)
     for (long long k = 0; k < total; ++k)
     {
         const int c = counts[static_cast<std::size_t>(k)];
@@ -255,7 +258,7 @@ std::unique_ptr<Image> AOGenerator::Shade(const std::vector<int>& counts, int wi
 
     std::vector<Colour> pixels(counts.size());
     const int tiles = (width + Tile - 1) / Tile;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
     for (int t = 0; t < tiles; ++t)
     {
         const int x0 = t * Tile, x1 = std::min(width, x0 + Tile);

@@ -1,6 +1,7 @@
 #include "AnisotropyGenerator.h"
 
 #include "ImageProcessor.h"
+#include "ParallelWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,7 @@ inline Colour AngleColour(const Vector2D& v)
 template <typename Kernel> void EachPixel(std::size_t count, Kernel kernel)
 {
     const long long n = static_cast<long long>(count);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(n))
     for (long long k = 0; k < n; ++k)
         kernel(static_cast<std::size_t>(k));
 }
@@ -126,7 +127,7 @@ void AnisotropyGenerator::Expand(Vector2D* buffer, int width, int height)
 void AnisotropyGenerator::Analyse(const float* red, int width, int height, Vector2D* field)
 {
     const int last = width - 1;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
     for (int y = 0; y < height; ++y)
     {
         const float* row0 = red + static_cast<std::size_t>(y) * width;
@@ -142,7 +143,7 @@ void AnisotropyGenerator::Analyse(const float* red, int width, int height, Vecto
 void AnisotropyGenerator::BoxPass(const Vector2D* in, int width, int height, Vector2D* out)
 {
     const std::size_t w = static_cast<std::size_t>(width);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
     for (int y = 0; y < height; ++y)
     {
         Vector2D* o = out + static_cast<std::size_t>(y) * w;

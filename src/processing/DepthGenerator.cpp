@@ -2,6 +2,7 @@
 
 #include "ImageProcessor.h"
 #include "MathFunctions.h"
+#include "ParallelWork.h"
 
 #include <omp.h>
 
@@ -13,12 +14,6 @@
 
 namespace
 {
-// Coarse levels are too small to be worth waking the threads for, pass after pass.
-inline bool WorthThreads(int width, int height)
-{
-    return static_cast<long long>(width) * height >= 65536;
-}
-
 inline std::size_t Row(int y, int width)
 {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
@@ -55,7 +50,7 @@ std::vector<Colour> PixelsAt(const Image* image, int width, int height)
     const std::vector<Colour> source = image->ReadPixels();
     const int sw = image->Width(), sh = image->Height();
     std::vector<Colour> out(count);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
     for (int y = 0; y < height; ++y)
     {
         const Colour* in = source.data() + Row(Clamp(y, 0, sh - 1), sw);
@@ -84,7 +79,8 @@ void DepthBounds(const float* depth, const float* alpha, std::size_t count, floa
     // Pixel (0, 0) seeds both bounds whether or not it is masked out.
     float lo = depth[0], hi = depth[0];
     const long long n = static_cast<long long>(count);
-#pragma omp parallel for schedule(static) reduction(min : lo) reduction(max : hi)
+    const bool threads = WorthThreads(n);
+#pragma omp parallel for if (threads) reduction(min : lo) reduction(max : hi)
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);
@@ -101,7 +97,7 @@ void Greys(const float* depth, const float* alpha, std::size_t count, float lowe
            Colour* out)
 {
     const long long n = static_cast<long long>(count);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(n))
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);
@@ -121,7 +117,7 @@ void DepthGenerator::Targets(const Vector3D* normals, std::size_t count, float* 
                              float* vertical)
 {
     const long long n = static_cast<long long>(count);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(n))
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);
@@ -137,7 +133,7 @@ void DepthGenerator::CutAtEdges(const EdgeFlags& edges, float* horizontal, float
                                 float* keepRight, float* keepLower)
 {
     const long long n = static_cast<long long>(edges.width) * edges.height;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(n))
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);
@@ -384,7 +380,7 @@ void DepthGenerator::ComposeNormalDepth()
     std::vector<Colour> pixels = PixelsAt(processor.GetImage(ImageType::Normal), width, height);
     const std::vector<float> depth = RedAt(processor.GetImage(ImageType::Depth), width, height);
     const long long count = static_cast<long long>(pixels.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(count))
     for (long long k = 0; k < count; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);

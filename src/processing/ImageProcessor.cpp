@@ -6,12 +6,18 @@
 #include "MathFunctions.h"
 #include "NormalGenerator.h"
 #include "PaletteGenerator.h"
+#include "ParallelWork.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <new>
 #include <sstream>
 
@@ -30,6 +36,33 @@ std::string BlankFileFor(ImageType type)
     default:
         return "Black.png";
     }
+}
+
+// Blank textures never change while the program runs: each is read from disk once per
+// process, and every slot that needs one gets its own copy.
+std::unique_ptr<Image> BlankImage(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<const Image>> cache;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<const Image>& cached = cache[path];
+    if (!cached)
+    {
+        auto read = std::make_unique<Image>(path);
+        if (read->IsEmpty())
+            return read; // tried again next time, so a later fix of the install is seen
+        cached = std::move(read);
+    }
+    return std::make_unique<Image>(*cached);
+}
+
+template <typename T> void ZeroFill(std::vector<T>& buffer, const T& zero)
+{
+    const long long count = static_cast<long long>(buffer.size());
+    T* data = buffer.data();
+#pragma omp parallel for schedule(static) if (WorthThreads(count))
+    for (long long i = 0; i < count; ++i)
+        data[i] = zero;
 }
 
 std::string Formatted(float value)
@@ -52,6 +85,11 @@ void ImageProcessor::Log(const std::string& text) const
 {
     if (log)
         log->AppendText(text);
+}
+
+std::ostream& ImageProcessor::Console() const
+{
+    return log ? log->Console() : std::cout;
 }
 
 void ImageProcessor::Tell(const std::string& message, const std::string& title) const
@@ -88,7 +126,43 @@ void ImageProcessor::BindTextureOfType(ImageType type, int unit, int location,
 
 void ImageProcessor::LoadImageByName(ImageType type, const std::string& path, bool flipNormalY)
 {
-    auto image = std::make_unique<Image>(path);
+    PlaceLoadedImage(type, path, std::make_unique<Image>(path), flipNormalY);
+}
+
+void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, bool flipNormalY)
+{
+    const int count = std::min(static_cast<int>(paths.size()), ImageTypeCount);
+    // From the headers: how well a file compresses says little about its decoding time.
+    std::int64_t pixels = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const QString path = QString::fromUtf8(paths[Level(i)].c_str());
+        if (!QFileInfo::exists(path))
+            continue;
+        const QSize size = QImageReader(path).size();
+        if (size.isValid())
+            pixels += static_cast<std::int64_t>(size.width()) * size.height();
+    }
+
+    // Decoding one file cannot be split, so the files go side by side; their planes are
+    // then built one image at a time with every thread.
+    std::vector<QImage> decoded(Level(count));
+    std::vector<std::string> errors(Level(count));
+#pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(pixels))
+    for (int i = 0; i < count; ++i)
+        decoded[Level(i)] = Image::Decode(paths[Level(i)], errors[Level(i)]);
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto image = std::make_unique<Image>(decoded[Level(i)], errors[Level(i)]);
+        decoded[Level(i)] = QImage();
+        PlaceLoadedImage(ImageTypeFromIndex(i), paths[Level(i)], std::move(image), flipNormalY);
+    }
+}
+
+void ImageProcessor::PlaceLoadedImage(ImageType type, const std::string& path,
+                                      std::unique_ptr<Image> image, bool flipNormalY)
+{
     if (image->IsEmpty())
     {
         // A missing member is normal; a file that exists but cannot be used is worth a line.
@@ -113,7 +187,7 @@ void ImageProcessor::LoadImageByName(ImageType type, const std::string& path, bo
 void ImageProcessor::LoadDefaultImage(ImageType type)
 {
     const std::string path = resourcePath + "BlankTextures" + "/" + BlankFileFor(type);
-    auto blank = std::make_unique<Image>(path);
+    auto blank = BlankImage(path);
     if (blank->IsEmpty())
     {
         Tell("Error! Couldn't find one of the default (blank) textures.", "Default map not found!");
@@ -154,20 +228,35 @@ void ImageProcessor::ComputeMipCount()
         for (int w = width, h = height; w % 2 == 0 && h % 2 == 0; w /= 2, h /= 2)
             ++mipCount;
     }
-    std::cout << "Mip count calculated at " << mipCount << std::endl;
+    Console() << "Mip count calculated at " << mipCount << std::endl;
 }
 
 void ImageProcessor::ClearMemory()
 {
     if (!buffersAllocated)
         return;
-    std::cout << "Clearing memory" << std::endl;
+    Console() << "Clearing memory" << std::endl;
+    ReleaseBuffers();
+}
+
+void ImageProcessor::ReleaseBuffers()
+{
     normalLevels.clear();
+    normalLevels.shrink_to_fit();
     depthLevels.clear();
+    depthLevels.shrink_to_fit();
     anisotropyBuffer.clear();
     anisotropyBuffer.shrink_to_fit();
     buffersAllocated = false;
     allocatedLevels = 0;
+    allocatedWidth = 0;
+    allocatedHeight = 0;
+}
+
+bool ImageProcessor::BuffersFitWorkingSize() const
+{
+    return buffersAllocated && allocatedLevels == mipCount && allocatedWidth == width &&
+           allocatedHeight == height;
 }
 
 std::int64_t ImageProcessor::BufferBytes() const
@@ -181,26 +270,61 @@ std::int64_t ImageProcessor::BufferBytes() const
 
 void ImageProcessor::InitialiseMemory()
 {
+    if (BuffersFitWorkingSize())
+    {
+        // Same working size: kept, and cleared to exactly what new ones would hold.
+        Console() << "Clearing memory" << std::endl;
+        Console() << "initialing memory." << std::endl;
+        for (auto& level : normalLevels)
+            ZeroFill(level, Vector3D(0, 0, 0));
+        for (auto& level : depthLevels)
+            ZeroFill(level, 0.0f);
+        ZeroFill(anisotropyBuffer, Vector2D(0, 0));
+        return;
+    }
     if (buffersAllocated)
         ClearMemory();
-    std::cout << "initialing memory." << std::endl;
+    Console() << "initialing memory." << std::endl;
     if (bufferLimit > 0 && BufferBytes() > bufferLimit)
         throw std::bad_alloc();
     // Built aside and moved in, so a failed allocation leaves no half-made pyramid.
-    std::vector<std::vector<Vector3D>> normals;
-    std::vector<std::vector<float>> depths;
-    for (int level = 0; level < mipCount; ++level)
+    std::vector<std::vector<Vector3D>> normals(Level(mipCount));
+    std::vector<std::vector<float>> depths(Level(mipCount));
+    std::vector<Vector2D> flow;
+    // Setting up new pages dominates at large sizes: the buffers are filled side by
+    // side. An exception may not leave a parallel region, so a failure is carried out.
+    const int jobs = 2 * mipCount + 1;
+    bool failed = false;
+#pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(width, height))
+    for (int job = 0; job < jobs; ++job)
     {
+        const int level = (job - 1) / 2;
         const std::size_t size = static_cast<std::size_t>(LevelWidth(level)) * LevelHeight(level);
-        normals.emplace_back(size, Vector3D(0, 0, 0));
-        depths.emplace_back(size, 0.0f);
+        try
+        {
+            if (job == 0)
+                flow.assign(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
+            else if (job % 2 == 1)
+                normals[Level(level)].assign(size, Vector3D(0, 0, 0));
+            else
+                depths[Level(level)].assign(size, 0.0f);
+        }
+        catch (const std::bad_alloc&)
+        {
+#pragma omp atomic write
+            failed = true;
+        }
     }
-    std::vector<Vector2D> flow(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
+    if (failed)
+        throw std::bad_alloc();
     normalLevels = std::move(normals);
     depthLevels = std::move(depths);
     anisotropyBuffer = std::move(flow);
     buffersAllocated = true;
     allocatedLevels = mipCount;
+    allocatedWidth = width;
+    allocatedHeight = height;
+    ++bufferAllocations;
 }
 
 void ImageProcessor::InitialiseArrays()
@@ -221,7 +345,7 @@ void ImageProcessor::PopulateNormalArrayFromMap(bool flipY)
         const std::vector<Colour> pixels = GetImage(ImageType::Normal)->ReadPixels();
         std::vector<Vector3D>& level0 = NormalLevel(0);
         const long long count = static_cast<long long>(level0.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(count))
         for (long long n = 0; n < count; ++n)
         {
             const std::size_t i = static_cast<std::size_t>(n);
@@ -249,7 +373,7 @@ void ImageProcessor::PopulateDepthArrayFromMap()
         const std::vector<float> red = depth->ReadRed();
         const int dw = depth->Width(), dh = depth->Height();
         std::vector<float>& level0 = DepthLevel(0);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
         for (int y = 0; y < height; ++y)
         {
             const std::size_t source = static_cast<std::size_t>(Clamp(y, 0, dh - 1)) * dw;
@@ -346,6 +470,10 @@ void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float 
         NormalGenerator::ShapeNormals(profiles, bend, flatFix, multiplier, tilt,
                                       NormalLevel(0).data());
     }
+    // Done with the profiles' planes: freed before the map images are made, which is
+    // when the most memory is in use.
+    for (auto& p : planes)
+        std::vector<float>().swap(p);
     CalculateNormalMips();
     PopulateNormalMapFromArray(flipY);
     Log("Normal map calculations completed.");
@@ -380,7 +508,7 @@ void ImageProcessor::PopulateNormalMapFromArray(bool flipY)
         const Image* diffuse = GetImage(ImageType::Diffuse);
         const std::vector<float> alpha = diffuse->ReadAlpha();
         const int dw = diffuse->Width(), dh = diffuse->Height();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
         for (int y = 0; y < height; ++y)
         {
             const std::size_t source = static_cast<std::size_t>(Clamp(y, 0, dh - 1)) * dw;

@@ -32,9 +32,14 @@ public:
     void Log(const std::string& text) const;
     const std::string& GetResourcePath() const { return resourcePath; }
     void Tell(const std::string& message, const std::string& title) const;
+    // Where the working-memory notes go: the log's console.
+    std::ostream& Console() const;
 
     // Slots
     void LoadImageByName(ImageType type, const std::string& path, bool flipNormalY);
+    // The whole set, paths indexed by ImageType: the same as LoadImageByName for every
+    // type in order, with the files decoded side by side.
+    void LoadImagesByName(const std::vector<std::string>& paths, bool flipNormalY);
     void LoadDefaultImage(ImageType type);
     Image* GetImage(ImageType type) { return images[Slot(type)].get(); }
     const Image* GetImage(ImageType type) const { return images[Slot(type)].get(); }
@@ -61,6 +66,9 @@ public:
     int LevelWidth(int level) const { return width >> level; }
     int LevelHeight(int level) const { return height >> level; }
     bool BuffersAllocated() const { return buffersAllocated; }
+    // How often the working buffers were allocated: once per working size while the
+    // size stays the same, however often they are initialised.
+    int BufferAllocations() const { return bufferAllocations; }
     // Bytes the buffers take at the current working size and level count.
     std::int64_t BufferBytes() const;
     // Caps what InitialiseMemory may take (0: no cap); above it, it throws std::bad_alloc
@@ -118,11 +126,18 @@ public:
 private:
     static std::size_t Slot(ImageType type) { return static_cast<std::size_t>(ToIndex(type)); }
     static std::size_t Level(int level) { return static_cast<std::size_t>(level); }
+    void PlaceLoadedImage(ImageType type, const std::string& path, std::unique_ptr<Image> image,
+                          bool flipNormalY);
+    bool BuffersFitWorkingSize() const;
+    void ReleaseBuffers();
 
     int width = 0;
     int height = 0;
     int mipCount = 0;
     int allocatedLevels = 0;
+    int allocatedWidth = 0;
+    int allocatedHeight = 0;
+    int bufferAllocations = 0;
     std::array<std::unique_ptr<Image>, ImageTypeCount> images;
     std::array<bool, ImageTypeCount> loaded{};
     std::vector<std::vector<Vector3D>> normalLevels;

@@ -1,6 +1,7 @@
 #include "NormalGenerator.h"
 
 #include "MathFunctions.h"
+#include "ParallelWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +44,7 @@ float NormalGenerator::ComputeSlopes(const LightingProfiles& p, Vector3D* level0
 {
     const long long count = static_cast<long long>(p.width) * p.height;
     float largest = 0;
-#pragma omp parallel for schedule(static) reduction(max : largest)
+#pragma omp parallel for schedule(static) reduction(max : largest) if (WorthThreads(count))
     for (long long n = 0; n < count; ++n)
     {
         const std::size_t i = static_cast<std::size_t>(n);
@@ -75,7 +76,7 @@ void NormalGenerator::ShapeNormals(const LightingProfiles& p, float bend, bool f
     // multiplier): those pixels are left as they are, flat.
     const bool fix = flatFix && !p.front && std::isfinite(multiplier);
     const long long count = static_cast<long long>(p.width) * p.height;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(count))
     for (long long n = 0; n < count; ++n)
     {
         const std::size_t i = static_cast<std::size_t>(n);
@@ -118,7 +119,7 @@ void NormalGenerator::Downsample(const Vector3D* fine, int coarseWidth, int coar
                                  Vector3D* coarse)
 {
     const std::size_t fineWidth = static_cast<std::size_t>(coarseWidth) * 2;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(coarseWidth, coarseHeight))
     for (int y = 0; y < coarseHeight; ++y)
     {
         const Vector3D* row0 = fine + static_cast<std::size_t>(2 * y) * fineWidth;
@@ -141,7 +142,7 @@ void NormalGenerator::Downsample(const Vector3D* fine, int coarseWidth, int coar
 void NormalGenerator::Encode(const Vector3D* normals, std::size_t count, bool flipY, Colour* out)
 {
     const long long n = static_cast<long long>(count);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(n))
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);

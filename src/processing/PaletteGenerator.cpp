@@ -2,6 +2,7 @@
 
 #include "ImageProcessor.h"
 #include "MathFunctions.h"
+#include "ParallelWork.h"
 
 #include <algorithm>
 #include <array>
@@ -145,7 +146,7 @@ std::vector<Colour> PaletteGenerator::DistinctColumnMajor(const Colour* pixels, 
     const int bands = (height + BandRows - 1) / BandRows;
     using FirstPositions = std::unordered_map<std::uint32_t, std::size_t>;
     std::vector<FirstPositions> found(static_cast<std::size_t>(bands));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
     for (int band = 0; band < bands; ++band)
     {
         FirstPositions& mine = found[static_cast<std::size_t>(band)];
@@ -243,7 +244,7 @@ void PaletteGenerator::MatchIndex(Colour* pixels, std::size_t count,
     constexpr int CacheBits = 10;
     constexpr std::uint64_t NoKey = ~std::uint64_t(0);
     const long long n = static_cast<long long>(count);
-#pragma omp parallel
+#pragma omp parallel if (WorthThreads(n))
     {
         // The result depends only on the pixel's bytes, so remembering recent colours per
         // thread gives the same answer as searching every time.

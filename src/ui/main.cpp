@@ -1,9 +1,13 @@
+#include "HeapPolicy.h"
 #include "VantorMainWindow.h"
+#include "WorkerPolicy.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    WorkerPolicy::SleepWhenIdle(argv);
+    HeapPolicy::KeepWorkingMemory();
     QApplication app(argc, argv);
     QStringList files = QApplication::arguments();
     files.removeFirst();

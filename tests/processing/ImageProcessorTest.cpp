@@ -2,6 +2,7 @@
 #include "ProcessorFixture.h"
 #include "RecordingLog.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -185,4 +186,137 @@ TEST_F(ImageProcessorTest, UnreadableFileLeavesTheBlankAndSaysWhy)
     EXPECT_FALSE(processor.GetImage(ImageType::Left)->IsEmpty());
     EXPECT_TRUE(recorder.Has("Couldn't read " + path + ": "));
     EXPECT_TRUE(messages.empty());
+}
+
+namespace
+{
+// Every working buffer of two processors, compared exactly.
+void ExpectSameBuffers(ImageProcessor& a, ImageProcessor& b)
+{
+    ASSERT_EQ(a.NormalLevelCount(), b.NormalLevelCount());
+    ASSERT_EQ(a.DepthLevelCount(), b.DepthLevelCount());
+    for (int level = 0; level < a.NormalLevelCount(); ++level)
+    {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const auto& na = a.NormalLevel(level);
+        const auto& nb = b.NormalLevel(level);
+        ASSERT_EQ(na.size(), nb.size());
+        for (std::size_t i = 0; i < na.size(); ++i)
+            ASSERT_TRUE(na[i].x == nb[i].x && na[i].y == nb[i].y && na[i].z == nb[i].z) << i;
+        EXPECT_EQ(a.DepthLevel(level), b.DepthLevel(level));
+    }
+    const auto& va = a.AnisotropyBuffer();
+    const auto& vb = b.AnisotropyBuffer();
+    ASSERT_EQ(va.size(), vb.size());
+    for (std::size_t i = 0; i < va.size(); ++i)
+        ASSERT_TRUE(va[i].x == vb[i].x && va[i].y == vb[i].y) << i;
+}
+
+// What an earlier step could have left behind in the buffers.
+void Scribble(ImageProcessor& p)
+{
+    for (int level = 0; level < p.NormalLevelCount(); ++level)
+    {
+        std::fill(p.NormalLevel(level).begin(), p.NormalLevel(level).end(), Vector3D(7, 8, 9));
+        std::fill(p.DepthLevel(level).begin(), p.DepthLevel(level).end(), 5.0f);
+    }
+    std::fill(p.AnisotropyBuffer().begin(), p.AnisotropyBuffer().end(), Vector2D(3, 4));
+}
+} // namespace
+
+TEST_F(ImageProcessorTest, WorkingBuffersAreReusedWhileTheSizeStaysAndClearedLikeNewOnes)
+{
+    // Large enough for the parallel clearing, then small, then back.
+    const struct
+    {
+        int width, height, allocations;
+    } steps[] = {{512, 256, 1}, {512, 256, 1}, {24, 40, 2}, {512, 256, 3}, {512, 256, 3}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(std::to_string(step.width) + "x" + std::to_string(step.height));
+        processor.StoreImage(ImageType::Left, Grey(step.width, step.height, 0.5f));
+        processor.InitialiseArrays();
+        EXPECT_EQ(processor.BufferAllocations(), step.allocations);
+
+        ImageProcessor fresh(nullptr, TestResourcePath(), nullptr);
+        LoadBlanks(fresh);
+        fresh.StoreImage(ImageType::Left, Grey(step.width, step.height, 0.5f));
+        fresh.InitialiseArrays();
+        ExpectSameBuffers(processor, fresh);
+        Scribble(processor);
+    }
+}
+
+TEST_F(ImageProcessorTest, RegeneratedNormalsReuseTheBuffersAndMatchAFirstGeneration)
+{
+    auto load = [](ImageProcessor& p)
+    {
+        p.StoreImage(ImageType::Left, MakeProfile(96, 64, [](int x, int) { return x / 95.0f; }));
+        p.StoreImage(ImageType::Top, MakeProfile(96, 64, [](int, int y) { return 1 - y / 63.0f; }));
+    };
+    load(processor);
+    processor.GenerateNormals(1.0f, 30.0f, 10.0f, true, false);
+    Scribble(processor);
+    processor.GenerateNormals(1.0f, 30.0f, 10.0f, true, false);
+    EXPECT_EQ(processor.BufferAllocations(), 1);
+
+    ImageProcessor fresh(nullptr, TestResourcePath(), nullptr);
+    LoadBlanks(fresh);
+    load(fresh);
+    fresh.GenerateNormals(1.0f, 30.0f, 10.0f, true, false);
+    ExpectSameBuffers(processor, fresh);
+    for (ImageType type : {ImageType::Normal, ImageType::NormalOpacity})
+        EXPECT_TRUE(SamePixels(*processor.GetImage(type), *fresh.GetImage(type)));
+}
+
+TEST_F(ImageProcessorTest, SetReadTogetherMatchesMembersReadOneByOne)
+{
+    // Large enough to be decoded side by side; the set's own normal and depth maps are
+    // both read, and one member is a file that cannot be decoded.
+    const int w = 256, h = 192;
+    std::vector<std::string> paths;
+    for (int i = 0; i < ImageTypeCount; ++i)
+        paths.push_back(dir.path().toStdString() + "/Hero_" + std::to_string(i) + ".png");
+    auto noise = [](int seed)
+    {
+        return [seed](int x, int y)
+        {
+            return Colour(PixelNoise(x, y, seed), PixelNoise(x, y, seed + 1),
+                          PixelNoise(x, y, seed + 2), 1);
+        };
+    };
+    for (ImageType type : {ImageType::Left, ImageType::Right, ImageType::Top, ImageType::Bottom,
+                           ImageType::Normal, ImageType::Depth})
+        MakeImage(w, h, noise(ToIndex(type)))
+            ->SaveToDisk(paths[static_cast<std::size_t>(ToIndex(type))]);
+    {
+        QFile broken(
+            QString::fromStdString(paths[static_cast<std::size_t>(ToIndex(ImageType::Flow))]));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not an image");
+    }
+
+    RecordingLog oneByOneLog;
+    LogOutput oneByOneOutput;
+    oneByOneOutput.window = &oneByOneLog;
+    ImageProcessor oneByOne(nullptr, TestResourcePath(), &oneByOneOutput);
+    for (int i = 0; i < ImageTypeCount; ++i)
+        oneByOne.LoadImageByName(ImageTypeFromIndex(i), paths[static_cast<std::size_t>(i)], false);
+
+    recorder.lines.clear();
+    processor.LoadImagesByName(paths, false);
+
+    EXPECT_EQ(recorder.lines, oneByOneLog.lines);
+    EXPECT_TRUE(
+        recorder.Has("Couldn't read " + paths[static_cast<std::size_t>(ToIndex(ImageType::Flow))]));
+    for (int i = 0; i < ImageTypeCount; ++i)
+    {
+        const ImageType type = ImageTypeFromIndex(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(processor.IsLoaded(type), oneByOne.IsLoaded(type));
+        EXPECT_TRUE(SamePixels(*processor.GetImage(type), *oneByOne.GetImage(type)));
+    }
+    ExpectSameBuffers(processor, oneByOne);
+    EXPECT_EQ(processor.BufferAllocations(), 1);
+    EXPECT_FLOAT_EQ(processor.GetDepthMax(), oneByOne.GetDepthMax());
 }

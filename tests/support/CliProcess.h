@@ -9,6 +9,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CliResult
@@ -24,6 +25,8 @@ struct CliCall
     std::string workingDirectory; // empty: the test's own
     // Root may write anywhere, so a test of an unwritable folder runs the tool as nobody.
     bool unprivileged = false;
+    // Set in the tool's environment on top of the test's own.
+    std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 // Runs the built batch tool and waits for it.
@@ -43,6 +46,13 @@ inline CliResult RunCli(const CliCall& call)
         list << QString::fromStdString(a);
     if (!call.workingDirectory.empty())
         process.setWorkingDirectory(QString::fromStdString(call.workingDirectory));
+    if (!call.environment.empty())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : call.environment)
+            env.insert(QString::fromStdString(name), QString::fromStdString(value));
+        process.setProcessEnvironment(env);
+    }
     process.start(program, list);
     const bool finished = process.waitForFinished(120000);
     const bool normal = finished && process.exitStatus() == QProcess::NormalExit;

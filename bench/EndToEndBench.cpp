@@ -1,0 +1,105 @@
+// The batch path in process: a set of four lighting profiles read from PNG files,
+// normals, depth and ambient occlusion generated, three PNG files written. Beside it,
+// the same three generators on the same set already in memory: the difference is what
+// loading and saving cost.
+#include "BenchSets.h"
+#include "CliOptions.h"
+#include "CliRunner.h"
+#include "VantorCore.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <sstream>
+
+namespace
+{
+// The profiles of the bench set as files, and the maps a run writes beside them.
+class ProfileFolder
+{
+public:
+    explicit ProfileFolder(int size)
+    {
+        auto set = MakeBenchSet(size);
+        const std::pair<ImageType, const char*> profiles[] = {{ImageType::Left, "_Left"},
+                                                              {ImageType::Right, "_Right"},
+                                                              {ImageType::Top, "_Top"},
+                                                              {ImageType::Bottom, "_Bottom"}};
+        for (const auto& [type, suffix] : profiles)
+            set->GetImage(type)->SaveToDisk(Base() + suffix + ".png");
+    }
+    std::string Source() const { return Base() + "_Left.png"; }
+    void RemoveMaps() const
+    {
+        for (const char* suffix : {"_Normal", "_Depth", "_AO"})
+            QDir().remove(QString::fromStdString(Base() + suffix + ".png"));
+    }
+
+private:
+    std::string Base() const { return dir.path().toStdString() + "/Bench"; }
+    QTemporaryDir dir;
+};
+
+// The generators print their progress; a benchmark's output is its table.
+class QuietConsole
+{
+public:
+    QuietConsole() : out(std::cout.rdbuf(sink.rdbuf())), err(std::cerr.rdbuf(sink.rdbuf())) {}
+    ~QuietConsole()
+    {
+        std::cout.rdbuf(out);
+        std::cerr.rdbuf(err);
+    }
+    void Drop() { sink.str(std::string()); }
+
+private:
+    std::ostringstream sink;
+    std::streambuf* out;
+    std::streambuf* err;
+};
+} // namespace
+
+static void BM_EndToEnd(benchmark::State& state)
+{
+    const ProfileFolder folder(static_cast<int>(state.range(0)));
+    CliOptions options;
+    options.sources = {folder.Source()};
+    options.saveNormal = options.saveDepth = options.saveAO = true;
+    QuietConsole quiet;
+    std::ostringstream progress;
+    for (auto _ : state)
+    {
+        CliRunner runner(VANTOR_RESOURCE_PATH, progress);
+        if (runner.Run(options) != 0)
+            state.SkipWithError("the batch run failed");
+        state.PauseTiming();
+        folder.RemoveMaps(); // every run reads the profiles only, as a first run does
+        progress.str(std::string());
+        quiet.Drop();
+        state.ResumeTiming();
+    }
+}
+
+// The same set and the batch tool's parameters, in memory.
+static void BM_GeneratorSum(benchmark::State& state)
+{
+    const ProfileFolder folder(static_cast<int>(state.range(0)));
+    QuietConsole quiet;
+    VantorCore core(VANTOR_RESOURCE_PATH);
+    core.autofixFlatNormals = false;
+    core.LoadMultipleImageSets({folder.Source()});
+    core.SelectImageSet(0);
+    for (auto _ : state)
+    {
+        if (!core.AttemptNormalGeneration() || !core.AttemptDepthGeneration() ||
+            !core.AttemptAOGeneration())
+            state.SkipWithError("generation refused");
+        quiet.Drop();
+    }
+}
+
+BENCHMARK(BM_EndToEnd)->Arg(1024)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneratorSum)->Arg(1024)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);

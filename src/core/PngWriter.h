@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+
+// PNG encoding that spreads the work over threads: rows are filtered independently
+// and deflated in fixed bands, each primed with the data before it, whose streams
+// join into one zlib stream. The bands depend only on the image size, so the bytes
+// written are the same for any number of threads.
+class PngWriter
+{
+public:
+    // 8-bit RGBA file contents for an image in QImage::Format_RGBA8888; empty when the
+    // image is of another format or zlib fails.
+    static QByteArray Encode(const QImage& rgba);
+
+    // Writes row y as 8-bit RGBA bytes; called from several threads at once.
+    using RowSource = std::function<void(int y, std::uint8_t* rgba)>;
+    // The same from rows made on demand, so no full copy of the image is needed.
+    static QByteArray Encode(int width, int height, const RowSource& rowOf, int dotsPerMeterX,
+                             int dotsPerMeterY);
+
+    // Raw bytes per band at most; small images are a single band.
+    static constexpr int BandBytes = 256 * 1024;
+};

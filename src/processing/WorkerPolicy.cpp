@@ -1,0 +1,19 @@
+#include "WorkerPolicy.h"
+
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
+
+void WorkerPolicy::SleepWhenIdle(char** argv)
+{
+    if (std::getenv("OMP_WAIT_POLICY") || std::getenv("GOMP_SPINCOUNT"))
+        return;
+    // The program's own path rather than /proc/self/exe, so it keeps its name in ps.
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0 || setenv("OMP_WAIT_POLICY", "passive", 1) != 0)
+        return;
+    self[length] = '\0';
+    // Only returns when the restart fails; the run then goes on with spinning workers.
+    execv(self, argv);
+}
