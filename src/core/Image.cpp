@@ -12,6 +12,7 @@
 #include <QSaveFile>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -140,6 +141,13 @@ bool IsCurrentFor(const QPointer<QOpenGLContext>& context)
     return current && context && QOpenGLContext::areSharing(current, context.data());
 }
 } // namespace
+
+std::uint64_t Image::FreshRevision()
+{
+    // Each image's revisions start 2^32 past the previous image's.
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(std::uint64_t(1) << 32, std::memory_order_relaxed);
+}
 
 Image::Image(int width, int height)
     : colourPlane(width, height, QImage::Format_RGB888),

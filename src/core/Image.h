@@ -63,7 +63,9 @@ public:
     bool GetVerticalWrap() const { return verticalTextureRepeat; }
     bool GetFiltering() const { return linearFiltering; }
     bool IsTextureStale() const { return !texture || textureRevision != revision; }
-    // Bumped by every write to the planes.
+    // Bumped by every write to the planes. No two images share a revision, so a cache
+    // keyed by image address and revision never takes a new image at a freed address
+    // for the one it replaced.
     std::uint64_t GetRevision() const { return revision; }
     // Images destroyed while their texture's context was not current leave the texture
     // queued; the preview releases the queue at each frame with its context current.
@@ -80,11 +82,12 @@ private:
     QImage Combined() const;
     void ReleaseTexture();
     void EnsureWritablePlanes();
+    static std::uint64_t FreshRevision();
 
     bool linearFiltering = false;
     QImage colourPlane;
     QImage alphaPlane;
-    std::uint64_t revision = 1;
+    std::uint64_t revision = FreshRevision();
     std::uint64_t textureRevision = 0;
     std::unique_ptr<QOpenGLTexture> texture;
     QPointer<QOpenGLContext> textureContext;

@@ -49,7 +49,10 @@ Vector2D Camera::GetPositionFromPixel(int px, int py, float rotationDegrees) con
 
 void Camera::SetOpenGLMatrices() const
 {
-    auto* gl = QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_2_1>();
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    auto* gl = context ? context->versionFunctions<QOpenGLFunctions_2_1>() : nullptr;
+    if (!gl)
+        return;
     gl->glMatrixMode(GL_PROJECTION);
     gl->glLoadIdentity();
     gl->glOrtho(GetLeftExtreme(), GetRightExtreme(), GetBottomExtreme(), GetTopExtreme(), -10, 10);

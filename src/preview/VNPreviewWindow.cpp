@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -14,6 +15,13 @@
 VNPreviewWindow::VNPreviewWindow(QWidget* parent)
     : QOpenGLWidget(parent), redrawTimer(new QTimer(this))
 {
+    // The renderer uses 2.1 compatibility functions; some platforms (Qt's offscreen one
+    // among them) hand out a 2.0 context unless asked.
+    QSurfaceFormat wanted = format();
+    if (wanted.version() < qMakePair(2, 1))
+        wanted.setVersion(2, 1);
+    wanted.setProfile(QSurfaceFormat::CompatibilityProfile);
+    setFormat(wanted);
     connect(redrawTimer, &QTimer::timeout, this, QOverload<>::of(&QWidget::update));
     redrawTimer->start(16);
     frameClock.start();

@@ -94,6 +94,12 @@ void SessionMaps::Forget(int set, ImageType slot)
     }
 }
 
+bool SessionMaps::IsGenerated(int set, ImageType map) const
+{
+    const SetMaps* m = At(set);
+    return m && (m->generated & Bit(map));
+}
+
 bool SessionMaps::AnyUnsaved() const
 {
     return std::any_of(sets.begin(), sets.end(), [](const SetMaps& m) { return m.unsaved != 0; });

@@ -16,6 +16,7 @@ public:
     // The slot now holds a file or its blank, not a generated map.
     void Forget(int set, ImageType slot);
 
+    bool IsGenerated(int set, ImageType map) const;
     bool AnyUnsaved() const;
     std::vector<ImageType> Unsaved(int set) const;
     // Generated maps of `set` that derive, directly or not, from `input`, in the order

@@ -4,8 +4,11 @@
 #include "HelpTopics.h"
 #include "HelpWindow.h"
 #include "InspectionWindow.h"
+#include "LightingPreview.h"
+#include "LiveMaps.h"
 #include "LogWindow.h"
 #include "MemberFileWatcher.h"
+#include "QtVN.h"
 #include "VantorCore.h"
 #include "WindowCallbacks.h"
 #include "ui_VantorMainWindow.h"
@@ -22,8 +25,10 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -98,6 +103,8 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
     ui->setupUi(this);
     windowPointer = this;
     uiPointer = ui;
+    ui->lightingPreviewWindow->lightingPreview = core->GetLightingPreviewPointer();
+    ui->lightingPreviewWindow->core = core;
 
     FillFixedChoosers();
     for (QWidget* hidden : {ui->normalCLIParams, ui->depthCLIParams, ui->aoCLIParams,
@@ -117,7 +124,10 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
             { LogLine("Couldn't reload " + path + ": it could not be read as an image."); });
 
     InstallCallbacks();
+    CreateLiveMaps();
     InitialisePreviewBoxPointers();
+    lightSettingsPath = resourceFolder + "DefaultLightSettings.txt";
+    InitialiseLightingSettings(false);
     LoadInitialSets(files);
     CreateSecondaryWindows();
 
@@ -425,7 +435,11 @@ void VantorMainWindow::AdvanceFrame()
 
 void VantorMainWindow::on_bendNormalsPicker_valueChanged(double value)
 {
+    // Finishing an edit repeats the value: no new maps for that.
+    const bool changed = core->normalBend != static_cast<float>(value);
     core->normalBend = static_cast<float>(value);
+    if (changed)
+        ParameterChanged(ImageType::Normal);
     RefreshSaveParams();
 }
 
@@ -448,6 +462,7 @@ void VantorMainWindow::on_rotateNormalsDial_sliderPressed()
 void VantorMainWindow::on_rotateNormalsDirectionPicker_valueChanged(int value)
 {
     core->normalRotationDirection = static_cast<float>(value);
+    ParameterChanged(ImageType::Normal);
     const QSignalBlocker blocker(ui->rotateNormalsDial);
     ui->rotateNormalsDial->setValue(630 - value <= 360 ? 630 - value : 270 - value);
     RefreshSaveParams();
@@ -456,59 +471,69 @@ void VantorMainWindow::on_rotateNormalsDirectionPicker_valueChanged(int value)
 void VantorMainWindow::on_rotateNormalsAmountPicker_valueChanged(int value)
 {
     core->normalRotationAmount = static_cast<float>(value);
+    ParameterChanged(ImageType::Normal);
     RefreshSaveParams();
 }
 
 void VantorMainWindow::on_flipYCheck_toggled(bool checked)
 {
     core->SetNormalsFlippedYStatus(checked);
+    ParameterChanged(ImageType::Normal);
     RefreshSaveParams();
 }
 
 void VantorMainWindow::on_autofixFlatNormalsCheck_toggled(bool checked)
 {
     core->autofixFlatNormals = checked;
+    ParameterChanged(ImageType::Normal);
     RefreshSaveParams();
 }
 
 void VantorMainWindow::on_lowFrequencyEmphasisSlider_sliderMoved(int value)
 {
     core->lowFrequencyEmphasis = static_cast<float>(value / 20.0);
+    ParameterChanged(ImageType::Depth);
     RefreshSaveParams();
 }
 
 void VantorMainWindow::on_respectSelectedEdgesCheckbox_toggled(bool checked)
 {
     core->respectSelectedEdges = checked;
+    ParameterChanged(ImageType::Depth);
 }
 
 void VantorMainWindow::on_refinementStepsPicker_valueChanged(int value)
 {
     core->depthRefinementSteps = value;
+    ParameterChanged(ImageType::Depth);
     RefreshSaveParams();
 }
 
 void VantorMainWindow::on_aoFlatnessSlider_valueChanged(int value)
 {
     core->aoLightFlatness = static_cast<float>(value) * 0.1f;
+    ParameterChanged(ImageType::AO);
     RefreshSaveParams();
 }
 
 void VantorMainWindow::on_coneGradientPicker_valueChanged(double value)
 {
     core->aoConeGradient = static_cast<float>(value);
+    ParameterChanged(ImageType::AO);
     RefreshSaveParams();
 }
 
 void VantorMainWindow::on_boxSizePicker_valueChanged(int value)
 {
     core->aoBoxSize = value;
+    ParameterChanged(ImageType::AO);
     RefreshSaveParams();
 }
 
 void VantorMainWindow::on_stepSizePicker_valueChanged(int value)
 {
     core->aoStepSize = value;
+    ParameterChanged(ImageType::AO);
     RefreshSaveParams();
 }
 
@@ -892,21 +917,394 @@ void VantorMainWindow::MemberChanged(int set, int typeIndex, const QString& path
     if (!regenerate.empty())
     {
         const BusyCursor busy;
-        for (ImageType map : regenerate)
-        {
-            // The stale map goes first: the processor would keep its size otherwise.
-            core->LoadDefaultImageOfType(map);
-            if (GenerateOnCurrent(map))
-            {
-                LogLine("Regenerated the " + MapName(map) + " from it.");
-            }
-            else
-            {
-                LogLine("Couldn't regenerate the " + MapName(map) +
-                        " from it; the slot was cleared.");
-                sessionMaps.MarkSaved(set, map); // nothing left to lose
-            }
-        }
+        RegenerateInOrder(regenerate,
+                          [this, set](ImageType map, bool produced)
+                          {
+                              if (produced)
+                              {
+                                  LogLine("Regenerated the " + MapName(map) + " from it.");
+                                  return;
+                              }
+                              LogLine("Couldn't regenerate the " + MapName(map) +
+                                      " from it; the slot was cleared.");
+                              sessionMaps.MarkSaved(set, map); // nothing left to lose
+                          });
     }
     core->SelectImageSet(current);
+}
+
+void VantorMainWindow::RegenerateInOrder(const std::vector<ImageType>& maps,
+                                         const std::function<void(ImageType, bool)>& report)
+{
+    for (ImageType map : maps)
+    {
+        // The stale map goes first: the processor would keep its size otherwise.
+        core->LoadDefaultImageOfType(map);
+        report(map, GenerateOnCurrent(map));
+    }
+}
+
+// ------------------------------------------------------------------ live maps
+
+std::vector<QAbstractSlider*> VantorMainWindow::LiveSliders() const
+{
+    return {ui->rotateNormalsAmountDial, ui->rotateNormalsDial, ui->lowFrequencyEmphasisSlider,
+            ui->aoFlatnessSlider};
+}
+
+void VantorMainWindow::CreateLiveMaps()
+{
+    LiveMaps::Hooks hooks;
+    hooks.regenerate = [this](ImageType stage) { RegenerateLive(stage); };
+    hooks.held = [this]
+    {
+        const std::vector<QAbstractSlider*> sliders = LiveSliders();
+        return std::any_of(sliders.begin(), sliders.end(),
+                           [](const QAbstractSlider* s) { return s->isSliderDown(); });
+    };
+    hooks.status = [this](const QString& text) { statusBar()->showMessage(text); };
+    // Made now, so the tabs do not shrink under the user when the first message comes.
+    statusBar();
+    liveMaps = new LiveMaps(hooks, this);
+    liveMaps->SetEnabled(ui->liveMapsCheck->isChecked());
+    for (QAbstractSlider* slider : LiveSliders())
+        connect(slider, &QAbstractSlider::sliderReleased, liveMaps, &LiveMaps::Released);
+}
+
+void VantorMainWindow::on_liveMapsCheck_toggled(bool checked)
+{
+    liveMaps->SetEnabled(checked);
+}
+
+void VantorMainWindow::ParameterChanged(ImageType stage)
+{
+    if (liveMaps)
+        liveMaps->Changed(stage);
+}
+
+std::vector<ImageType> VantorMainWindow::LiveChain(ImageType stage) const
+{
+    const int set = core->GetCurrentIndex();
+    std::vector<ImageType> chain;
+    if (!sessionMaps.IsGenerated(set, stage))
+        return chain;
+    chain.push_back(stage);
+    for (ImageType map : sessionMaps.GeneratedFrom(set, stage))
+        chain.push_back(map);
+    // Painted depth is the artist's work: a live change never replaces it, nor the AO
+    // made from it.
+    ImageProcessor* processor = core->GetCurrentProcessor();
+    if (processor && processor->depthEdited)
+        chain.erase(std::find(chain.begin(), chain.end(), ImageType::Depth), chain.end());
+    return chain;
+}
+
+void VantorMainWindow::RegenerateLive(ImageType stage)
+{
+    const std::vector<ImageType> chain = LiveChain(stage);
+    RegenerateInOrder(chain,
+                      [this](ImageType map, bool produced)
+                      {
+                          if (!produced)
+                              LogLine("Live maps couldn't regenerate the " + MapName(map) + ".");
+                      });
+}
+
+// ------------------------------------------------------------------ lighting
+
+namespace
+{
+void ShowSwatch(QPushButton* button, const QColor& colour)
+{
+    button->setStyleSheet(QString("background-color: %1").arg(colour.name()));
+}
+
+float Multiplier(const QDoubleSpinBox* picker)
+{
+    return static_cast<float>(picker->value());
+}
+} // namespace
+
+void VantorMainWindow::InitialiseLightingSettings(bool factoryDefaults)
+{
+    lightSettings = LightSettings();
+    if (!factoryDefaults)
+        lightSettings.ReadFromFile(lightSettingsPath.toStdString());
+    LightSettings& s = lightSettings;
+
+    // A picker that changes runs its own slot, which stores the value it shows.
+    ui->directionalLightIntensityPicker->setValue(s.directLightIntensity);
+    ui->upperAmbientIntensityPicker->setValue(s.upperAmbientIntensity);
+    ui->lowerAmbientIntensityPicker->setValue(s.lowerAmbientIntensity);
+
+    ShowSwatch(ui->backgroundColourButton, QtVN::VNToQt(s.backgroundColour));
+    ShowSwatch(ui->directionalLightColourButton, QtVN::VNToQt(s.directLightColour));
+    ShowSwatch(ui->upperAmbientColourButton, QtVN::VNToQt(s.upperAmbientColour));
+    ShowSwatch(ui->lowerAmbientColourButton, QtVN::VNToQt(s.lowerAmbientColour));
+
+    {
+        const QSignalBlocker blocker(ui->lockAmbientLightingCheck);
+        ui->lockAmbientLightingCheck->setChecked(s.ambientLock);
+    }
+    core->SetAmbientColourLock(s.ambientLock);
+    SetLowerAmbientEnabled(!s.ambientLock);
+
+    core->SetBackgroundColour(s.backgroundColour);
+    core->SetDirectLightColour(s.directLightColour * s.directLightIntensity);
+    core->SetUpperAmbientColour(s.upperAmbientColour * s.upperAmbientIntensity);
+    core->SetLowerAmbientColour(s.lowerAmbientColour * s.lowerAmbientIntensity);
+
+    LightingPreview* preview = core->GetLightingPreviewPointer();
+    preview->showLight = s.showLight;
+    preview->directionalLight = s.directional;
+    {
+        const QSignalBlocker showBlocker(ui->showLightCheck);
+        const QSignalBlocker directionalBlocker(ui->useDirectionalLightCheck);
+        ui->showLightCheck->setChecked(s.showLight);
+        ui->useDirectionalLightCheck->setChecked(s.directional);
+    }
+
+    // A slider that moves here runs its own slot, which replaces the value by the
+    // slider's own: 0.55 becomes 0.5 unless the slider already stood at 5.
+    core->SetLightWrapValue(s.wrap);
+    ui->wrapAroundLightingSlider->setValue(static_cast<int>(s.wrap * 10));
+    core->SetAttenuationStrength(s.attenuation);
+    ui->attenutationStrengthSlider->setValue(static_cast<int>(s.attenuation / 0.01f));
+}
+
+void VantorMainWindow::SetLowerAmbientEnabled(bool enabled)
+{
+    ui->lowerAmbientLightLabel->setEnabled(enabled);
+    ui->lowerAmbientColourButton->setEnabled(enabled);
+    ui->lowerAmbientIntensityPicker->setEnabled(enabled);
+}
+
+void VantorMainWindow::ChooseColour(QPushButton* button, Colour& stored,
+                                    const QDoubleSpinBox* intensity,
+                                    void (VantorCore::*send)(const Colour&))
+{
+    const QColor chosen = prompts.chooseColour(QtVN::VNToQt(stored), this);
+    if (!chosen.isValid())
+        return;
+    ShowSwatch(button, chosen);
+    stored = QtVN::QtToVN(chosen);
+    (core->*send)(intensity ? stored * Multiplier(intensity) : stored);
+}
+
+void VantorMainWindow::on_backgroundColourButton_clicked()
+{
+    ChooseColour(ui->backgroundColourButton, lightSettings.backgroundColour, nullptr,
+                 &VantorCore::SetBackgroundColour);
+}
+
+void VantorMainWindow::on_directionalLightColourButton_clicked()
+{
+    ChooseColour(ui->directionalLightColourButton, lightSettings.directLightColour,
+                 ui->directionalLightIntensityPicker, &VantorCore::SetDirectLightColour);
+}
+
+void VantorMainWindow::on_upperAmbientColourButton_clicked()
+{
+    ChooseColour(ui->upperAmbientColourButton, lightSettings.upperAmbientColour,
+                 ui->upperAmbientIntensityPicker, &VantorCore::SetUpperAmbientColour);
+}
+
+void VantorMainWindow::on_lowerAmbientColourButton_clicked()
+{
+    ChooseColour(ui->lowerAmbientColourButton, lightSettings.lowerAmbientColour,
+                 ui->lowerAmbientIntensityPicker, &VantorCore::SetLowerAmbientColour);
+}
+
+void VantorMainWindow::on_lockAmbientLightingCheck_toggled(bool checked)
+{
+    lightSettings.ambientLock = checked;
+    core->SetAmbientColourLock(checked);
+    SetLowerAmbientEnabled(!checked);
+}
+
+void VantorMainWindow::on_directionalLightIntensityPicker_valueChanged(double value)
+{
+    lightSettings.directLightIntensity = static_cast<float>(value);
+    core->SetDirectLightColour(lightSettings.directLightColour * static_cast<float>(value));
+}
+
+void VantorMainWindow::on_upperAmbientIntensityPicker_valueChanged(double value)
+{
+    lightSettings.upperAmbientIntensity = static_cast<float>(value);
+    core->SetUpperAmbientColour(lightSettings.upperAmbientColour * static_cast<float>(value));
+}
+
+void VantorMainWindow::on_lowerAmbientIntensityPicker_valueChanged(double value)
+{
+    lightSettings.lowerAmbientIntensity = static_cast<float>(value);
+    core->SetLowerAmbientColour(lightSettings.lowerAmbientColour * static_cast<float>(value));
+}
+
+void VantorMainWindow::on_animationStyleChooser_activated(int index)
+{
+    struct Style
+    {
+        AnimationType type;
+        const char* position;
+        const char* upper;
+        const char* lower;
+    };
+    // In horizontal orbit the same slider sets the light's height.
+    static const Style styles[] = {{NoAnimation, "Light Z position", "Background", "Foreground"},
+                                   {VerticalOrbit, "Light Z position", "Background", "Foreground"},
+                                   {HorizontalOrbit, "Light Y position", "Top", "Bottom"}};
+    if (index < 0 || index >= static_cast<int>(std::size(styles)))
+        return;
+    const Style& style = styles[index];
+    core->SetLightAnimation(style.type);
+    ui->lightPosLabel->setText(style.position);
+    ui->lightPosUpperLabel->setText(style.upper);
+    ui->lightPosLowerLabel->setText(style.lower);
+}
+
+void VantorMainWindow::on_wrapAroundLightingSlider_valueChanged(int value)
+{
+    lightSettings.wrap = static_cast<float>(value) * 0.1f;
+    core->SetLightWrapValue(lightSettings.wrap);
+}
+
+void VantorMainWindow::on_attenutationStrengthSlider_valueChanged(int value)
+{
+    lightSettings.attenuation = static_cast<float>(value) * 0.01f;
+    core->SetAttenuationStrength(lightSettings.attenuation);
+}
+
+void VantorMainWindow::on_lightZPosSlider_valueChanged(int value)
+{
+    // The top of the slider is the background, behind the sprite.
+    core->SetLightZPosition(-(static_cast<float>(value) / 50.0f - 1));
+}
+
+void VantorMainWindow::on_showLightCheck_toggled(bool checked)
+{
+    lightSettings.showLight = checked;
+    core->SetLightIconVisibility(checked);
+}
+
+void VantorMainWindow::on_useDirectionalLightCheck_toggled(bool checked)
+{
+    lightSettings.directional = checked;
+    core->GetLightingPreviewPointer()->directionalLight = checked;
+}
+
+void VantorMainWindow::on_resetToDefaultLightingButton_clicked()
+{
+    InitialiseLightingSettings(false);
+}
+
+void VantorMainWindow::on_saveAsDefaultLightingButton_clicked()
+{
+    // The resource folder may be read-only where the program is installed.
+    if (!lightSettings.WriteToFile(lightSettingsPath.toStdString()))
+        LogLine("Couldn't save the lighting settings to " + lightSettingsPath + ".");
+}
+
+void VantorMainWindow::on_returnFactoryDefaultsButton_clicked()
+{
+    InitialiseLightingSettings(true);
+}
+
+// ------------------------------------------------------------------ shader and geometry
+
+void VantorMainWindow::on_ambientOcclusinoIntensitySlider_valueChanged(int value)
+{
+    core->SetAOIntensity(static_cast<float>(value) * 0.1f);
+}
+
+void VantorMainWindow::on_depthMultiplySlider_valueChanged(int value)
+{
+    core->SetDepthMultiplier(static_cast<float>(value));
+}
+
+void VantorMainWindow::on_specMultiplierSlider_valueChanged(int value)
+{
+    core->GetLightingPreviewPointer()->specularMultiplier = static_cast<float>(value) * 0.2f;
+}
+
+void VantorMainWindow::on_shadowsCheck_toggled(bool checked)
+{
+    core->SetShadowing(checked);
+}
+
+void VantorMainWindow::on_glossFromSpecAlphaCheck_toggled(bool checked)
+{
+    core->SetGlossFromSpecAlpha(checked);
+}
+
+void VantorMainWindow::on_celShadingCheck_toggled(bool checked)
+{
+    core->SetCelShading(checked);
+}
+
+void VantorMainWindow::on_celShadingLevelsPicker_valueChanged(int value)
+{
+    core->SetCelShadingLevel(value);
+}
+
+void VantorMainWindow::on_textureFilteringCheckBox_toggled(bool checked)
+{
+    core->GetLightingPreviewPointer()->textureFiltering = checked;
+}
+
+void VantorMainWindow::on_shaderChooser_activated(int index)
+{
+    core->SelectShader(static_cast<ShaderEnum>(index));
+}
+
+void VantorMainWindow::on_enablePaletteShaderButton_clicked()
+{
+    core->SelectShader(CelPalette);
+}
+
+void VantorMainWindow::on_enableAnisotropicShaderBUtton_clicked()
+{
+    core->SelectShader(PhongWard);
+}
+
+void VantorMainWindow::on_reloadShadersButton_clicked()
+{
+    // Compiling needs the preview's context; before its first frame the preview builds
+    // them at that frame instead.
+    ui->lightingPreviewWindow->makeCurrent();
+    core->ReloadShaders();
+    ui->lightingPreviewWindow->doneCurrent();
+}
+
+void VantorMainWindow::on_rotationSlider_valueChanged(int value)
+{
+    core->SetPreviewRotation(static_cast<float>(value) * 10);
+}
+
+void VantorMainWindow::on_recentreRotationButton_clicked()
+{
+    core->RecentrePreviewRotation();
+    ui->rotationSlider->setValue(0);
+}
+
+void VantorMainWindow::on_billboardRadioButton_clicked()
+{
+    core->SetTilePreview(false);
+    core->SetDrawingAsMesh(false);
+}
+
+void VantorMainWindow::on_meshRadioButton_clicked()
+{
+    core->SetTilePreview(false);
+    core->SetDrawingAsMesh(true);
+}
+
+void VantorMainWindow::on_tiledRadioButton_clicked()
+{
+    core->SetTilePreview(true);
+    core->SetDrawingAsMesh(false);
+}
+
+void VantorMainWindow::on_resetCameraButton_clicked()
+{
+    core->ResetCamera();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Colour.h"
 #include "ImageType.h"
+#include "LightSettings.h"
 #include "SessionMaps.h"
 #include "WindowPrompts.h"
 
@@ -10,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,9 +20,13 @@
 
 class CLIParamsHelper;
 class HelpWindow;
+class LiveMaps;
 class LogWindow;
 class MemberFileWatcher;
+class QAbstractSlider;
+class QDoubleSpinBox;
 class QLabel;
+class QPushButton;
 class QMenu;
 class QModelIndex;
 class VantorCore;
@@ -50,6 +57,8 @@ public:
     HelpWindow* Help() const { return helpWindow; }
     LogWindow* Log() const { return logWindow; }
     CLIParamsHelper* ParamsHelper() const { return paramsHelper; }
+    const LightSettings& Lighting() const { return lightSettings; }
+    LiveMaps* Live() const { return liveMaps; }
 
     void InitialisePreviewBoxPointers();
     int GetImageTypeFromWidget(QWidget* widget) const;
@@ -60,6 +69,13 @@ public:
     // Loads the sets of `files` after asking about unsaved maps; false when nothing changed.
     bool OpenImageSets(const QStringList& files);
     void SaveImageSet();
+
+    // Restores the saved lighting (or, with `factoryDefaults`, the defaults) into the
+    // record, the Preview tab and the preview.
+    void InitialiseLightingSettings(bool factoryDefaults);
+    // Where "Save lighting" writes and "Load saved lighting" reads.
+    const QString& LightSettingsPath() const { return lightSettingsPath; }
+    void SetLightSettingsPath(const QString& path) { lightSettingsPath = path; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -121,6 +137,46 @@ private slots:
     void on_saveAnisotropyButton_clicked();
     void on_paletteCLIParams_clicked();
     void on_anisotropyCLIParams_clicked();
+    void on_enablePaletteShaderButton_clicked();
+    void on_enableAnisotropicShaderBUtton_clicked();
+    void on_liveMapsCheck_toggled(bool checked);
+
+    // Preview tab: light settings
+    void on_backgroundColourButton_clicked();
+    void on_directionalLightColourButton_clicked();
+    void on_upperAmbientColourButton_clicked();
+    void on_lowerAmbientColourButton_clicked();
+    void on_lockAmbientLightingCheck_toggled(bool checked);
+    void on_directionalLightIntensityPicker_valueChanged(double value);
+    void on_upperAmbientIntensityPicker_valueChanged(double value);
+    void on_lowerAmbientIntensityPicker_valueChanged(double value);
+    void on_animationStyleChooser_activated(int index);
+    void on_wrapAroundLightingSlider_valueChanged(int value);
+    void on_attenutationStrengthSlider_valueChanged(int value);
+    void on_lightZPosSlider_valueChanged(int value);
+    void on_showLightCheck_toggled(bool checked);
+    void on_useDirectionalLightCheck_toggled(bool checked);
+    void on_resetToDefaultLightingButton_clicked();
+    void on_saveAsDefaultLightingButton_clicked();
+    void on_returnFactoryDefaultsButton_clicked();
+
+    // Preview tab: shader and geometry settings; the command bar
+    void on_ambientOcclusinoIntensitySlider_valueChanged(int value);
+    void on_depthMultiplySlider_valueChanged(int value);
+    void on_specMultiplierSlider_valueChanged(int value);
+    void on_shadowsCheck_toggled(bool checked);
+    void on_glossFromSpecAlphaCheck_toggled(bool checked);
+    void on_celShadingCheck_toggled(bool checked);
+    void on_celShadingLevelsPicker_valueChanged(int value);
+    void on_textureFilteringCheckBox_toggled(bool checked);
+    void on_shaderChooser_activated(int index);
+    void on_reloadShadersButton_clicked();
+    void on_rotationSlider_valueChanged(int value);
+    void on_recentreRotationButton_clicked();
+    void on_billboardRadioButton_clicked();
+    void on_meshRadioButton_clicked();
+    void on_tiledRadioButton_clicked();
+    void on_resetCameraButton_clicked();
 
 private:
     struct Generation
@@ -141,6 +197,23 @@ private:
     void LoadArrowPictures(const QString& resourceFolder);
     void SetArrowLabels();
     void LoadInitialSets(const QStringList& files);
+
+    // Lighting
+    void ChooseColour(QPushButton* button, Colour& stored, const QDoubleSpinBox* intensity,
+                      void (VantorCore::*send)(const Colour&));
+    void SetLowerAmbientEnabled(bool enabled);
+
+    // Live maps
+    void CreateLiveMaps();
+    // The sliders and dials whose drag live maps follow.
+    std::vector<QAbstractSlider*> LiveSliders() const;
+    void ParameterChanged(ImageType stage);
+    void RegenerateLive(ImageType stage);
+    // The generated maps of the current set that a change of `stage` makes stale.
+    std::vector<ImageType> LiveChain(ImageType stage) const;
+    // Regenerates `maps` of the current set in the order given; `report` hears of each.
+    void RegenerateInOrder(const std::vector<ImageType>& maps,
+                           const std::function<void(ImageType, bool)>& report);
 
     // Generation and saving
     void Generate(ImageType map, const Generation* warning = nullptr);
@@ -166,6 +239,7 @@ private:
     std::map<ImageType, QList<QLabel*>> previewBoxes;
     QMenu* imageContextMenu = nullptr;
     Ui::VantorMainWindow* ui = nullptr;
+    LightSettings lightSettings;
     HelpWindow* helpWindow = nullptr;
     LogWindow* logWindow = nullptr;
     CLIParamsHelper* paramsHelper = nullptr;
@@ -179,4 +253,6 @@ private:
     WindowPrompts prompts;
     SessionMaps sessionMaps;
     MemberFileWatcher* watcher = nullptr;
+    LiveMaps* liveMaps = nullptr;
+    QString lightSettingsPath;
 };

@@ -2,6 +2,7 @@
 
 #include "WindowCallbacks.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -35,5 +36,7 @@ WindowPrompts WindowPrompts::Interactive()
             return UnsavedChoice::Cancel;
         }
     };
+    prompts.chooseColour = [](const QColor& initial, QWidget* parent)
+    { return QColorDialog::getColor(initial, parent); };
     return prompts;
 }

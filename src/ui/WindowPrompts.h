@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,8 @@ struct WindowPrompts
     // the chosen action, or null when the menu was dismissed
     std::function<QAction*(QMenu*, const QPoint&)> chooseAction;
     std::function<UnsavedChoice(const QString& text)> unsaved;
+    // (initial colour, parent); an invalid colour when cancelled
+    std::function<QColor(const QColor&, QWidget*)> chooseColour;
 
     static WindowPrompts Interactive();
 };

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <string>
@@ -289,6 +290,21 @@ TEST(ImageTest, AssignmentCopiesPixels)
     EXPECT_TRUE(SamePixels(target, *source));
     source->SetPixel(1, 1, FromBytes(0, 0, 0, 0));
     ExpectSame(target.GetPixel(1, 1), FromBytes(60, 90, 7, 128));
+}
+
+// The preview's mesh cache keys on address and revision: a map generated again often
+// lands where the old one was freed, and must not pass for it.
+TEST(ImageTest, ReplacementAtAFreedAddressHasAnotherRevision)
+{
+    auto first = std::make_unique<Image>(4, 4);
+    first->SetPixel(1, 1, Colour(1, 0, 0, 1));
+    const std::uint64_t oldRevision = first->GetRevision();
+    first.reset();
+    Image second(4, 4);
+    second.SetPixel(1, 1, Colour(0, 1, 0, 1));
+    EXPECT_NE(second.GetRevision(), oldRevision);
+    const Image copy(second);
+    EXPECT_NE(copy.GetRevision(), second.GetRevision());
 }
 
 TEST_F(ImageFileTest, MissingOrUnreadableFileGivesEmptyImageWithError)

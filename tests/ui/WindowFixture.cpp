@@ -45,6 +45,11 @@ void WindowFixture::Open(const QStringList& files)
         ++unsavedQuestions;
         return unsavedChoice;
     };
+    prompts.chooseColour = [this](const QColor& initial, QWidget*)
+    {
+        colourOffered = initial;
+        return colourToChoose;
+    };
     window = std::make_unique<VantorMainWindow>(nullptr, files, prompts);
     window->Core()->log.window = &log;
     ui = window->Form();

@@ -54,4 +54,6 @@ protected:
     int menusShown = 0;
     UnsavedChoice unsavedChoice = UnsavedChoice::Cancel;
     int unsavedQuestions = 0;
+    QColor colourToChoose; // invalid: the colour dialog is cancelled
+    QColor colourOffered;
 };

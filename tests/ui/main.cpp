@@ -11,7 +11,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
-    // None of these windows draws GL, so they need no display server.
+    // Only the preview draws GL, and it skips without a display; the rest needs none.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Never destroyed: tearing the application down unloads the GL driver that the

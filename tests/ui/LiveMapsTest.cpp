@@ -1,0 +1,242 @@
+#include "LiveMaps.h"
+#include "LightingPreview.h"
+#include "WindowFixture.h"
+
+#include <QStatusBar>
+#include <QTest>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+// The coalescing and the fall-back to release, with a clock the test moves.
+class LiveMapsTest : public ::testing::Test
+{
+protected:
+    void Settle() { QTest::qWait(3 * LiveMaps::coalesceMs); }
+
+    std::vector<ImageType> runs;
+    QStringList statuses;
+    bool held = false;
+    qint64 clock = 0;
+    qint64 runCost = 1;
+    LiveMaps live{{[this](ImageType stage)
+                   {
+                       runs.push_back(stage);
+                       clock += runCost;
+                   },
+                   [this] { return held; }, [this](const QString& text) { statuses << text; },
+                   [this] { return clock; }}};
+};
+
+TEST_F(LiveMapsTest, ChangesArrivingTogetherCostOneRunFromTheEarliestStage)
+{
+    for (int step = 0; step < 20; ++step)
+    {
+        live.Changed(ImageType::AO);
+        live.Changed(ImageType::Depth);
+    }
+    live.Changed(ImageType::Normal);
+    live.Changed(ImageType::AO);
+    EXPECT_TRUE(runs.empty()); // nothing runs inside the change handlers
+    Settle();
+    EXPECT_EQ(runs, std::vector<ImageType>{ImageType::Normal});
+    EXPECT_FALSE(live.IsPending());
+    EXPECT_TRUE(statuses.isEmpty());
+}
+
+TEST_F(LiveMapsTest, SwitchedOffOrNotAMapStageNothingRuns)
+{
+    live.Changed(ImageType::Palette);
+    live.SetEnabled(false);
+    live.Changed(ImageType::Normal);
+    live.Released();
+    Settle();
+    EXPECT_TRUE(runs.empty());
+    // Switching off also drops a change that was waiting.
+    live.SetEnabled(true);
+    live.Changed(ImageType::Depth);
+    live.SetEnabled(false);
+    Settle();
+    EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(LiveMapsTest, SlowRunsWaitForTheReleaseUntilARunIsFastAgain)
+{
+    held = true;
+    runCost = LiveMaps::slowMs + 50;
+    live.Changed(ImageType::Depth);
+    Settle();
+    ASSERT_EQ(runs.size(), 1u); // the first run during a drag always happens
+    EXPECT_TRUE(live.OnReleaseOnly());
+    ASSERT_EQ(statuses.size(), 1);
+    EXPECT_TRUE(statuses.back().contains("150 ms"));
+    EXPECT_TRUE(statuses.back().contains("released"));
+
+    for (int step = 0; step < 5; ++step)
+        live.Changed(ImageType::AO);
+    live.Changed(ImageType::Depth);
+    Settle();
+    EXPECT_EQ(runs.size(), 1u);
+    held = false;
+    live.Released();
+    Settle();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs.back(), ImageType::Depth);
+
+    // A change without a held slider (a spin box) still runs at once.
+    runCost = 1;
+    live.Changed(ImageType::AO);
+    Settle();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_FALSE(live.OnReleaseOnly());
+    EXPECT_EQ(statuses.back(), "Live maps follow the sliders again.");
+    held = true;
+    live.Changed(ImageType::Normal);
+    Settle();
+    EXPECT_EQ(runs.size(), 4u);
+}
+
+// The window's live maps on a small set with generated normals and depth.
+class LiveWindowTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        folder.WriteFourProfiles("Hero", 24, 24, true);
+        ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
+        ui->generateNormalsButton->click();
+        ui->generateDepthButton->click();
+        ASSERT_TRUE(Loaded(ImageType::Normal));
+        ASSERT_TRUE(Loaded(ImageType::Depth));
+        log.lines.clear();
+    }
+
+    // A mouse drag as the slider sees it: pressed, moved through `to`, released.
+    static void Drag(QAbstractSlider* slider, std::initializer_list<int> to)
+    {
+        slider->setSliderDown(true);
+        for (int position : to)
+            slider->setSliderPosition(position);
+        slider->setSliderDown(false);
+    }
+    // A regenerated map may reuse the freed address of the old one; its revision is new.
+    std::uint64_t Revision(ImageType type) const { return Slot(type)->GetRevision(); }
+    int Runs(const std::string& line) const
+    {
+        return static_cast<int>(log.Matching({line}).size());
+    }
+    static constexpr const char* normalRun = "Generating normals from lighting profiles";
+    static constexpr const char* depthRun = "Generating depth map from normals";
+};
+
+TEST_F(LiveWindowTest, DraggedDialRegeneratesTheNormalsAndTheStaleDepthFollows)
+{
+    EXPECT_TRUE(ui->liveMapsCheck->isChecked());
+    const std::uint64_t depth = Revision(ImageType::Depth);
+    const std::vector<Colour> flatNormals = Slot(ImageType::Normal)->ReadPixels();
+    const std::vector<Colour> flatDepth = Slot(ImageType::Depth)->ReadPixels();
+
+    Drag(ui->rotateNormalsAmountDial, {5, 10, 15, 20, 25, 30, 35, 40});
+    EXPECT_FLOAT_EQ(window->Core()->normalRotationAmount, 40);
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Depth) != depth; }));
+    QTest::qWait(3 * LiveMaps::coalesceMs);
+
+    EXPECT_EQ(Runs(normalRun), 1); // one run for the whole drag
+    EXPECT_EQ(Runs(depthRun), 1);
+    EXPECT_NE(Slot(ImageType::Normal)->ReadPixels()[12 + 12 * 24].b, flatNormals[12 + 12 * 24].b);
+    EXPECT_NE(Slot(ImageType::Depth)->ReadPixels(), flatDepth);
+    EXPECT_FALSE(Loaded(ImageType::AO)); // never generated: not made by a drag either
+}
+
+TEST_F(LiveWindowTest, ADepthSliderRegeneratesDepthAndAoButNotTheNormals)
+{
+    ui->generateAoButton->click();
+    const std::uint64_t normal = Revision(ImageType::Normal);
+    const std::uint64_t ao = Revision(ImageType::AO);
+    Drag(ui->lowFrequencyEmphasisSlider, {10, 15});
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::AO) != ao; }));
+    EXPECT_EQ(Revision(ImageType::Normal), normal);
+    EXPECT_EQ(Runs(normalRun), 0);
+    EXPECT_EQ(Runs(depthRun), 1);
+}
+
+TEST_F(LiveWindowTest, PaintedDepthAndTheAoMadeFromItAreLeftAlone)
+{
+    ui->generateAoButton->click();
+    const std::uint64_t normal = Revision(ImageType::Normal);
+    const std::uint64_t depth = Revision(ImageType::Depth);
+    const std::uint64_t ao = Revision(ImageType::AO);
+    window->Core()->GetCurrentProcessor()->depthEdited = true;
+    Drag(ui->rotateNormalsAmountDial, {30});
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Normal) != normal; }));
+    QTest::qWait(3 * LiveMaps::coalesceMs);
+    EXPECT_EQ(Revision(ImageType::Depth), depth);
+    EXPECT_EQ(Revision(ImageType::AO), ao);
+    // An AO parameter still regenerates the AO from the painted depth.
+    ui->aoFlatnessSlider->setValue(4);
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::AO) != ao; }));
+    EXPECT_EQ(Revision(ImageType::Depth), depth);
+}
+
+TEST_F(LiveWindowTest, SwitchedOffOrLoadedFromAFileNothingIsRegenerated)
+{
+    ui->liveMapsCheck->click();
+    Drag(ui->rotateNormalsAmountDial, {30});
+    ui->refinementStepsPicker->setValue(20);
+    QTest::qWait(6 * LiveMaps::coalesceMs);
+    EXPECT_EQ(Runs(normalRun), 0);
+    EXPECT_EQ(Runs(depthRun), 0);
+    ui->liveMapsCheck->click();
+
+    // A normal map from a file is the artist's: neither it nor what follows it is
+    // replaced, though the depth generated here still follows its own parameters.
+    folder.WriteGrey("Hero_Normal.png", 24, 24, 0.5f);
+    answerYes = true;
+    unsavedChoice = UnsavedChoice::Discard;
+    ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
+    ui->generateDepthButton->click();
+    const std::uint64_t normal = Revision(ImageType::Normal);
+    const std::uint64_t depth = Revision(ImageType::Depth);
+    Drag(ui->rotateNormalsAmountDial, {10});
+    QTest::qWait(6 * LiveMaps::coalesceMs);
+    EXPECT_EQ(Revision(ImageType::Normal), normal);
+    EXPECT_EQ(Revision(ImageType::Depth), depth);
+    ui->refinementStepsPicker->setValue(30);
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Depth) != depth; }));
+    EXPECT_EQ(Revision(ImageType::Normal), normal);
+}
+
+// The regenerated maps reach the screen: textures of replaced maps are uploaded anew.
+TEST_F(LiveWindowTest, ThePreviewDrawsTheRegeneratedMapsOnItsNextFrame)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display for the preview's GL context";
+    window->show();
+    QOpenGLWidget* view = ui->lightingPreviewWindow;
+    const QImage before = view->grabFramebuffer();
+    ASSERT_FALSE(before.isNull());
+    const std::uint64_t normal = Revision(ImageType::Normal);
+    Drag(ui->rotateNormalsAmountDial, {60});
+    ui->rotateNormalsDirectionPicker->setValue(90);
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Normal) != normal; }));
+    QTest::qWait(3 * LiveMaps::coalesceMs);
+    const QImage after = view->grabFramebuffer();
+    ASSERT_EQ(after.size(), before.size());
+    const QPoint centre(before.width() / 2, before.height() / 2);
+    EXPECT_NE(after.pixel(centre), before.pixel(centre));
+}
+
+TEST_F(LiveWindowTest, SpinBoxesRegenerateOnlyWhenTheirValueChanges)
+{
+    emit ui->bendNormalsPicker->editingFinished(); // leaving the box repeats its value
+    QTest::qWait(6 * LiveMaps::coalesceMs);
+    EXPECT_EQ(Runs(normalRun), 0);
+    const std::uint64_t normal = Revision(ImageType::Normal);
+    ui->bendNormalsPicker->setValue(1.5);
+    emit ui->bendNormalsPicker->editingFinished();
+    ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Normal) != normal; }));
+    QTest::qWait(6 * LiveMaps::coalesceMs);
+    EXPECT_EQ(Runs(normalRun), 1);
+}
