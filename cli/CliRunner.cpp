@@ -328,9 +328,17 @@ bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const R
     const ImageProcessor* processor = core.GetCurrentProcessor();
     if (maps.size() > 1 && processor && WorthThreads(processor->GetWidth(), processor->GetHeight()))
     {
+        // Each saver encodes with its share of the cores: a full team per saver would
+        // put several threads on every core.
+        const int share = std::max(1, omp_get_max_threads() / static_cast<int>(maps.size()));
         std::vector<std::thread> savers;
         for (std::size_t k = 0; k < maps.size(); ++k)
-            savers.emplace_back(save, k);
+            savers.emplace_back(
+                [&save, share, k]
+                {
+                    omp_set_num_threads(share);
+                    save(k);
+                });
         for (std::thread& saver : savers)
             saver.join();
     }
