@@ -190,7 +190,10 @@ QImage Image::Decode(const std::string& path, std::string& error)
     QImageReader reader(file);
     const QSize announced = reader.size();
     auto tooLarge = [](QSize s)
-    { return static_cast<std::int64_t>(s.width()) * s.height() > MaxPixels; };
+    {
+        return s.width() > MaxSide || s.height() > MaxSide ||
+               static_cast<std::int64_t>(s.width()) * s.height() > MaxPixels;
+    };
     if (announced.isValid() && tooLarge(announced))
     {
         error = "image is too large (" + std::to_string(announced.width()) + " x " +

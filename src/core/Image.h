@@ -20,6 +20,9 @@ class Image
 public:
     // Larger files are refused rather than exhausting memory in the generators.
     static constexpr std::int64_t MaxPixels = 8192LL * 8192LL;
+    // Also per side: a few header bytes can announce a sliver millions of rows tall,
+    // which decodes slowly row by row, and no GL texture is larger.
+    static constexpr int MaxSide = 16384;
 
     // Throws std::bad_alloc when the planes cannot be allocated.
     Image(int width, int height);

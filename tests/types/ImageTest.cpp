@@ -333,14 +333,29 @@ TEST_F(ImageFileTest, MissingOrUnreadableFileGivesEmptyImageWithError)
 
 TEST_F(ImageFileTest, OversizedFileIsRefused)
 {
-    QImage huge(8193, 8192, QImage::Format_Mono);
-    huge.fill(0);
-    ASSERT_TRUE(huge.save(dir.filePath("huge.png")));
-    huge = QImage();
+    // Too many pixels, one side too long, and a 62-byte BMP header announcing 2 x 16781313
+    // pixels that took seconds to decode (found by fuzzing the loader).
+    const std::pair<const char*, QSize> drawn[] = {{"huge.png", {8193, 8192}},
+                                                   {"sliver.png", {2, 16385}}};
+    for (const auto& [name, size] : drawn)
+    {
+        QImage huge(size, QImage::Format_Mono);
+        huge.fill(0);
+        ASSERT_TRUE(huge.save(dir.filePath(name)));
+    }
+    const QByteArray sliverHeader = QByteArray::fromBase64(
+        "Qk0+AAAAAAAAADYAAAAoAAAAAgAAAAEQAAEBABgAAAAAAAgAAAAAAAAAAAAAAAAAAAAAAAAAAAD//wAAAAA=");
+    QFile bmp(dir.filePath("sliver.bmp"));
+    ASSERT_TRUE(bmp.open(QIODevice::WriteOnly) && bmp.write(sliverHeader) == 62);
+    bmp.close();
 
-    const Image image(Path("huge.png"));
-    EXPECT_TRUE(image.IsEmpty());
-    EXPECT_NE(image.LoadError().find("too large"), std::string::npos) << image.LoadError();
+    for (const char* name : {"huge.png", "sliver.png", "sliver.bmp"})
+    {
+        SCOPED_TRACE(name);
+        const Image image(Path(name));
+        EXPECT_TRUE(image.IsEmpty());
+        EXPECT_NE(image.LoadError().find("too large"), std::string::npos) << image.LoadError();
+    }
 }
 
 namespace
