@@ -10,7 +10,7 @@ packages=(
   libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
   cmake g++ make
   clang libclang-rt-14-dev libomp-14-dev
-  zlib1g-dev libpng-dev
+  zlib1g-dev libpng-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   stress-ng pngcheck
   xvfb xauth xxd

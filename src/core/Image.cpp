@@ -2,8 +2,10 @@
 
 #include "MathFunctions.h"
 #include "ParallelWork.h"
+#include "PngReader.h"
 #include "PngWriter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -94,6 +96,13 @@ QImage NormalisedColourPlane(const QImage& decoded)
         return decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                  : QImage::Format_RGB32);
     }
+}
+
+// The fast decoder for the PNG files most tools write; null for the rest.
+QImage ReadCommonPng(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? PngReader::Decode(file.readAll()) : QImage();
 }
 
 QImage AlphaOf(const QImage& colour)
@@ -200,7 +209,9 @@ QImage Image::Decode(const std::string& path, std::string& error)
                 std::to_string(announced.height()) + " pixels)";
         return {};
     }
-    QImage decoded = reader.read();
+    QImage decoded = reader.format() == "png" ? ReadCommonPng(file) : QImage();
+    if (decoded.isNull())
+        decoded = reader.read();
     if (decoded.isNull())
     {
         error = reader.errorString().toStdString();

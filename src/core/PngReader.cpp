@@ -1,0 +1,323 @@
+#include "PngReader.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+const std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+std::uint32_t ReadUint32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+struct Layout
+{
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    int dotsPerMeterX = 0;
+    int dotsPerMeterY = 0;
+    // The image data: one span when the file has a single IDAT chunk, else joined.
+    const std::uint8_t* stream = nullptr;
+    std::size_t streamBytes = 0;
+    std::vector<std::uint8_t> joined;
+};
+
+int ChannelsOf(std::uint8_t colourType)
+{
+    switch (colourType)
+    {
+    case 0:
+        return 1;
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    case 6:
+        return 4;
+    default:
+        return 0; // palette or invalid
+    }
+}
+
+bool ReadHeader(const std::uint8_t* body, std::uint32_t length, Layout& layout)
+{
+    if (length != 13)
+        return false;
+    const std::uint32_t w = ReadUint32(body), h = ReadUint32(body + 4);
+    const std::uint8_t depth = body[8], colourType = body[9];
+    layout.channels = ChannelsOf(colourType);
+    if (w == 0 || h == 0 || w > INT_MAX || h > INT_MAX || depth != 8 || layout.channels == 0 ||
+        body[10] != 0 || body[11] != 0 || body[12] != 0)
+        return false;
+    layout.width = static_cast<int>(w);
+    layout.height = static_cast<int>(h);
+    return true;
+}
+
+// Qt takes the resolution only when both axes are given in metres.
+bool ReadResolution(const std::uint8_t* body, std::uint32_t length, Layout& layout)
+{
+    if (length != 9)
+        return false;
+    const std::uint32_t x = ReadUint32(body), y = ReadUint32(body + 4);
+    if (x > INT_MAX || y > INT_MAX)
+        return false;
+    if (body[8] == 1 && x > 0 && y > 0)
+    {
+        layout.dotsPerMeterX = static_cast<int>(x);
+        layout.dotsPerMeterY = static_cast<int>(y);
+    }
+    return true;
+}
+
+// Walks the chunks, checking every CRC; false for anything the fast path leaves to Qt.
+bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
+{
+    if (size < 8 || std::memcmp(data, Signature, 8) != 0)
+        return false;
+    bool header = false, ended = false, afterData = false;
+    std::vector<std::pair<const std::uint8_t*, std::size_t>> parts;
+    for (std::size_t at = 8; !ended;)
+    {
+        if (size - at < 12)
+            return false;
+        const std::uint32_t length = ReadUint32(data + at);
+        if (length > size - at - 12)
+            return false;
+        const std::uint8_t* type = data + at + 4;
+        const std::uint8_t* body = type + 4;
+        if (crc32(0, type, length + 4) != ReadUint32(body + length))
+            return false;
+        const bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
+        if (isHeader != !header)
+            return false; // the header comes first, once
+        if (isHeader)
+        {
+            if (!ReadHeader(body, length, layout))
+                return false;
+            header = true;
+        }
+        else if (std::memcmp(type, "IDAT", 4) == 0)
+        {
+            if (afterData)
+                return false; // image data must be contiguous
+            parts.emplace_back(body, length);
+        }
+        else
+        {
+            afterData = !parts.empty();
+            if (std::memcmp(type, "tRNS", 4) == 0)
+                return false; // Qt turns it into alpha
+            if (std::memcmp(type, "pHYs", 4) == 0 && !ReadResolution(body, length, layout))
+                return false;
+            ended = std::memcmp(type, "IEND", 4) == 0;
+            // An unknown critical chunk stops Qt's reader; a suggested palette does not.
+            const bool critical = (type[0] & 0x20) == 0;
+            if (critical && !ended && std::memcmp(type, "PLTE", 4) != 0)
+                return false;
+        }
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    if (parts.empty())
+        return false;
+    if (parts.size() == 1)
+    {
+        layout.stream = parts[0].first;
+        layout.streamBytes = parts[0].second;
+        return true;
+    }
+    for (const auto& [part, length] : parts)
+        layout.joined.insert(layout.joined.end(), part, part + length);
+    layout.stream = layout.joined.data();
+    layout.streamBytes = layout.joined.size();
+    return true;
+}
+
+inline std::uint8_t Paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
+}
+
+// One row back through its filter; C bytes per pixel. False for an unknown filter.
+template <int C>
+bool Unfilter(int filter, const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* out,
+              std::size_t n)
+{
+    switch (filter)
+    {
+    case 0:
+        std::memcpy(out, in, n);
+        return true;
+    case 1:
+        std::memcpy(out, in, C);
+        for (std::size_t i = C; i < n; ++i)
+            out[i] = static_cast<std::uint8_t>(in[i] + out[i - C]);
+        return true;
+    case 2:
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = static_cast<std::uint8_t>(in[i] + above[i]);
+        return true;
+    case 3:
+        for (std::size_t i = 0; i < C; ++i)
+            out[i] = static_cast<std::uint8_t>(in[i] + (above[i] >> 1));
+        for (std::size_t i = C; i < n; ++i)
+            out[i] = static_cast<std::uint8_t>(in[i] + ((out[i - C] + above[i]) >> 1));
+        return true;
+    case 4:
+        for (std::size_t i = 0; i < C; ++i)
+            out[i] = static_cast<std::uint8_t>(in[i] + above[i]);
+        for (std::size_t i = C; i < n; ++i)
+            out[i] = static_cast<std::uint8_t>(in[i] + Paeth(out[i - C], above[i], above[i - C]));
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline std::uint32_t Argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+// A row of C-channel bytes as Qt's reader lays it out: grey as Grayscale8, the others
+// as 32-bit ARGB (opaque for RGB).
+template <int C> void Convert(const std::uint8_t* in, int width, std::uint8_t* out)
+{
+    if constexpr (C == 1)
+    {
+        std::memcpy(out, in, static_cast<std::size_t>(width));
+        return;
+    }
+    for (int x = 0; x < width; ++x, in += C)
+    {
+        std::uint32_t v;
+        if constexpr (C == 2)
+            v = Argb(in[1], in[0], in[0], in[0]);
+        else if constexpr (C == 3)
+            v = Argb(255, in[0], in[1], in[2]);
+        else
+            v = Argb(in[3], in[0], in[1], in[2]);
+        std::memcpy(out + 4 * static_cast<std::size_t>(x), &v, 4);
+    }
+}
+
+QImage::Format FormatFor(int channels)
+{
+    switch (channels)
+    {
+    case 1:
+        return QImage::Format_Grayscale8;
+    case 3:
+        return QImage::Format_RGB32;
+    default:
+        return QImage::Format_ARGB32;
+    }
+}
+
+void FreeBuffer(void* buffer)
+{
+    std::free(buffer);
+}
+
+// Rows are read from the inflated stream at the end of `buffer` and written to the
+// image at its start: a row written never reaches a row not yet read, because the
+// stream is placed so that it ends where the larger of the two ends.
+template <int C>
+bool DecodeRows(const Layout& layout, std::uint8_t* buffer, std::size_t streamOffset,
+                std::size_t stride)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * C;
+    std::vector<std::uint8_t> above(rowBytes, 0), row(rowBytes);
+    for (int y = 0; y < layout.height; ++y)
+    {
+        const std::uint8_t* in =
+            buffer + streamOffset + static_cast<std::size_t>(y) * (rowBytes + 1);
+        if (!Unfilter<C>(in[0], in + 1, above.data(), row.data(), rowBytes))
+            return false;
+        Convert<C>(row.data(), layout.width, buffer + static_cast<std::size_t>(y) * stride);
+        std::swap(row, above);
+    }
+    return true;
+}
+
+bool DecodeRowsFor(const Layout& layout, std::uint8_t* buffer, std::size_t streamOffset,
+                   std::size_t stride)
+{
+    switch (layout.channels)
+    {
+    case 1:
+        return DecodeRows<1>(layout, buffer, streamOffset, stride);
+    case 2:
+        return DecodeRows<2>(layout, buffer, streamOffset, stride);
+    case 3:
+        return DecodeRows<3>(layout, buffer, streamOffset, stride);
+    default:
+        return DecodeRows<4>(layout, buffer, streamOffset, stride);
+    }
+}
+
+bool Inflate(const Layout& layout, std::uint8_t* out, std::size_t bytes)
+{
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater)
+        return false;
+    const libdeflate_result result = libdeflate_zlib_decompress(
+        inflater, layout.stream, layout.streamBytes, out, bytes, nullptr);
+    libdeflate_free_decompressor(inflater);
+    return result == LIBDEFLATE_SUCCESS;
+}
+} // namespace
+
+QImage PngReader::Decode(const QByteArray& file)
+{
+    Layout layout;
+    if (!ReadLayout(reinterpret_cast<const std::uint8_t*>(file.constData()),
+                    static_cast<std::size_t>(file.size()), layout))
+        return {};
+    const QImage::Format format = FormatFor(layout.channels);
+    const std::size_t width = static_cast<std::size_t>(layout.width);
+    const std::size_t height = static_cast<std::size_t>(layout.height);
+    const std::size_t stride = layout.channels == 1 ? (width + 3) / 4 * 4 : width * 4;
+    const std::size_t streamRow = width * static_cast<std::size_t>(layout.channels) + 1;
+    // QImage holds at most INT_MAX bytes; larger files are Qt's to refuse.
+    if (stride > INT_MAX / height || streamRow > INT_MAX / height)
+        return {};
+    const std::size_t imageBytes = stride * height, streamBytes = streamRow * height;
+    const std::size_t total = std::max(imageBytes, streamBytes);
+    auto* buffer = static_cast<std::uint8_t*>(std::malloc(total));
+    if (!buffer)
+        return {};
+    const std::size_t streamOffset = total - streamBytes;
+    if (!Inflate(layout, buffer + streamOffset, streamBytes) ||
+        !DecodeRowsFor(layout, buffer, streamOffset, stride))
+    {
+        std::free(buffer);
+        return {};
+    }
+    QImage image(buffer, layout.width, layout.height, static_cast<int>(stride), format, FreeBuffer,
+                 buffer);
+    if (image.isNull())
+    {
+        std::free(buffer);
+        return {};
+    }
+    if (layout.dotsPerMeterX > 0)
+    {
+        image.setDotsPerMeterX(layout.dotsPerMeterX);
+        image.setDotsPerMeterY(layout.dotsPerMeterY);
+    }
+    return image;
+}
