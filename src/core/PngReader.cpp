@@ -81,6 +81,14 @@ bool ReadResolution(const std::uint8_t* body, std::uint32_t length, Layout& layo
     return true;
 }
 
+// Qt's reader stops at a chunk whose type is not four ASCII letters.
+bool IsChunkType(const std::uint8_t* type)
+{
+    return std::all_of(type, type + 4,
+                       [](std::uint8_t c)
+                       { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
 // Walks the chunks, checking every CRC; false for anything the fast path leaves to Qt.
 bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
 {
@@ -97,7 +105,7 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
             return false;
         const std::uint8_t* type = data + at + 4;
         const std::uint8_t* body = type + 4;
-        if (crc32(0, type, length + 4) != ReadUint32(body + length))
+        if (!IsChunkType(type) || crc32(0, type, length + 4) != ReadUint32(body + length))
             return false;
         const bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
         if (isHeader != !header)
