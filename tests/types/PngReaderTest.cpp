@@ -215,6 +215,10 @@ TEST(PngReaderIrregularTest, LeavesDamagedFilesToQt)
     QByteArray badCrc = good;
     badCrc[data + 20] = static_cast<char>(badCrc[data + 20] ^ 1);
     const QByteArray unknownCritical = Retyped(good, FirstChunk(good, "IEND"), "ZZZZ");
+    PngFile withResolution{"Rgba", 50, 40, PNG_COLOR_TYPE_RGBA};
+    withResolution.resolution = true;
+    const QByteArray resolved = Write(withResolution);
+    const QByteArray badType = Retyped(resolved, FirstChunk(resolved, "pHYs"), "pHY\x0b");
     const struct
     {
         const char* name;
@@ -226,6 +230,7 @@ TEST(PngReaderIrregularTest, LeavesDamagedFilesToQt)
         {"no end chunk", good.left(good.size() - 12)},
         {"bad CRC", badCrc},
         {"unknown critical chunk", unknownCritical},
+        {"chunk type not four letters", badType},
         {"not a PNG", QByteArray("GIF89a and some more bytes to read")},
     };
     for (const auto& c : cases)
