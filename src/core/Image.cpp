@@ -5,7 +5,6 @@
 #include "PngReader.h"
 #include "PngWriter.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -96,13 +95,6 @@ QImage NormalisedColourPlane(const QImage& decoded)
         return decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                  : QImage::Format_RGB32);
     }
-}
-
-// The fast decoder for the PNG files most tools write; null for the rest.
-QImage ReadCommonPng(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? PngReader::Decode(file.readAll()) : QImage();
 }
 
 QImage AlphaOf(const QImage& colour)
@@ -209,7 +201,7 @@ QImage Image::Decode(const std::string& path, std::string& error)
                 std::to_string(announced.height()) + " pixels)";
         return {};
     }
-    QImage decoded = reader.format() == "png" ? ReadCommonPng(file) : QImage();
+    QImage decoded = reader.format() == "png" ? PngReader::DecodeFile(file) : QImage();
     if (decoded.isNull())
         decoded = reader.read();
     if (decoded.isNull())

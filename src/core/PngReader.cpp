@@ -1,6 +1,9 @@
 #include "PngReader.h"
 
+#include <QFile>
+
 #include <libdeflate.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -27,10 +30,9 @@ struct Layout
     int channels = 0;
     int dotsPerMeterX = 0;
     int dotsPerMeterY = 0;
-    // The image data: one span when the file has a single IDAT chunk, else joined.
+    // The image data, its chunks moved together inside the file's bytes.
     const std::uint8_t* stream = nullptr;
     std::size_t streamBytes = 0;
-    std::vector<std::uint8_t> joined;
 };
 
 int ChannelsOf(std::uint8_t colourType)
@@ -65,7 +67,7 @@ bool ReadHeader(const std::uint8_t* body, std::uint32_t length, Layout& layout)
     return true;
 }
 
-// Qt takes the resolution only when both axes are given in metres.
+// Qt takes the resolution of each axis given in metres and not zero.
 bool ReadResolution(const std::uint8_t* body, std::uint32_t length, Layout& layout)
 {
     if (length != 9)
@@ -73,7 +75,7 @@ bool ReadResolution(const std::uint8_t* body, std::uint32_t length, Layout& layo
     const std::uint32_t x = ReadUint32(body), y = ReadUint32(body + 4);
     if (x > INT_MAX || y > INT_MAX)
         return false;
-    if (body[8] == 1 && x > 0 && y > 0)
+    if (body[8] == 1)
     {
         layout.dotsPerMeterX = static_cast<int>(x);
         layout.dotsPerMeterY = static_cast<int>(y);
@@ -90,12 +92,13 @@ bool IsChunkType(const std::uint8_t* type)
 }
 
 // Walks the chunks, checking every CRC; false for anything the fast path leaves to Qt.
-bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
+bool ReadLayout(std::uint8_t* data, std::size_t size, Layout& layout)
 {
     if (size < 8 || std::memcmp(data, Signature, 8) != 0)
         return false;
     bool header = false, ended = false, afterData = false;
-    std::vector<std::pair<const std::uint8_t*, std::size_t>> parts;
+    std::uint8_t* stream = nullptr;
+    std::size_t streamBytes = 0;
     for (std::size_t at = 8; !ended;)
     {
         if (size - at < 12)
@@ -104,7 +107,7 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
         if (length > size - at - 12)
             return false;
         const std::uint8_t* type = data + at + 4;
-        const std::uint8_t* body = type + 4;
+        std::uint8_t* body = data + at + 8;
         if (!IsChunkType(type) || crc32(0, type, length + 4) != ReadUint32(body + length))
             return false;
         const bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
@@ -120,11 +123,15 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
         {
             if (afterData)
                 return false; // image data must be contiguous
-            parts.emplace_back(body, length);
+            // Only chunks already checked lie between, so the data can move over them.
+            if (!stream)
+                stream = body;
+            std::memmove(stream + streamBytes, body, length);
+            streamBytes += length;
         }
         else
         {
-            afterData = !parts.empty();
+            afterData = stream != nullptr;
             if (std::memcmp(type, "tRNS", 4) == 0)
                 return false; // Qt turns it into alpha
             if (std::memcmp(type, "pHYs", 4) == 0 && !ReadResolution(body, length, layout))
@@ -137,19 +144,9 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
         }
         at += 12 + static_cast<std::size_t>(length);
     }
-    if (parts.empty())
-        return false;
-    if (parts.size() == 1)
-    {
-        layout.stream = parts[0].first;
-        layout.streamBytes = parts[0].second;
-        return true;
-    }
-    for (const auto& [part, length] : parts)
-        layout.joined.insert(layout.joined.end(), part, part + length);
-    layout.stream = layout.joined.data();
-    layout.streamBytes = layout.joined.size();
-    return true;
+    layout.stream = stream;
+    layout.streamBytes = streamBytes;
+    return stream != nullptr;
 }
 
 inline std::uint8_t Paeth(int a, int b, int c)
@@ -277,6 +274,28 @@ bool DecodeRowsFor(const Layout& layout, std::uint8_t* buffer, std::size_t strea
     }
 }
 
+// A file's bytes in pages of their own, given back the moment the image is decoded: a
+// heap block that size would stay with the decoding thread's arena and add to the peak.
+struct FilePages
+{
+    explicit FilePages(std::size_t size) : size(size)
+    {
+        void* pages =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        data = pages == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(pages);
+    }
+    ~FilePages()
+    {
+        if (data)
+            munmap(data, size);
+    }
+    FilePages(const FilePages&) = delete;
+    FilePages& operator=(const FilePages&) = delete;
+
+    std::size_t size;
+    std::uint8_t* data;
+};
+
 bool Inflate(const Layout& layout, std::uint8_t* out, std::size_t bytes)
 {
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
@@ -289,11 +308,30 @@ bool Inflate(const Layout& layout, std::uint8_t* out, std::size_t bytes)
 }
 } // namespace
 
-QImage PngReader::Decode(const QByteArray& file)
+QImage PngReader::Decode(QByteArray file)
+{
+    return DecodeInPlace(reinterpret_cast<std::uint8_t*>(file.data()),
+                         static_cast<std::size_t>(file.size()));
+}
+
+QImage PngReader::DecodeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    if (size <= 0 || size > MaxFileBytes)
+        return {};
+    const FilePages bytes(static_cast<std::size_t>(size));
+    if (!bytes.data || file.read(reinterpret_cast<char*>(bytes.data), size) != size)
+        return {};
+    return DecodeInPlace(bytes.data, static_cast<std::size_t>(size));
+}
+
+QImage PngReader::DecodeInPlace(std::uint8_t* file, std::size_t size)
 {
     Layout layout;
-    if (!ReadLayout(reinterpret_cast<const std::uint8_t*>(file.constData()),
-                    static_cast<std::size_t>(file.size()), layout))
+    if (!ReadLayout(file, size, layout))
         return {};
     const QImage::Format format = FormatFor(layout.channels);
     const std::size_t width = static_cast<std::size_t>(layout.width);
@@ -323,9 +361,8 @@ QImage PngReader::Decode(const QByteArray& file)
         return {};
     }
     if (layout.dotsPerMeterX > 0)
-    {
         image.setDotsPerMeterX(layout.dotsPerMeterX);
+    if (layout.dotsPerMeterY > 0)
         image.setDotsPerMeterY(layout.dotsPerMeterY);
-    }
     return image;
 }

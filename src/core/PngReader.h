@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
 
 // Decodes the PNG files painting programs usually write (8-bit grey, grey and alpha,
 // RGB or RGBA, not interlaced, no transparency chunk) several times faster than Qt's
@@ -13,5 +17,14 @@
 class PngReader
 {
 public:
-    static QImage Decode(const QByteArray& file);
+    static QImage Decode(QByteArray file);
+    // The same for a file on disk, read whole; null when it cannot be read.
+    static QImage DecodeFile(const QString& path);
+
+    // Files above this are left to Qt, which reads them in pieces.
+    static constexpr std::int64_t MaxFileBytes = 1LL << 30;
+
+private:
+    // Works inside the file's bytes: the image data of several chunks is moved together.
+    static QImage DecodeInPlace(std::uint8_t* file, std::size_t size);
 };

@@ -33,6 +33,8 @@ struct PngFile
     std::size_t chunkBytes = 8192;
     // Whether the fast path takes the file, or leaves it to Qt.
     bool fast = true;
+    // Dots per metre across; Qt keeps an axis given as zero at its default.
+    png_uint_32 resolutionX = 2835;
 };
 
 void PrintTo(const PngFile& f, std::ostream* os)
@@ -108,7 +110,7 @@ QByteArray Write(const PngFile& f)
     if (f.gamma)
         png_set_gAMA(png, info, 1 / 2.2);
     if (f.resolution)
-        png_set_pHYs(png, info, 2835, 5669, PNG_RESOLUTION_METER);
+        png_set_pHYs(png, info, f.resolutionX, 5669, PNG_RESOLUTION_METER);
     png_write_info(png, info);
     const int samples = SamplesOf(f.colourType), bytes = f.bitDepth / 8;
     std::vector<png_byte> row(static_cast<std::size_t>(f.width * samples * bytes));
@@ -186,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                             false, false, false, 64},
                     PngFile{"GammaAndResolution", 30, 20, PNG_COLOR_TYPE_RGBA, 8, PNG_ALL_FILTERS,
                             false, false, true, true},
+                    PngFile{"ResolutionOfOneAxis", 30, 20, PNG_COLOR_TYPE_RGB, 8, PNG_ALL_FILTERS,
+                            false, false, false, true, 8192, true, 0},
                     PngFile{"Interlaced", 30, 20, PNG_COLOR_TYPE_RGBA, 8, PNG_ALL_FILTERS, true,
                             false, false, false, 8192, false},
                     PngFile{"KeyedTransparency", 30, 20, PNG_COLOR_TYPE_RGB, 8, PNG_ALL_FILTERS,
@@ -268,17 +272,20 @@ TEST(PngReaderIrregularTest, LeavesAnUnknownFilterToQt)
     EXPECT_TRUE(PngReader::Decode(bad).isNull());
 }
 
-// The loader takes the fast path for a set's files: the planes are what Qt's decoding
-// of the same file gives.
+// The loader takes the fast path for a set's files, whose image data is split over
+// many chunks: the planes are what Qt's decoding of the same file gives.
 TEST(PngReaderImageTest, LoadedPlanesMatchQtsDecoding)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Sprite_Left.png");
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    const QByteArray file = Write({"Rgba", 90, 70, PNG_COLOR_TYPE_RGBA});
+    PngFile chunked{"Rgba", 90, 70, PNG_COLOR_TYPE_RGBA};
+    chunked.chunkBytes = 256;
+    const QByteArray file = Write(chunked);
     out.write(file);
     out.close();
+    ExpectSameAsQt(file, PngReader::DecodeFile(path));
     const Image loaded(path.toStdString());
     const Image byQt(QImage::fromData(file, "PNG"), "");
     ASSERT_FALSE(loaded.IsEmpty());
