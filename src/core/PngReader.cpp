@@ -274,26 +274,40 @@ bool DecodeRowsFor(const Layout& layout, std::uint8_t* buffer, std::size_t strea
     }
 }
 
-// A file's bytes in pages of their own, given back the moment the image is decoded: a
-// heap block that size would stay with the decoding thread's arena and add to the peak.
-struct FilePages
+// A large file's bytes get pages of their own, given back the moment the image is
+// decoded: a heap block that size would stay with the decoding thread's arena and add
+// to the peak. Small files stay on the heap, where a map and unmap each would cost more.
+class FileBytes
 {
-    explicit FilePages(std::size_t size) : size(size)
+public:
+    explicit FileBytes(std::size_t size) : size(size)
     {
+        if (size < OwnPagesFrom)
+        {
+            heap.resize(size);
+            data = heap.data();
+            return;
+        }
         void* pages =
             mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        data = pages == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(pages);
+        mapped = pages != MAP_FAILED;
+        data = mapped ? static_cast<std::uint8_t*>(pages) : nullptr;
     }
-    ~FilePages()
+    ~FileBytes()
     {
-        if (data)
+        if (mapped)
             munmap(data, size);
     }
-    FilePages(const FilePages&) = delete;
-    FilePages& operator=(const FilePages&) = delete;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
 
+    std::uint8_t* data = nullptr;
+
+private:
+    static constexpr std::size_t OwnPagesFrom = 1 << 20;
     std::size_t size;
-    std::uint8_t* data;
+    std::vector<std::uint8_t> heap;
+    bool mapped = false;
 };
 
 bool Inflate(const Layout& layout, std::uint8_t* out, std::size_t bytes)
@@ -322,7 +336,7 @@ QImage PngReader::DecodeFile(const QString& path)
     const qint64 size = file.size();
     if (size <= 0 || size > MaxFileBytes)
         return {};
-    const FilePages bytes(static_cast<std::size_t>(size));
+    const FileBytes bytes(static_cast<std::size_t>(size));
     if (!bytes.data || file.read(reinterpret_cast<char*>(bytes.data), size) != size)
         return {};
     return DecodeInPlace(bytes.data, static_cast<std::size_t>(size));

@@ -3,6 +3,7 @@
 #include "ProcessorFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -296,5 +297,20 @@ TEST(PngReaderImageTest, LoadedPlanesMatchQtsDecoding)
             ASSERT_TRUE(a == b) << x << "," << y << ": " << a.GetAsString() << " against "
                                 << b.GetAsString();
         }
+}
+// Files of a megabyte or more are read into pages of their own rather than the heap.
+TEST(PngReaderImageTest, LargeFileFromDiskMatchesQt)
+{
+    QImage noise(600, 600, QImage::Format_ARGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, PixelHash(x, y));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Noise_Left.png");
+    ASSERT_TRUE(noise.save(path, "PNG"));
+    ASSERT_GE(QFileInfo(path).size(), 1 << 20);
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ExpectSameAsQt(in.readAll(), PngReader::DecodeFile(path));
 }
 } // namespace
