@@ -137,9 +137,11 @@ bool ReadLayout(std::uint8_t* data, std::size_t size, Layout& layout)
             if (std::memcmp(type, "pHYs", 4) == 0 && !ReadResolution(body, length, layout))
                 return false;
             ended = std::memcmp(type, "IEND", 4) == 0;
-            // An unknown critical chunk stops Qt's reader; a suggested palette does not.
+            // Any other critical chunk is Qt's to judge: an unknown one stops its reader,
+            // and a suggested palette has rules of place and count (a second one stops
+            // it too). Painting programs seldom write one beside RGB.
             const bool critical = (type[0] & 0x20) == 0;
-            if (critical && !ended && std::memcmp(type, "PLTE", 4) != 0)
+            if (critical && !ended)
                 return false;
         }
         at += 12 + static_cast<std::size_t>(length);

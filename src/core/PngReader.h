@@ -8,8 +8,8 @@
 #include <cstdint>
 
 // Decodes the PNG files painting programs usually write (8-bit grey, grey and alpha,
-// RGB or RGBA, not interlaced, no transparency chunk) several times faster than Qt's
-// reader: the stream is inflated in one call, and each row is unfiltered and
+// RGB or RGBA, not interlaced, no transparency or palette chunk) several times faster
+// than Qt's reader: the stream is inflated in one call, and each row is unfiltered and
 // converted as it comes, inside the buffer it was inflated into, so no second copy of
 // the image is made. The result has the format and pixels Qt's reader gives the same
 // file. Anything else, or anything irregular, gives a null image: the caller then

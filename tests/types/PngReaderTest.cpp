@@ -36,6 +36,8 @@ struct PngFile
     bool fast = true;
     // Dots per metre across; Qt keeps an axis given as zero at its default.
     png_uint_32 resolutionX = 2835;
+    // A palette beside RGB data, which readers may use to quantise.
+    bool suggestedPalette = false;
 };
 
 void PrintTo(const PngFile& f, std::ostream* os)
@@ -97,7 +99,7 @@ QByteArray Write(const PngFile& f)
             static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7)};
         alphas[static_cast<std::size_t>(i)] = static_cast<png_byte>(i * 3);
     }
-    if (f.colourType == PNG_COLOR_TYPE_PALETTE)
+    if (f.colourType == PNG_COLOR_TYPE_PALETTE || f.suggestedPalette)
         png_set_PLTE(png, info, palette.data(), 256);
     if (f.transparency)
     {
@@ -191,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                             false, false, true, true},
                     PngFile{"ResolutionOfOneAxis", 30, 20, PNG_COLOR_TYPE_RGB, 8, PNG_ALL_FILTERS,
                             false, false, false, true, 8192, true, 0},
+                    PngFile{"SuggestedPalette", 30, 20, PNG_COLOR_TYPE_RGB, 8, PNG_ALL_FILTERS,
+                            false, false, false, false, 8192, false, 2835, true},
                     PngFile{"Interlaced", 30, 20, PNG_COLOR_TYPE_RGBA, 8, PNG_ALL_FILTERS, true,
                             false, false, false, 8192, false},
                     PngFile{"KeyedTransparency", 30, 20, PNG_COLOR_TYPE_RGB, 8, PNG_ALL_FILTERS,
