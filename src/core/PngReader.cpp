@@ -1,5 +1,7 @@
 #include "PngReader.h"
 
+#include "PngPaeth.h"
+
 #include <QFile>
 
 #include <libdeflate.h>
@@ -151,13 +153,6 @@ bool ReadLayout(std::uint8_t* data, std::size_t size, Layout& layout)
     return stream != nullptr;
 }
 
-inline std::uint8_t Paeth(int a, int b, int c)
-{
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
-}
-
 // One row back through its filter; C bytes per pixel. False for an unknown filter.
 template <int C>
 bool Unfilter(int filter, const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* out,
@@ -187,7 +182,8 @@ bool Unfilter(int filter, const std::uint8_t* in, const std::uint8_t* above, std
         for (std::size_t i = 0; i < C; ++i)
             out[i] = static_cast<std::uint8_t>(in[i] + above[i]);
         for (std::size_t i = C; i < n; ++i)
-            out[i] = static_cast<std::uint8_t>(in[i] + Paeth(out[i - C], above[i], above[i - C]));
+            out[i] =
+                static_cast<std::uint8_t>(in[i] + PngPaeth(out[i - C], above[i], above[i - C]));
         return true;
     default:
         return false;

@@ -1,6 +1,7 @@
 #include "PngWriter.h"
 
 #include "ParallelWork.h"
+#include "PngPaeth.h"
 
 #include <zlib.h>
 
@@ -15,13 +16,6 @@ constexpr int BytesPerPixel = 4;
 constexpr int Window = 32 * 1024;
 constexpr int IdatChunkBytes = 1 << 20;
 
-inline int Paeth(int a, int b, int c)
-{
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
-}
-
 template <int Filter> inline int Predict(int a, int b, int c)
 {
     switch (Filter)
@@ -33,7 +27,7 @@ template <int Filter> inline int Predict(int a, int b, int c)
     case 3:
         return (a + b) >> 1;
     case 4:
-        return Paeth(a, b, c);
+        return PngPaeth(a, b, c);
     default:
         return 0;
     }
