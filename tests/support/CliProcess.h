@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -29,17 +34,53 @@ struct CliCall
     std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
+// The built tool and its resources copied where any user can reach them: the build
+// tree may sit in a folder only its owner can enter (a checkout under mktemp -d), and
+// nobody must still find the blank textures beside the tool.
+class ReachableTool
+{
+public:
+    ReachableTool()
+    {
+        const QDir built = QFileInfo(VANTOR_CLI_PATH).absoluteDir();
+        const QString resources = built.absoluteFilePath("../Resources");
+        QDir(dir.path()).mkpath("bin");
+        QFile::copy(VANTOR_CLI_PATH, Program());
+        QDirIterator files(resources, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+        {
+            const QString from = files.next();
+            const QString to = dir.filePath("Resources/" + QDir(resources).relativeFilePath(from));
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            QFile::copy(from, to);
+        }
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QDirIterator folders(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (folders.hasNext())
+            QFile::setPermissions(folders.next(), open);
+        QFile::setPermissions(dir.path(), open);
+    }
+    QString Program() const { return dir.filePath("bin/VantorCLI"); }
+
+private:
+    QTemporaryDir dir;
+};
+
 // Runs the built batch tool and waits for it.
 inline CliResult RunCli(const CliCall& call)
 {
     QProcess process;
     QStringList list;
     QString program = VANTOR_CLI_PATH;
+    std::unique_ptr<ReachableTool> copy;
     if (call.unprivileged && geteuid() == 0)
     {
+        copy = std::make_unique<ReachableTool>();
         list << "--reuid=65534"
              << "--regid=65534"
-             << "--clear-groups" << program;
+             << "--clear-groups" << copy->Program();
         program = "setpriv";
     }
     for (const auto& a : call.args)
