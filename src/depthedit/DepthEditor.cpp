@@ -179,6 +179,7 @@ void DepthEditor::Brush(const CursorPixel& at, DepthEditorSelect& command)
         frontier.swap(nextFrontier);
     }
 
+    const float* level = EditableDepth();
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)
         {
@@ -196,7 +197,7 @@ void DepthEditor::Brush(const CursorPixel& at, DepthEditorSelect& command)
             else
                 continue;
             const float old = selection[Index(x, y)];
-            command.SelectPixel(x, y, v, DepthAt(x, y));
+            command.SelectPixel(x, y, v, level ? level[Index(x, y)] : 0.0f);
             if (selection[Index(x, y)] != old)
                 PaintSelectionPixel(x, y);
         }

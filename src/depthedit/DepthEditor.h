@@ -157,5 +157,4 @@ private:
     std::vector<int> queued;
     std::vector<int> frontier;
     std::vector<int> nextFrontier;
-    int wave = 0;
 };

@@ -4,7 +4,6 @@
 #include "TouchedBox.h"
 
 DepthEditorClearSelection::DepthEditorClearSelection(int width, int height, const float* selection)
-    : width(width), height(height)
 {
     TouchedBox box;
     for (int y = 0; y < height; ++y)

@@ -16,8 +16,6 @@ public:
     std::size_t ByteSize() const override;
 
 private:
-    int width;
-    int height;
     int x0 = 0;
     int y0 = 0;
     int blockWidth = 0;
