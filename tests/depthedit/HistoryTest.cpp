@@ -368,3 +368,19 @@ TEST(HistoryTest, ARandomSequenceUndoneGivesBackTheInitialBytes)
             EXPECT_EQ(shown.g, f.editor->GetEdges().Lower(x, y) ? 1 : 0);
         }
 }
+
+TEST(HistoryTest, AStrokeThatChangesNothingIsAnEmptyStep)
+{
+    EditorFixture f(12, 12);
+    std::vector<float> all(144, 0.8f);
+    f.editor->CopySelectionBlock(0, 0, 12, 12, all.data());
+    const auto before = f.StateBytes();
+    f.editor->SetPaintIntensity(0.5f);
+    f.Click(6.5f, 6.5f);
+    EXPECT_EQ(f.editor->HistoryCount(), 1);
+    EXPECT_FALSE(f.editor->HasDepthBeenEdited());
+    EXPECT_TRUE(f.editor->Undo());
+    EXPECT_EQ(f.StateBytes(), before);
+    EXPECT_TRUE(f.editor->Redo());
+    EXPECT_EQ(f.StateBytes(), before);
+}
