@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include "CliSource.h"
+#include "DependencyFile.h"
 #include "ImageSet.h"
 #include "ParallelWork.h"
 #include "SetBatch.h"
@@ -100,6 +101,8 @@ CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
 
 int CliRunner::Run(const CliOptions& options)
 {
+    DependencyFile record;
+    dependencies = options.depfile.empty() ? nullptr : &record;
     std::unordered_set<std::string> done;
     const SuffixSet suffixes;
     std::vector<SetBatch::Entry> entries;
@@ -118,12 +121,44 @@ int CliRunner::Run(const CliOptions& options)
             CliRunner one(resourcePath, setErrors);
             one.bufferLimit = bufferLimit;
             one.console = &out;
+            one.dependencies = dependencies;
             return one.ProcessSet(source, options);
         };
         entries.push_back(std::move(entry));
     }
     SetBatch batch(console ? *console : std::cout, errors, omp_get_max_threads());
-    return batch.Run(entries) ? 0 : 1;
+    const bool all = batch.Run(entries);
+    dependencies = nullptr;
+    if (!options.depfile.empty() && !WriteDependencies(record, options.depfile))
+        return 1;
+    return all ? 0 : 1;
+}
+
+bool CliRunner::WriteDependencies(const DependencyFile& record, const std::string& path) const
+{
+    std::string error;
+    if (record.Write(path, error))
+        return true;
+    errors << "VantorCLI: cannot write the dependency file " << path << ": " << error << std::endl;
+    return false;
+}
+
+// Every member present is loaded, so each one is something the maps were made from.
+void CliRunner::RecordInputs(const CliSource& source) const
+{
+    if (!dependencies)
+        return;
+    dependencies->AddInput(source.Path());
+    const SuffixSet suffixes;
+    const ImageSet set(source.Path(), suffixes, false);
+    if (!set.valid)
+        return;
+    for (int i = 0; i < ImageTypeCount; ++i)
+    {
+        const std::string member = set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes);
+        if (QFileInfo(QString::fromStdString(member)).isFile())
+            dependencies->AddInput(member);
+    }
 }
 
 void CliRunner::Tell(const std::string& source, const std::string& message) const
@@ -170,8 +205,13 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
         Tell(given, message);
         loadRefused = true;
     };
+    RecordInputs(source);
     core.imageWritten = [this, &given](const std::string& path)
-    { Progress(given, "wrote " + path); };
+    {
+        if (dependencies)
+            dependencies->AddOutput(path);
+        Progress(given, "wrote " + path);
+    };
     if (!core.LoadMultipleImageSets({source.Path()}) || loadRefused)
         return false;
     // A named member that is missing or unreadable is a mistake, not an empty slot.

@@ -9,6 +9,7 @@
 #include <string>
 
 class CliSource;
+class DependencyFile;
 class VantorCore;
 
 // Runs the generators for every requested set through its own core, exactly as the
@@ -40,9 +41,12 @@ private:
                      const std::string& source) const;
     void Tell(const std::string& source, const std::string& message) const;
     void Progress(const std::string& source, const std::string& stage) const;
+    void RecordInputs(const CliSource& source) const;
+    bool WriteDependencies(const DependencyFile& record, const std::string& path) const;
 
     std::string resourcePath;
     std::ostream& errors;
     std::int64_t bufferLimit = 0;
     std::ostream* console = nullptr;
+    DependencyFile* dependencies = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "CliParser.h"
 #include "CliRunner.h"
 #include "HeapPolicy.h"
+#include "PathFunctions.h"
+#include "VantorVersion.h"
 #include "WorkerPolicy.h"
 
 #include <QCoreApplication>
@@ -26,8 +28,13 @@ int main(int argc, char** argv)
         std::cout << CliParser::Usage();
         return 0;
     }
+    if (options.version)
+    {
+        std::cout << "VantorCLI " VANTOR_VERSION << std::endl;
+        return 0;
+    }
     const std::string resources =
-        QCoreApplication::applicationDirPath().toStdString() + "/../Resources/";
+        ResourceFolderBeside(QCoreApplication::applicationDirPath().toStdString());
     CliRunner runner(resources, std::cerr);
     return runner.Run(options);
 }

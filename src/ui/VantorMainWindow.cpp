@@ -8,6 +8,7 @@
 #include "LiveMaps.h"
 #include "LogWindow.h"
 #include "MemberFileWatcher.h"
+#include "PathFunctions.h"
 #include "QtVN.h"
 #include "VantorCore.h"
 #include "WindowCallbacks.h"
@@ -95,7 +96,8 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
                                    WindowPrompts windowPrompts)
     : QMainWindow(parent), ui(new Ui::VantorMainWindow), prompts(std::move(windowPrompts))
 {
-    const QString resourceFolder = QCoreApplication::applicationDirPath() + "/../Resources/";
+    const QString resourceFolder = QString::fromStdString(
+        ResourceFolderBeside(QCoreApplication::applicationDirPath().toStdString()));
     std::cout << resourceFolder.toStdString() << std::endl;
 
     core = new VantorCore(resourceFolder.toStdString());
