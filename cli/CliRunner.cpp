@@ -55,6 +55,8 @@ void Refuse(std::map<ImageType, std::string>& refused, std::initializer_list<Ima
 
 // While a map is saved beside others, what its save says is held here and told in order.
 thread_local std::ostream* heldLines = nullptr;
+// The files the save on this thread wrote.
+thread_local std::vector<std::string>* writtenPaths = nullptr;
 
 // The largest member of the set, in pixels, from the files' headers.
 std::int64_t LargestMember(const ImageSet& set, const SuffixSet& suffixes)
@@ -115,13 +117,15 @@ int CliRunner::Run(const CliOptions& options)
             continue;
         SetBatch::Entry entry;
         entry.small = !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
-        entry.job = [this, source, &options](std::ostream& out, std::ostream& setErrors)
+        const std::size_t index = entries.size();
+        entry.job = [this, source, index, &options](std::ostream& out, std::ostream& setErrors)
         {
             // A runner of its own, so a set beside others says everything to its streams.
             CliRunner one(resourcePath, setErrors);
             one.bufferLimit = bufferLimit;
             one.console = &out;
             one.dependencies = dependencies;
+            one.setIndex = index;
             return one.ProcessSet(source, options);
         };
         entries.push_back(std::move(entry));
@@ -208,8 +212,8 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
     RecordInputs(source);
     core.imageWritten = [this, &given](const std::string& path)
     {
-        if (dependencies)
-            dependencies->AddOutput(path);
+        if (writtenPaths)
+            writtenPaths->push_back(path);
         Progress(given, "wrote " + path);
     };
     if (!core.LoadMultipleImageSets({source.Path()}) || loadRefused)
@@ -343,12 +347,14 @@ bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const R
 {
     const std::vector<ImageType> maps = RequestedMaps(options);
     std::vector<std::ostringstream> lines(maps.size());
+    std::vector<std::vector<std::string>> paths(maps.size());
     std::vector<char> written(maps.size(), 0);
     // A save that throws (out of memory) is rethrown here, once every save has ended.
     std::vector<std::exception_ptr> failures(maps.size());
     auto save = [&](std::size_t k)
     {
         heldLines = &lines[k];
+        writtenPaths = &paths[k];
         const ImageType type = maps[k];
         try
         {
@@ -363,6 +369,7 @@ bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const R
             failures[k] = std::current_exception();
         }
         heldLines = nullptr;
+        writtenPaths = nullptr;
     };
     // Large maps are encoded side by side; small ones are not worth the threads.
     const ImageProcessor* processor = core.GetCurrentProcessor();
@@ -392,6 +399,9 @@ bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const R
     {
         errors << lines[k].str();
         errors.flush();
+        for (const std::string& path : paths[k])
+            if (dependencies)
+                dependencies->AddOutput(setIndex, path);
         if (failures[k])
             std::rethrow_exception(failures[k]);
         ok = written[k] && ok;

@@ -49,4 +49,5 @@ private:
     std::int64_t bufferLimit = 0;
     std::ostream* console = nullptr;
     DependencyFile* dependencies = nullptr;
+    std::size_t setIndex = 0;
 };

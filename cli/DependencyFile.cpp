@@ -3,16 +3,18 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
+
 void DependencyFile::AddInput(const std::string& path)
 {
     const std::lock_guard<std::mutex> lock(mutex);
     inputs.insert(path);
 }
 
-void DependencyFile::AddOutput(const std::string& path)
+void DependencyFile::AddOutput(std::size_t set, const std::string& path)
 {
     const std::lock_guard<std::mutex> lock(mutex);
-    outputs.insert(path);
+    outputs.emplace_back(set, path);
 }
 
 std::string DependencyFile::Escaped(const std::string& path)
@@ -32,12 +34,17 @@ std::string DependencyFile::Escaped(const std::string& path)
 std::string DependencyFile::Text() const
 {
     const std::lock_guard<std::mutex> lock(mutex);
+    auto ordered = outputs;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::set<std::string> written;
     std::string text;
-    for (const std::string& output : outputs)
-        text += (text.empty() ? "" : " \\\n ") + Escaped(output);
+    for (const auto& output : ordered)
+        if (written.insert(output.second).second)
+            text += (text.empty() ? "" : " \\\n ") + Escaped(output.second);
     text += ":";
     for (const std::string& input : inputs)
-        if (outputs.count(input) == 0)
+        if (written.count(input) == 0)
             text += " \\\n " + Escaped(input);
     return text + "\n";
 }
