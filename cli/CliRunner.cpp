@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 
+#include "BatchProgress.h"
 #include "CliSource.h"
 #include "DependencyFile.h"
 #include "ImageSet.h"
@@ -116,6 +117,7 @@ int CliRunner::Run(const CliOptions& options)
         if (set.valid && !done.insert(set.basePath).second)
             continue;
         SetBatch::Entry entry;
+        entry.name = given;
         entry.small = !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
         const std::size_t index = entries.size();
         entry.job = [this, source, index, &options](std::ostream& out, std::ostream& setErrors)
@@ -131,7 +133,12 @@ int CliRunner::Run(const CliOptions& options)
         entries.push_back(std::move(entry));
     }
     SetBatch batch(console ? *console : std::cout, errors, omp_get_max_threads());
+    if (progress)
+        batch.SetReport([this](std::size_t done, std::size_t total, const std::string& atWork)
+                        { progress->Report(done, total, atWork); });
     const bool all = batch.Run(entries);
+    if (progress)
+        progress->Finish();
     dependencies = nullptr;
     if (!options.depfile.empty() && !WriteDependencies(record, options.depfile))
         return 1;

@@ -9,6 +9,7 @@
 #include <string>
 
 class CliSource;
+class BatchProgress;
 class DependencyFile;
 class VantorCore;
 
@@ -26,6 +27,8 @@ public:
     void SetBufferLimit(std::int64_t bytes) { bufferLimit = bytes; }
     // Where the generators' log lines go (standard output unless set).
     void SetConsole(std::ostream* stream) { console = stream; }
+    // Where the sets done are shown as the run goes (nowhere unless set).
+    void SetProgress(BatchProgress* line) { progress = line; }
 
 private:
     // Why a requested map was not made; maps without an entry are ready to write.
@@ -49,5 +52,6 @@ private:
     std::int64_t bufferLimit = 0;
     std::ostream* console = nullptr;
     DependencyFile* dependencies = nullptr;
+    BatchProgress* progress = nullptr;
     std::size_t setIndex = 0;
 };

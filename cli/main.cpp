@@ -1,3 +1,4 @@
+#include "BatchProgress.h"
 #include "CliParser.h"
 #include "CliRunner.h"
 #include "HeapPolicy.h"
@@ -8,6 +9,10 @@
 #include <QCoreApplication>
 
 #include <iostream>
+#include <memory>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -35,6 +40,19 @@ int main(int argc, char** argv)
     }
     const std::string resources =
         ResourceFolderBeside(QCoreApplication::applicationDirPath().toStdString());
-    CliRunner runner(resources, std::cerr);
+    // The progress line is for a person watching; a log or a pipe gets nothing extra.
+    std::unique_ptr<BatchProgress> progress;
+    if (isatty(STDERR_FILENO))
+    {
+        winsize size{};
+        const int width = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+        progress = std::make_unique<BatchProgress>(std::cout, std::cerr, width);
+    }
+    CliRunner runner(resources, progress ? progress->Errors() : std::cerr);
+    if (progress)
+    {
+        runner.SetConsole(&progress->Out());
+        runner.SetProgress(progress.get());
+    }
     return runner.Run(options);
 }
