@@ -58,20 +58,10 @@ std::string BatchProgress::Text(std::size_t done, std::size_t total, long elapse
 
 void BatchProgress::Report(std::size_t done, std::size_t total, const std::string& atWork)
 {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
-            .count();
     const std::lock_guard<std::mutex> lock(mutex);
-    if (finished)
+    if (finished || (shown && done == state.done && total == state.total && atWork == state.atWork))
         return;
-    // A line longer than the terminal would wrap, and the carriage return would then
-    // erase only its last row.
-    std::string text = Text(done, total, static_cast<long>(elapsed), atWork);
-    if (width > 0 && text.size() > width)
-        text.resize(width);
-    if (shown && text == line)
-        return;
-    line = text;
+    state = {done, total, atWork};
     EraseLocked();
     DrawLocked();
 }
@@ -106,8 +96,17 @@ void BatchProgress::EraseLocked()
 
 void BatchProgress::DrawLocked()
 {
-    if (shown || finished || line.empty())
+    if (shown || finished || state.total == 0)
         return;
+    // Drawn afresh each time, so the time keeps up while a long set prints its stages.
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    std::string line = Text(state.done, state.total, static_cast<long>(elapsed), state.atWork);
+    // A line longer than the terminal would wrap, and the carriage return would then
+    // erase only its last row.
+    if (width > 0 && line.size() > width)
+        line.resize(width);
     terminal.rdbuf()->sputn(line.data(), static_cast<std::streamsize>(line.size()));
     terminal.rdbuf()->pubsync();
     shown = true;

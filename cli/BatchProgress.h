@@ -44,7 +44,12 @@ private:
     std::size_t width;
     std::chrono::steady_clock::time_point start;
     std::mutex mutex;
-    std::string line;
+    struct State
+    {
+        std::size_t done = 0;
+        std::size_t total = 0;
+        std::string atWork;
+    } state;
     bool shown = false;
     bool finished = false;
     std::unique_ptr<Guard> outGuard;

@@ -3,7 +3,7 @@
 # binaries and the installed tree under /usr.
 #   deb_package_test.sh <build dir> <version>
 set -euo pipefail
-build=$1 version=$2
+build=$(realpath "$1") version=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   if ! command -v $tool >/dev/null 2>&1; then

@@ -3,7 +3,7 @@
 # another folder: they must find their resources beside themselves, wherever that is.
 #   install_tree_test.sh <build dir> <source dir> <version>
 set -euo pipefail
-build=$1 source=$2 version=$3
+build=$(realpath "$1") source=$(realpath "$2") version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -3,7 +3,7 @@
 # and after one profile changes only that set's maps are made again.
 #   maps_project_test.sh <build dir> <source dir>
 set -euo pipefail
-build=$1 source=$2
+build=$(realpath "$1") source=$(realpath "$2")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 if ! command -v ninja >/dev/null 2>&1; then
   echo "skipped: ninja not installed (ninja-build)"

@@ -3,7 +3,7 @@
 # a terminal; standard output is the same either way.
 #   progress_line_test.sh <VantorCLI> <source dir>
 set -euo pipefail
-cli=$1 source=$2
+cli=$(realpath "$1") source=$(realpath "$2")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 if ! command -v script >/dev/null 2>&1; then
   echo "skipped: script (util-linux) not installed"

@@ -3,7 +3,7 @@
 # that runs alone with every map, and for small sets that run side by side.
 #   thread_maps_test.sh <VantorCLI> <source dir>
 set -euo pipefail
-cli=$1 source=$2
+cli=$(realpath "$1") source=$(realpath "$2")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
