@@ -10,6 +10,9 @@ struct CliOptions
 {
     std::vector<std::string> sources;
     bool help = false;
+    bool version = false;
+    // Where a Make-syntax list of the maps written and the files read goes (none if empty).
+    std::string depfile;
 
     // Normals
     std::optional<float> normalRotationAmount;

@@ -49,8 +49,7 @@ bool CliParser::ParseAnisotropyType(const std::string& text, int& format)
     return true;
 }
 
-bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
-                      std::string& error)
+bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options, std::string& error)
 {
     const std::map<std::string, bool*> switches = {
         {"-nFlatFix", &options.flatFix},
@@ -90,12 +89,17 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             options.help = true;
             return true;
         }
+        if (flag == "--version")
+        {
+            options.version = true;
+            return true;
+        }
         if (auto s = switches.find(flag); s != switches.end())
         {
             *s->second = true;
             continue;
         }
-        const bool takesValue = flag == "-source" || flag == "-anisoType" ||
+        const bool takesValue = flag == "-source" || flag == "-anisoType" || flag == "-depfile" ||
                                 floats.count(flag) > 0 || ints.count(flag) > 0;
         if (!takesValue)
         {
@@ -111,6 +115,10 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         if (flag == "-source")
         {
             options.sources.push_back(value);
+        }
+        else if (flag == "-depfile")
+        {
+            options.depfile = value;
         }
         else if (flag == "-anisoType")
         {
@@ -199,6 +207,12 @@ std::string CliParser::Usage()
            "AO needs depth and depth needs normals: what a requested map needs is generated\n"
            "too. An index map uses the set's _Palette file when there is one and -pSave is\n"
            "not given.\n"
+           "\n"
+           "Other:\n"
+           "  -depfile <file>           write a Make-syntax dependency file: every map\n"
+           "                            written depends on every file read\n"
+           "  --version                 print the version and exit\n"
+           "  --help                    print this text and exit\n"
            "\n"
            "Exit status is 0 only when every requested map of every set was written.\n";
 }

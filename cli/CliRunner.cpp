@@ -1,6 +1,8 @@
 #include "CliRunner.h"
 
+#include "BatchProgress.h"
 #include "CliSource.h"
+#include "DependencyFile.h"
 #include "ImageSet.h"
 #include "ParallelWork.h"
 #include "SetBatch.h"
@@ -54,6 +56,8 @@ void Refuse(std::map<ImageType, std::string>& refused, std::initializer_list<Ima
 
 // While a map is saved beside others, what its save says is held here and told in order.
 thread_local std::ostream* heldLines = nullptr;
+// The files the save on this thread wrote.
+thread_local std::vector<std::string>* writtenPaths = nullptr;
 
 // The largest member of the set, in pixels, from the files' headers.
 std::int64_t LargestMember(const ImageSet& set, const SuffixSet& suffixes)
@@ -100,6 +104,8 @@ CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
 
 int CliRunner::Run(const CliOptions& options)
 {
+    DependencyFile record;
+    dependencies = options.depfile.empty() ? nullptr : &record;
     std::unordered_set<std::string> done;
     const SuffixSet suffixes;
     std::vector<SetBatch::Entry> entries;
@@ -111,19 +117,59 @@ int CliRunner::Run(const CliOptions& options)
         if (set.valid && !done.insert(set.basePath).second)
             continue;
         SetBatch::Entry entry;
+        entry.name = given;
         entry.small = !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
-        entry.job = [this, source, &options](std::ostream& out, std::ostream& setErrors)
+        const std::size_t index = entries.size();
+        entry.job = [this, source, index, &options](std::ostream& out, std::ostream& setErrors)
         {
             // A runner of its own, so a set beside others says everything to its streams.
             CliRunner one(resourcePath, setErrors);
             one.bufferLimit = bufferLimit;
             one.console = &out;
+            one.dependencies = dependencies;
+            one.setIndex = index;
             return one.ProcessSet(source, options);
         };
         entries.push_back(std::move(entry));
     }
     SetBatch batch(console ? *console : std::cout, errors, omp_get_max_threads());
-    return batch.Run(entries) ? 0 : 1;
+    if (progress)
+        batch.SetReport([this](std::size_t done, std::size_t total, const std::string& atWork)
+                        { progress->Report(done, total, atWork); });
+    const bool all = batch.Run(entries);
+    if (progress)
+        progress->Finish();
+    dependencies = nullptr;
+    if (!options.depfile.empty() && !WriteDependencies(record, options.depfile))
+        return 1;
+    return all ? 0 : 1;
+}
+
+bool CliRunner::WriteDependencies(const DependencyFile& record, const std::string& path) const
+{
+    std::string error;
+    if (record.Write(path, error))
+        return true;
+    errors << "VantorCLI: cannot write the dependency file " << path << ": " << error << std::endl;
+    return false;
+}
+
+// Every member present is loaded, so each one is something the maps were made from.
+void CliRunner::RecordInputs(const CliSource& source) const
+{
+    if (!dependencies)
+        return;
+    dependencies->AddInput(source.Path());
+    const SuffixSet suffixes;
+    const ImageSet set(source.Path(), suffixes, false);
+    if (!set.valid)
+        return;
+    for (int i = 0; i < ImageTypeCount; ++i)
+    {
+        const std::string member = set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes);
+        if (QFileInfo(QString::fromStdString(member)).isFile())
+            dependencies->AddInput(member);
+    }
 }
 
 void CliRunner::Tell(const std::string& source, const std::string& message) const
@@ -170,8 +216,13 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
         Tell(given, message);
         loadRefused = true;
     };
+    RecordInputs(source);
     core.imageWritten = [this, &given](const std::string& path)
-    { Progress(given, "wrote " + path); };
+    {
+        if (writtenPaths)
+            writtenPaths->push_back(path);
+        Progress(given, "wrote " + path);
+    };
     if (!core.LoadMultipleImageSets({source.Path()}) || loadRefused)
         return false;
     // A named member that is missing or unreadable is a mistake, not an empty slot.
@@ -303,12 +354,14 @@ bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const R
 {
     const std::vector<ImageType> maps = RequestedMaps(options);
     std::vector<std::ostringstream> lines(maps.size());
+    std::vector<std::vector<std::string>> paths(maps.size());
     std::vector<char> written(maps.size(), 0);
     // A save that throws (out of memory) is rethrown here, once every save has ended.
     std::vector<std::exception_ptr> failures(maps.size());
     auto save = [&](std::size_t k)
     {
         heldLines = &lines[k];
+        writtenPaths = &paths[k];
         const ImageType type = maps[k];
         try
         {
@@ -323,6 +376,7 @@ bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const R
             failures[k] = std::current_exception();
         }
         heldLines = nullptr;
+        writtenPaths = nullptr;
     };
     // Large maps are encoded side by side; small ones are not worth the threads.
     const ImageProcessor* processor = core.GetCurrentProcessor();
@@ -352,6 +406,9 @@ bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const R
     {
         errors << lines[k].str();
         errors.flush();
+        for (const std::string& path : paths[k])
+            if (dependencies)
+                dependencies->AddOutput(setIndex, path);
         if (failures[k])
             std::rethrow_exception(failures[k]);
         ok = written[k] && ok;

@@ -9,6 +9,8 @@
 #include <string>
 
 class CliSource;
+class BatchProgress;
+class DependencyFile;
 class VantorCore;
 
 // Runs the generators for every requested set through its own core, exactly as the
@@ -25,6 +27,8 @@ public:
     void SetBufferLimit(std::int64_t bytes) { bufferLimit = bytes; }
     // Where the generators' log lines go (standard output unless set).
     void SetConsole(std::ostream* stream) { console = stream; }
+    // Where the sets done are shown as the run goes (nowhere unless set).
+    void SetProgress(BatchProgress* line) { progress = line; }
 
 private:
     // Why a requested map was not made; maps without an entry are ready to write.
@@ -40,9 +44,14 @@ private:
                      const std::string& source) const;
     void Tell(const std::string& source, const std::string& message) const;
     void Progress(const std::string& source, const std::string& stage) const;
+    void RecordInputs(const CliSource& source) const;
+    bool WriteDependencies(const DependencyFile& record, const std::string& path) const;
 
     std::string resourcePath;
     std::ostream& errors;
     std::int64_t bufferLimit = 0;
     std::ostream* console = nullptr;
+    DependencyFile* dependencies = nullptr;
+    BatchProgress* progress = nullptr;
+    std::size_t setIndex = 0;
 };

@@ -85,8 +85,15 @@ SetBatch::SetBatch(std::ostream& out, std::ostream& errors, int threads)
 {
 }
 
+void SetBatch::Tell(std::size_t done, const std::vector<Entry>& entries, std::size_t atWork) const
+{
+    if (report)
+        report(done, entries.size(), atWork < entries.size() ? entries[atWork].name : "");
+}
+
 bool SetBatch::Run(const std::vector<Entry>& entries)
 {
+    completed = 0;
     bool all = true;
     for (std::size_t i = 0; i < entries.size();)
     {
@@ -98,9 +105,14 @@ bool SetBatch::Run(const std::vector<Entry>& entries)
             all = RunTogether(entries, i, end) && all;
         else
             for (std::size_t k = i; k < end; ++k)
+            {
+                Tell(completed, entries, k);
                 all = entries[k].job(out, errors) && all;
+                ++completed;
+            }
         i = end;
     }
+    Tell(completed, entries, entries.size());
     return all;
 }
 
@@ -113,6 +125,7 @@ bool SetBatch::RunTogether(const std::vector<Entry>& entries, std::size_t begin,
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::condition_variable finished;
+    std::size_t finishedCount = 0;
 
     auto work = [&]
     {
@@ -125,6 +138,7 @@ bool SetBatch::RunTogether(const std::vector<Entry>& entries, std::size_t begin,
             const std::lock_guard<std::mutex> lock(mutex);
             capture.result = result;
             capture.done = true;
+            ++finishedCount;
             finished.notify_all();
         }
     };
@@ -138,12 +152,24 @@ bool SetBatch::RunTogether(const std::vector<Entry>& entries, std::size_t begin,
     for (std::size_t k = 0; k < count; ++k)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [&] { return captures[k]->done; });
+        while (!captures[k]->done)
+        {
+            const std::size_t seen = finishedCount;
+            lock.unlock();
+            Tell(completed + seen, entries, begin + k);
+            lock.lock();
+            finished.wait(lock, [&] { return captures[k]->done || finishedCount != seen; });
+        }
         lock.unlock();
         captures[k]->Replay(out, errors);
         all = captures[k]->result && all;
+        lock.lock();
+        const std::size_t finishedNow = finishedCount;
+        lock.unlock();
+        Tell(completed + finishedNow, entries, begin + k + 1);
     }
     for (std::thread& t : pool)
         t.join();
+    completed += count;
     return all;
 }

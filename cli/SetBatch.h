@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // Runs the sets of one command line. Runs of small sets go side by side, each on one
@@ -18,16 +19,24 @@ public:
     {
         Job job;
         bool small = false;
+        std::string name;
     };
+    // Told the sets done of the total and the set the output waits for, as that changes.
+    using Report = std::function<void(std::size_t done, std::size_t total, const std::string&)>;
 
     SetBatch(std::ostream& out, std::ostream& errors, int threads);
     // True when every job returned true. Every job runs, whatever the others return.
     bool Run(const std::vector<Entry>& entries);
+    void SetReport(Report report) { this->report = std::move(report); }
 
 private:
     bool RunTogether(const std::vector<Entry>& entries, std::size_t begin, std::size_t end);
 
+    void Tell(std::size_t done, const std::vector<Entry>& entries, std::size_t atWork) const;
+
     std::ostream& out;
     std::ostream& errors;
     int threads;
+    Report report;
+    std::size_t completed = 0;
 };

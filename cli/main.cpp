@@ -1,11 +1,18 @@
+#include "BatchProgress.h"
 #include "CliParser.h"
 #include "CliRunner.h"
 #include "HeapPolicy.h"
+#include "PathFunctions.h"
+#include "VantorVersion.h"
 #include "WorkerPolicy.h"
 
 #include <QCoreApplication>
 
 #include <iostream>
+#include <memory>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -26,8 +33,26 @@ int main(int argc, char** argv)
         std::cout << CliParser::Usage();
         return 0;
     }
+    if (options.version)
+    {
+        std::cout << "VantorCLI " VANTOR_VERSION << std::endl;
+        return 0;
+    }
     const std::string resources =
-        QCoreApplication::applicationDirPath().toStdString() + "/../Resources/";
-    CliRunner runner(resources, std::cerr);
+        ResourceFolderBeside(QCoreApplication::applicationDirPath().toStdString());
+    // The progress line is for a person watching; a log or a pipe gets nothing extra.
+    std::unique_ptr<BatchProgress> progress;
+    if (isatty(STDERR_FILENO))
+    {
+        winsize size{};
+        const int width = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+        progress = std::make_unique<BatchProgress>(std::cout, std::cerr, width);
+    }
+    CliRunner runner(resources, progress ? progress->Errors() : std::cerr);
+    if (progress)
+    {
+        runner.SetConsole(&progress->Out());
+        runner.SetProgress(progress.get());
+    }
     return runner.Run(options);
 }

@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   stress-ng pngcheck
   xvfb xauth xxd
+  desktop-file-utils appstream man-db dpkg-dev ninja-build
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "PathFunctions.h"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 std::string GetFilenameWithoutExtension(const std::string& path)
 {
@@ -57,4 +59,15 @@ std::vector<std::string> TokeniseByChar(const std::string& text, char separator)
     if (!current.empty())
         fields.push_back(current);
     return fields;
+}
+
+std::string ResourceFolderBeside(const std::string& exeDir)
+{
+    const std::string buildTree = exeDir + "/../Resources/";
+    const std::string installed = exeDir + "/../share/vantor/";
+    std::error_code error;
+    if (!std::filesystem::is_directory(buildTree, error) &&
+        std::filesystem::is_directory(installed, error))
+        return installed;
+    return buildTree;
 }

@@ -11,6 +11,7 @@
 #include "MapCommands.h"
 #include "MapGenerationTab.h"
 #include "PalettesTab.h"
+#include "PathFunctions.h"
 #include "PreviewCommandBar.h"
 #include "PreviewTab.h"
 #include "SpineTab.h"
@@ -41,7 +42,8 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
                                    WindowPrompts windowPrompts)
     : QMainWindow(parent), ui(new Ui::VantorMainWindow), prompts(std::move(windowPrompts))
 {
-    const QString resourceFolder = QCoreApplication::applicationDirPath() + "/../Resources/";
+    const QString resourceFolder = QString::fromStdString(
+        ResourceFolderBeside(QCoreApplication::applicationDirPath().toStdString()));
     std::cout << resourceFolder.toStdString() << std::endl;
 
     core = new VantorCore(resourceFolder.toStdString());

@@ -1,11 +1,22 @@
 #include "HeapPolicy.h"
 #include "VantorMainWindow.h"
+#include "VantorVersion.h"
 #include "WorkerPolicy.h"
 
 #include <QApplication>
 
+#include <cstring>
+#include <iostream>
+
 int main(int argc, char** argv)
 {
+    // Answered before the application object, which needs a display.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0)
+        {
+            std::cout << "Vantor " VANTOR_VERSION << std::endl;
+            return 0;
+        }
     WorkerPolicy::SleepWhenIdle(argv);
     HeapPolicy::KeepWorkingMemory();
     QApplication app(argc, argv);

@@ -104,6 +104,20 @@ TEST(CliParserTest, SaveFlagsAndOrder)
     EXPECT_EQ(o.sources, (std::vector<std::string>{"x_Left.png", "y_Top.png"}));
 }
 
+TEST(CliParserTest, DepfileAndVersion)
+{
+    CliOptions o;
+    std::string error;
+    ASSERT_TRUE(
+        CliParser::Parse(SplitWords("-source a_Left.png -depfile maps.d -nSave"), o, error));
+    EXPECT_EQ(o.depfile, "maps.d");
+    EXPECT_TRUE(o.saveNormal);
+    // Asks for nothing else, so it needs neither a set nor a save flag.
+    CliOptions version;
+    ASSERT_TRUE(CliParser::Parse(SplitWords("--version"), version, error)) << error;
+    EXPECT_TRUE(version.version);
+}
+
 TEST(CliParserTest, BadValuesAreRefused)
 {
     struct
@@ -120,6 +134,7 @@ TEST(CliParserTest, BadValuesAreRefused)
         {"-source a_Left.png -aoSave -aoConeGrad inf", "invalid number 'inf'"},
         {"-source a_Left.png -nsave", "unknown option '-nsave'"},
         {"-source", "missing value after -source"},
+        {"-source a_Left.png -nSave -depfile", "missing value after -depfile"},
     };
     for (const auto& c : cases)
     {
