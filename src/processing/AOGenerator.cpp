@@ -1,5 +1,6 @@
 #include "AOGenerator.h"
 
+#include "DiffuseMask.h"
 #include "MathFunctions.h"
 #include "ParallelWork.h"
 
@@ -38,9 +39,9 @@ inline bool OnCallingThread()
 }
 } // namespace
 
-std::unique_ptr<Image> AOGenerator::Generate(const Image* depth, int width, int height,
-                                             const float* diffuseAlpha,
-                                             const AOParameters& parameters, const LogOutput* log)
+std::unique_ptr<Image> AOGenerator::Generate(const Image* depth, const Image* diffuse, int width,
+                                             int height, const AOParameters& parameters,
+                                             const LogOutput* log)
 {
     LogOutput::AppendTo(log, "Generating AO map...");
     const bool empty = width <= 0 || height <= 0;
@@ -51,7 +52,7 @@ std::unique_ptr<Image> AOGenerator::Generate(const Image* depth, int width, int 
     Probes probes;
     if (!empty)
     {
-        heights = ReadHeights(depth, width, height, diffuseAlpha, pad);
+        heights = ReadHeights(depth, diffuse, width, height, pad);
         probes = MakeProbes(parameters.coneGradient, parameters.boxSize, parameters.stepSize,
                             parameters.flatness, width, height, pad);
     }
@@ -86,8 +87,8 @@ AOGenerator::Probes AOGenerator::MakeProbes(float coneGradient, int boxSize, int
     return p;
 }
 
-AOGenerator::Heights AOGenerator::ReadHeights(const Image* depth, int width, int height,
-                                              const float* diffuseAlpha, int pad)
+AOGenerator::Heights AOGenerator::ReadHeights(const Image* depth, const Image* diffuse, int width,
+                                              int height, int pad)
 {
     Heights heights;
     heights.width = width;
@@ -102,6 +103,7 @@ AOGenerator::Heights AOGenerator::ReadHeights(const Image* depth, int width, int
     const std::vector<float> red = hasDepth ? depth->ReadRed() : std::vector<float>();
     const int depthWidth = hasDepth ? depth->Width() : 0;
     const int depthHeight = hasDepth ? depth->Height() : 0;
+    const std::vector<float> mask = DiffuseMask(diffuse, width, height);
     std::vector<int> sourceX(hasDepth ? static_cast<std::size_t>(width) : 0);
     for (std::size_t x = 0; x < sourceX.size(); ++x)
         sourceX[x] = Clamp(static_cast<int>(x), 0, depthWidth - 1);
@@ -117,7 +119,7 @@ AOGenerator::Heights AOGenerator::ReadHeights(const Image* depth, int width, int
         {
             const float* redRow =
                 hasDepth ? red.data() + At(0, Clamp(y, 0, depthHeight - 1), depthWidth) : nullptr;
-            const float* maskRow = diffuseAlpha ? diffuseAlpha + At(0, y, width) : nullptr;
+            const float* maskRow = mask.empty() ? nullptr : mask.data() + At(0, y, width);
             for (int x = x0; x < x1; ++x)
             {
                 float h = 1 - (redRow ? redRow[sourceX[static_cast<std::size_t>(x)]] : 0.0f);

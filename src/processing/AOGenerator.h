@@ -20,11 +20,10 @@ class AOGenerator
 {
 public:
     // The AO map at width x height. The depth map is sampled with edge clamping (missing or
-    // empty: black); pixels whose diffuse alpha (width x height, or null) is exactly 0 lie
-    // infinitely far below.
-    static std::unique_ptr<Image> Generate(const Image* depth, int width, int height,
-                                           const float* diffuseAlpha,
-                                           const AOParameters& parameters, const LogOutput* log);
+    // empty: black); pixels the diffuse map masks (see DiffuseMask) lie infinitely far below.
+    static std::unique_ptr<Image> Generate(const Image* depth, const Image* diffuse, int width,
+                                           int height, const AOParameters& parameters,
+                                           const LogOutput* log);
 
 private:
     // Heights stored column by column, each column extended at both ends by `pad` rows
@@ -62,7 +61,7 @@ private:
 
     static Probes MakeProbes(float coneGradient, int boxSize, int stepSize, float flatness,
                              int width, int height, int pad);
-    static Heights ReadHeights(const Image* depth, int width, int height, const float* diffuseAlpha,
+    static Heights ReadHeights(const Image* depth, const Image* diffuse, int width, int height,
                                int pad);
     // Counts of every pixel, column-major, logging progress as the columns are reached.
     static void Count(const Heights& heights, const Probes& probes, int width, int height,

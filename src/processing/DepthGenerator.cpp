@@ -1,5 +1,6 @@
 #include "DepthGenerator.h"
 
+#include "DiffuseMask.h"
 #include "MathFunctions.h"
 #include "ParallelWork.h"
 
@@ -263,7 +264,7 @@ int DepthGenerator::LevelCount(const NormalPyramid& normals, const DepthPyramid&
 
 DepthMap DepthGenerator::Generate(const NormalPyramid& normals, DepthPyramid& depth, int width,
                                   int height, const DepthParameters& parameters,
-                                  const EdgeFlags* edges, const float* diffuseAlpha,
+                                  const EdgeFlags* edges, const Image* diffuse,
                                   const LogOutput* log)
 {
     LogOutput::AppendTo(log, "Generating depth map from normals...");
@@ -281,7 +282,7 @@ DepthMap DepthGenerator::Generate(const NormalPyramid& normals, DepthPyramid& de
         }
         Refine(normals, depth, steps, 0, edges, parameters.respectEdges, log);
     }
-    DepthMap map = DepthMapOf(depth, width, height, diffuseAlpha);
+    DepthMap map = DepthMapOf(depth, width, height, diffuse);
     LogOutput::AppendTo(log, "Depth map completed.");
     return map;
 }
@@ -356,13 +357,15 @@ void DepthGenerator::Inflate(const NormalPyramid& normals, DepthPyramid& depth, 
 }
 
 DepthMap DepthGenerator::DepthMapOf(const DepthPyramid& depth, int width, int height,
-                                    const float* diffuseAlpha)
+                                    const Image* diffuse)
 {
     DepthMap map;
     const std::size_t count = Row(height, width);
     if (depth.LevelCount() == 0 || count == 0 || depth.Level(0).size() != count)
         return map;
     const float* level0 = depth.Level(0).data();
+    const std::vector<float> mask = DiffuseMask(diffuse, width, height);
+    const float* diffuseAlpha = mask.empty() ? nullptr : mask.data();
     DepthBounds(level0, diffuseAlpha, count, map.statistics.minimum, map.statistics.maximum);
 
     std::vector<Colour> pixels(count);

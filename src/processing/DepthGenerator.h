@@ -45,17 +45,17 @@ public:
     // Clears the pyramid, relaxes every level and makes the Depth map (see DepthMapOf).
     static DepthMap Generate(const NormalPyramid& normals, DepthPyramid& depth, int width,
                              int height, const DepthParameters& parameters, const EdgeFlags* edges,
-                             const float* diffuseAlpha, const LogOutput* log);
+                             const Image* diffuse, const LogOutput* log);
     // Relaxes one level in place for `steps` steps.
     static void Refine(const NormalPyramid& normals, DepthPyramid& depth, int steps, int level,
                        const EdgeFlags* edges, bool respectEdges, const LogOutput* log);
     // Level - 1 becomes the level doubled and scaled by emphasis.
     static void Inflate(const NormalPyramid& normals, DepthPyramid& depth, int level,
                         float emphasis, const LogOutput* log);
-    // Greys of level 0 spread between its lowest and highest depth; pixels whose diffuse
-    // alpha (width x height, or null) is exactly 0 are left out and come out black.
+    // Greys of level 0 spread between its lowest and highest depth; pixels the diffuse map
+    // masks (see DiffuseMask) are left out and come out black.
     static DepthMap DepthMapOf(const DepthPyramid& depth, int width, int height,
-                               const float* diffuseAlpha);
+                               const Image* diffuse);
     // The normal map's colours with the depth map's red as alpha, both sampled at
     // width x height with edge clamping (a missing image reads as transparent black).
     static std::unique_ptr<Image> ComposeNormalDepth(const Image* normal, const Image* depth,

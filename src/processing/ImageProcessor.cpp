@@ -3,6 +3,7 @@
 #include "AOGenerator.h"
 #include "AnisotropyGenerator.h"
 #include "DepthGenerator.h"
+#include "DiffuseMask.h"
 #include "MathFunctions.h"
 #include "NormalGenerator.h"
 #include "PaletteGenerator.h"
@@ -428,10 +429,7 @@ bool ImageProcessor::DoLightingProfilesMatch() const
 
 std::vector<float> ImageProcessor::DiffuseMask() const
 {
-    const Image* diffuse = GetImage(ImageType::Diffuse);
-    if (!diffuse || diffuse->IsEmpty() || diffuse->Width() != width || diffuse->Height() != height)
-        return {};
-    return diffuse->ReadAlpha();
+    return ::DiffuseMask(GetImage(ImageType::Diffuse), width, height);
 }
 
 void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float rotationAmount,
@@ -546,12 +544,11 @@ void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, f
              "No normal map");
         return;
     }
-    const std::vector<float> mask = DiffuseMask();
     // No edges to respect until there is a depth editor to draw them in.
     const EdgeFlags* edges = nullptr;
     StoreDepthMap(DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
                                            DepthParameters{steps, respectEdges, emphasis}, edges,
-                                           mask.empty() ? nullptr : mask.data(), log));
+                                           GetImage(ImageType::Diffuse), log));
     StoreImage(ImageType::NormalDepth,
                DepthGenerator::ComposeNormalDepth(GetImage(ImageType::Normal),
                                                   GetImage(ImageType::Depth), width, height));
@@ -574,9 +571,8 @@ void ImageProcessor::InflateDepthMip(int level, float emphasis)
 
 void ImageProcessor::PopulateDepthMapFromArray()
 {
-    const std::vector<float> mask = DiffuseMask();
-    StoreDepthMap(DepthGenerator::DepthMapOf(depthPyramid, width, height,
-                                             mask.empty() ? nullptr : mask.data()));
+    StoreDepthMap(
+        DepthGenerator::DepthMapOf(depthPyramid, width, height, GetImage(ImageType::Diffuse)));
 }
 
 void ImageProcessor::StoreDepthMap(DepthMap map)
@@ -608,10 +604,9 @@ void ImageProcessor::GenerateAOFromDepth(float coneGradient, int boxSize, int st
              "No depth map");
         return;
     }
-    const std::vector<float> mask = DiffuseMask();
     StoreImage(ImageType::AO,
-               AOGenerator::Generate(GetImage(ImageType::Depth), width, height,
-                                     mask.empty() ? nullptr : mask.data(),
+               AOGenerator::Generate(GetImage(ImageType::Depth), GetImage(ImageType::Diffuse),
+                                     width, height,
                                      AOParameters{coneGradient, boxSize, stepSize, flatness}, log));
 }
 
