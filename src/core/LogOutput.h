@@ -15,5 +15,11 @@ public:
     std::ostream* console = nullptr;
 
     void AppendText(const std::string& text) const;
+    // For callers whose log may be absent: null drops the line.
+    static void AppendTo(const LogOutput* log, const std::string& text)
+    {
+        if (log)
+            log->AppendText(text);
+    }
     std::ostream& Console() const;
 };

@@ -1,6 +1,6 @@
 #include "AOGenerator.h"
 
-#include "ImageProcessor.h"
+#include "DiffuseMask.h"
 #include "MathFunctions.h"
 #include "ParallelWork.h"
 
@@ -39,35 +39,31 @@ inline bool OnCallingThread()
 }
 } // namespace
 
-void AOGenerator::Generate(float coneGradient, int boxSize, int stepSize, float flatness)
+std::unique_ptr<Image> AOGenerator::Generate(const Image* depth, const Image* diffuse, int width,
+                                             int height, const AOParameters& parameters,
+                                             const LogOutput* log)
 {
-    if (processor.DepthLevelCount() == 0)
-    {
-        processor.Tell(
-            "To generate ambient occlusion, you must have generated or loaded a depth map.",
-            "No depth map");
-        return;
-    }
-    processor.Log("Generating AO map...");
-    const int width = processor.GetWidth(), height = processor.GetHeight();
+    LogOutput::AppendTo(log, "Generating AO map...");
     const bool empty = width <= 0 || height <= 0;
     // At least one row of padding for the vertical slope; never more than one height,
     // since longer offsets are first reduced by whole heights.
-    const int pad = std::max(1, std::min(boxSize, height));
+    const int pad = std::max(1, std::min(parameters.boxSize, height));
     Heights heights;
     Probes probes;
     if (!empty)
     {
-        heights = ReadHeights(pad);
-        probes = MakeProbes(coneGradient, boxSize, stepSize, flatness, width, height, pad);
+        heights = ReadHeights(depth, diffuse, width, height, pad);
+        probes = MakeProbes(parameters.coneGradient, parameters.boxSize, parameters.stepSize,
+                            parameters.flatness, width, height, pad);
     }
-    processor.Log("Precalculations complete.");
+    LogOutput::AppendTo(log, "Precalculations complete.");
 
     std::vector<int> counts(empty ? 0 : static_cast<std::size_t>(width) * height);
-    Count(heights, probes, width, empty ? 0 : height, counts.data());
+    Count(heights, probes, width, empty ? 0 : height, counts.data(), log);
     heights = Heights(); // freed before shading, when the most memory is in use
-    processor.StoreImage(ImageType::AO, Shade(counts, width, height));
-    processor.Log("Ambient occlusion map complete.");
+    std::unique_ptr<Image> map = Shade(counts, width, height);
+    LogOutput::AppendTo(log, "Ambient occlusion map complete.");
+    return map;
 }
 
 AOGenerator::Probes AOGenerator::MakeProbes(float coneGradient, int boxSize, int stepSize,
@@ -91,10 +87,10 @@ AOGenerator::Probes AOGenerator::MakeProbes(float coneGradient, int boxSize, int
     return p;
 }
 
-AOGenerator::Heights AOGenerator::ReadHeights(int pad) const
+AOGenerator::Heights AOGenerator::ReadHeights(const Image* depth, const Image* diffuse, int width,
+                                              int height, int pad)
 {
     Heights heights;
-    const int width = processor.GetWidth(), height = processor.GetHeight();
     heights.width = width;
     heights.height = height;
     heights.pad = pad;
@@ -103,12 +99,11 @@ AOGenerator::Heights AOGenerator::ReadHeights(int pad) const
 
     // The Depth image may differ from the working size: sample it as GetPixel would,
     // clamped to its edges; an empty image reads as black.
-    const Image* depth = processor.GetImage(ImageType::Depth);
     const bool hasDepth = depth && !depth->IsEmpty();
     const std::vector<float> red = hasDepth ? depth->ReadRed() : std::vector<float>();
     const int depthWidth = hasDepth ? depth->Width() : 0;
     const int depthHeight = hasDepth ? depth->Height() : 0;
-    const std::vector<float> mask = processor.DiffuseMask();
+    const std::vector<float> mask = DiffuseMask(diffuse, width, height);
     std::vector<int> sourceX(hasDepth ? static_cast<std::size_t>(width) : 0);
     for (std::size_t x = 0; x < sourceX.size(); ++x)
         sourceX[x] = Clamp(static_cast<int>(x), 0, depthWidth - 1);
@@ -147,7 +142,7 @@ AOGenerator::Heights AOGenerator::ReadHeights(int pad) const
 }
 
 void AOGenerator::Count(const Heights& heights, const Probes& probes, int width, int height,
-                        int* counts) const
+                        int* counts, const LogOutput* log)
 {
     // The line of column x goes out when the calling thread takes up work in column x or
     // later, by when every earlier column has been handed out. Only that thread logs, in
@@ -156,8 +151,9 @@ void AOGenerator::Count(const Heights& heights, const Probes& probes, int width,
     auto logUpTo = [&](int x)
     {
         for (; nextLine <= x && nextLine < width; nextLine += Block)
-            processor.Log(std::to_string(static_cast<long long>(nextLine) * 100 / width) +
-                          "% finished.");
+            LogOutput::AppendTo(log,
+                                std::to_string(static_cast<long long>(nextLine) * 100 / width) +
+                                    "% finished.");
     };
     // Tall images split columns into bands; handing tasks out one by one in column order
     // keeps threads busy even when some are held up by other work on the machine.

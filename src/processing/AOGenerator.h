@@ -1,19 +1,29 @@
 #pragma once
 
+#include "Image.h"
+#include "LogOutput.h"
+
 #include <cstddef>
 #include <memory>
 #include <vector>
 
-class Image;
-class ImageProcessor;
+struct AOParameters
+{
+    float coneGradient = 0;
+    int boxSize = 0;
+    int stepSize = 1;
+    float flatness = 0;
+};
 
 // Ambient occlusion from the Depth image: counts open probes in a box around each pixel.
 class AOGenerator
 {
 public:
-    explicit AOGenerator(ImageProcessor& processor) : processor(processor) {}
-
-    void Generate(float coneGradient, int boxSize, int stepSize, float flatness);
+    // The AO map at width x height. The depth map is sampled with edge clamping (missing or
+    // empty: black); pixels the diffuse map masks (see DiffuseMask) lie infinitely far below.
+    static std::unique_ptr<Image> Generate(const Image* depth, const Image* diffuse, int width,
+                                           int height, const AOParameters& parameters,
+                                           const LogOutput* log);
 
 private:
     // Heights stored column by column, each column extended at both ends by `pad` rows
@@ -51,13 +61,12 @@ private:
 
     static Probes MakeProbes(float coneGradient, int boxSize, int stepSize, float flatness,
                              int width, int height, int pad);
-    Heights ReadHeights(int pad) const;
+    static Heights ReadHeights(const Image* depth, const Image* diffuse, int width, int height,
+                               int pad);
     // Counts of every pixel, column-major, logging progress as the columns are reached.
-    void Count(const Heights& heights, const Probes& probes, int width, int height,
-               int* counts) const;
+    static void Count(const Heights& heights, const Probes& probes, int width, int height,
+                      int* counts, const LogOutput* log);
     static void CountBand(const Heights& heights, const Probes& probes, int x, int y0, int y1,
                           int* counts);
     static std::unique_ptr<Image> Shade(const std::vector<int>& counts, int width, int height);
-
-    ImageProcessor& processor;
 };

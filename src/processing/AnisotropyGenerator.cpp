@@ -1,6 +1,5 @@
 #include "AnisotropyGenerator.h"
 
-#include "ImageProcessor.h"
 #include "ParallelWork.h"
 
 #include <algorithm>
@@ -68,50 +67,43 @@ template <typename Kernel> void EachPixel(std::size_t count, Kernel kernel)
 }
 } // namespace
 
-void AnisotropyGenerator::Generate(int expansions, int format)
+std::unique_ptr<Image> AnisotropyGenerator::Generate(const Image& flow, int expansions, int format,
+                                                     std::vector<Vector2D>& field,
+                                                     const LogOutput* log)
 {
-    if (!processor.IsLoaded(ImageType::Flow))
-    {
-        processor.Tell("To generate an anisotropy map, you need to load a flow map.",
-                       "No flow map");
-        return;
-    }
-    processor.Log("Beginning generation of anisotropy map...");
-    PopulateArray();
-    processor.Log("Anisotropy reduction complete. Expanding values...");
+    LogOutput::AppendTo(log, "Beginning generation of anisotropy map...");
+    PopulateArray(&flow, field, log);
+    LogOutput::AppendTo(log, "Anisotropy reduction complete. Expanding values...");
 
-    const Image* flow = processor.GetImage(ImageType::Flow);
-    const int width = flow->Width(), height = flow->Height();
-    std::vector<Vector2D>& field = processor.AnisotropyBuffer();
+    const int width = flow.Width(), height = flow.Height();
     // Passes alternate between the buffer and one spare instead of copying back each time.
     std::vector<Vector2D> spare(expansions > 0 ? field.size() : 0);
     for (int i = 1; i <= expansions; ++i)
     {
         BoxPass(field.data(), width, height, spare.data());
         field.swap(spare);
-        processor.Log("Expansion " + std::to_string(i) + " of " + std::to_string(expansions) +
-                      " completed.");
+        LogOutput::AppendTo(log, "Expansion " + std::to_string(i) + " of " +
+                                     std::to_string(expansions) + " completed.");
     }
 
     std::vector<Colour> pixels(field.size());
     Encode(field.data(), field.size(), format, pixels.data());
     auto map = std::make_unique<Image>(width, height);
     map->WritePixels(pixels.data());
-    processor.StoreImage(ImageType::Anisotropy, std::move(map));
-    processor.Log("Anisotropy map completed.");
+    LogOutput::AppendTo(log, "Anisotropy map completed.");
+    return map;
 }
 
-void AnisotropyGenerator::PopulateArray()
+void AnisotropyGenerator::PopulateArray(const Image* flow, std::vector<Vector2D>& field,
+                                        const LogOutput* log)
 {
-    const Image* flow = processor.GetImage(ImageType::Flow);
     const int width = flow ? flow->Width() : 0, height = flow ? flow->Height() : 0;
     const std::vector<float> red = flow ? flow->ReadRed() : std::vector<float>();
-    std::vector<Vector2D>& field = processor.AnisotropyBuffer();
     // No zero fill needed: Analyse writes every element.
     field.resize(PixelCount(width, height));
     if (!field.empty())
         Analyse(red.data(), width, height, field.data());
-    processor.Log("Initial flow analysis complete.");
+    LogOutput::AppendTo(log, "Initial flow analysis complete.");
 }
 
 void AnisotropyGenerator::Expand(Vector2D* buffer, int width, int height)

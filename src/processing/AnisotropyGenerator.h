@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Colour.h"
+#include "Image.h"
+#include "LogOutput.h"
 #include "Vector2D.h"
 
 #include <cstddef>
-
-class ImageProcessor;
+#include <memory>
+#include <vector>
 
 // Anisotropy map from a flow map: contour directions in doubled-angle form, smoothed,
 // written in one of three encodings.
@@ -20,10 +22,13 @@ public:
         OrientationAngle = 2,
     };
 
-    explicit AnisotropyGenerator(ImageProcessor& processor) : processor(processor) {}
-
-    void Generate(int expansions, int format);
-    void PopulateArray();
+    // The anisotropy map of the flow map; field is the working buffer and ends up holding
+    // the smoothed field.
+    static std::unique_ptr<Image> Generate(const Image& flow, int expansions, int format,
+                                           std::vector<Vector2D>& field, const LogOutput* log);
+    // The flow map's contour field, one vector per pixel (none without a flow map).
+    static void PopulateArray(const Image* flow, std::vector<Vector2D>& field,
+                              const LogOutput* log);
     // One 3 x 3 box-filter pass in place; the two outermost rows and columns become zero.
     static void Expand(Vector2D* buffer, int width, int height);
 
@@ -36,7 +41,4 @@ public:
     static void BoxPass(const Vector2D* in, int width, int height, Vector2D* out);
     // Pixel colours in the given format; DoubledVector normalises the field in place.
     static void Encode(Vector2D* field, std::size_t count, int format, Colour* out);
-
-private:
-    ImageProcessor& processor;
 };

@@ -1,6 +1,6 @@
 #include "DepthGenerator.h"
 
-#include "ImageProcessor.h"
+#include "DiffuseMask.h"
 #include "MathFunctions.h"
 #include "ParallelWork.h"
 
@@ -248,70 +248,72 @@ void DepthGenerator::Expand(const float* coarse, int coarseWidth, int coarseHeig
     }
 }
 
-bool DepthGenerator::LevelReady(int level) const
+bool DepthGenerator::LevelReady(const NormalPyramid& normals, const DepthPyramid& depth, int level)
 {
-    if (level < 0 || level >= LevelCount())
+    if (level < 0 || level >= LevelCount(normals, depth))
         return false;
-    const std::size_t count = Row(processor.LevelHeight(level), processor.LevelWidth(level));
-    return count > 0 && processor.NormalLevel(level).size() == count &&
-           processor.DepthLevel(level).size() == count;
+    const std::size_t count = Row(depth.Height(level), depth.Width(level));
+    return count > 0 && normals[static_cast<std::size_t>(level)].size() == count &&
+           depth.Level(level).size() == count;
 }
 
-int DepthGenerator::LevelCount() const
+int DepthGenerator::LevelCount(const NormalPyramid& normals, const DepthPyramid& depth)
 {
-    return std::min(processor.NormalLevelCount(), processor.DepthLevelCount());
+    return std::min(static_cast<int>(normals.size()), depth.LevelCount());
 }
 
-void DepthGenerator::Generate(int steps, bool respectEdges, float emphasis)
+DepthMap DepthGenerator::Generate(const NormalPyramid& normals, DepthPyramid& depth, int width,
+                                  int height, const DepthParameters& parameters,
+                                  const EdgeFlags* edges, const Image* diffuse,
+                                  const LogOutput* log)
 {
-    if (processor.NormalLevelCount() == 0)
+    LogOutput::AppendTo(log, "Generating depth map from normals...");
+    for (int level = 0; level < depth.LevelCount(); ++level)
+        std::fill(depth.Level(level).begin(), depth.Level(level).end(), 0.0f);
+
+    // A pyramid left from another working size is cleared, not relaxed.
+    if (depth.Width(0) == width && depth.Height(0) == height)
     {
-        processor.Tell("To generate a depth map, you must have generated or loaded a normal map.",
-                       "No normal map");
-        return;
+        const int steps = parameters.steps;
+        for (int level = LevelCount(normals, depth) - 1; level >= 1; --level)
+        {
+            Refine(normals, depth, steps, level, edges, parameters.respectEdges, log);
+            Inflate(normals, depth, level, parameters.emphasis, log);
+        }
+        Refine(normals, depth, steps, 0, edges, parameters.respectEdges, log);
     }
-    processor.Log("Generating depth map from normals...");
-    for (int level = 0; level < processor.DepthLevelCount(); ++level)
-        std::fill(processor.DepthLevel(level).begin(), processor.DepthLevel(level).end(), 0.0f);
-
-    // No edges to respect until there is a depth editor to draw them in.
-    const EdgeFlags* edges = nullptr;
-    for (int level = LevelCount() - 1; level >= 1; --level)
-    {
-        Refine(steps, level, edges, respectEdges);
-        Inflate(level, emphasis);
-    }
-    Refine(steps, 0, edges, respectEdges);
-    PopulateDepthMap();
-    processor.Log("Depth map completed.");
-    ComposeNormalDepth();
+    DepthMap map = DepthMapOf(depth, width, height, diffuse);
+    LogOutput::AppendTo(log, "Depth map completed.");
+    return map;
 }
 
-void DepthGenerator::Refine(int steps, int level, const EdgeFlags* edges, bool respectEdges)
+void DepthGenerator::Refine(const NormalPyramid& normals, DepthPyramid& depth, int steps, int level,
+                            const EdgeFlags* edges, bool respectEdges, const LogOutput* log)
 {
-    if (!LevelReady(level))
+    if (!LevelReady(normals, depth, level))
         return;
-    processor.Log("Refining depth mip " + std::to_string(level) + "...");
-    const int width = processor.LevelWidth(level), height = processor.LevelHeight(level);
+    LogOutput::AppendTo(log, "Refining depth mip " + std::to_string(level) + "...");
+    const int width = depth.Width(level), height = depth.Height(level);
     // Edges are drawn between full-resolution pixels, so they only cut level 0.
     const bool cut = level == 0 && respectEdges && edges && edges->right && edges->lower &&
                      edges->width == width && edges->height == height;
     std::vector<float> keepRight, keepLower;
-    const std::vector<float> pull = LevelPull(level, cut ? edges : nullptr, keepRight, keepLower);
+    const std::vector<float> pull = LevelPull(normals[static_cast<std::size_t>(level)], width,
+                                              height, cut ? edges : nullptr, keepRight, keepLower);
     const Relaxation relaxation{width, height, pull.data(), cut ? keepRight.data() : nullptr,
                                 cut ? keepLower.data() : nullptr};
-    RunSteps(steps, relaxation, processor.DepthLevel(level));
-    processor.Log("Depth refinement completed.");
+    RunSteps(steps, relaxation, depth.Level(level), log);
+    LogOutput::AppendTo(log, "Depth refinement completed.");
 }
 
-std::vector<float> DepthGenerator::LevelPull(int level, const EdgeFlags* edges,
+std::vector<float> DepthGenerator::LevelPull(const std::vector<Vector3D>& normals, int width,
+                                             int height, const EdgeFlags* edges,
                                              std::vector<float>& keepRight,
-                                             std::vector<float>& keepLower) const
+                                             std::vector<float>& keepLower)
 {
-    const int width = processor.LevelWidth(level), height = processor.LevelHeight(level);
     const std::size_t count = Row(height, width);
     std::vector<float> horizontal(count), vertical(count);
-    Targets(processor.NormalLevel(level).data(), count, horizontal.data(), vertical.data());
+    Targets(normals.data(), count, horizontal.data(), vertical.data());
     if (edges)
     {
         keepRight.resize(count);
@@ -323,8 +325,8 @@ std::vector<float> DepthGenerator::LevelPull(int level, const EdgeFlags* edges,
     return pull;
 }
 
-void DepthGenerator::RunSteps(int steps, const Relaxation& relaxation,
-                              std::vector<float>& depth) const
+void DepthGenerator::RunSteps(int steps, const Relaxation& relaxation, std::vector<float>& depth,
+                              const LogOutput* log)
 {
     std::vector<float> source(depth), destination(depth.size());
     std::vector<float> scratch(ScratchPerThread(relaxation.width) *
@@ -335,58 +337,58 @@ void DepthGenerator::RunSteps(int steps, const Relaxation& relaxation,
         RelaxSteps(relaxation, source.data(), stages, scratch.data(), destination.data());
         for (int done = k; done < k + stages; ++done)
             if (done % 50 == 0)
-                processor.Log("Finished refine step " + std::to_string(done) + " of " +
-                              std::to_string(steps) + ".");
+                LogOutput::AppendTo(log, "Finished refine step " + std::to_string(done) + " of " +
+                                             std::to_string(steps) + ".");
         k += stages;
         source.swap(destination);
     }
     std::copy(source.begin(), source.end(), depth.begin());
 }
 
-void DepthGenerator::Inflate(int level, float emphasis)
+void DepthGenerator::Inflate(const NormalPyramid& normals, DepthPyramid& depth, int level,
+                             float emphasis, const LogOutput* log)
 {
-    processor.Log("Expanding depth mip...");
-    if (level == 0 || !LevelReady(level) || !LevelReady(level - 1))
+    LogOutput::AppendTo(log, "Expanding depth mip...");
+    if (level == 0 || !LevelReady(normals, depth, level) || !LevelReady(normals, depth, level - 1))
         return;
-    Expand(processor.DepthLevel(level).data(), processor.LevelWidth(level),
-           processor.LevelHeight(level), emphasis, processor.DepthLevel(level - 1).data());
-    processor.Log("Depth mip expansion finished.");
+    Expand(depth.Level(level).data(), depth.Width(level), depth.Height(level), emphasis,
+           depth.Level(level - 1).data());
+    LogOutput::AppendTo(log, "Depth mip expansion finished.");
 }
 
-void DepthGenerator::PopulateDepthMap()
+DepthMap DepthGenerator::DepthMapOf(const DepthPyramid& depth, int width, int height,
+                                    const Image* diffuse)
 {
-    const int width = processor.GetWidth(), height = processor.GetHeight();
+    DepthMap map;
     const std::size_t count = Row(height, width);
-    if (processor.DepthLevelCount() == 0 || count == 0 || processor.DepthLevel(0).size() != count)
-        return;
-    const std::vector<float>& depth = processor.DepthLevel(0);
-    const std::vector<float> mask = processor.DiffuseMask();
-    const float* alpha = mask.empty() ? nullptr : mask.data();
-
-    float lowest, highest;
-    DepthBounds(depth.data(), alpha, count, lowest, highest);
-    processor.SetDepthStatistics(lowest, highest);
+    if (depth.LevelCount() == 0 || count == 0 || depth.Level(0).size() != count)
+        return map;
+    const float* level0 = depth.Level(0).data();
+    const std::vector<float> mask = DiffuseMask(diffuse, width, height);
+    const float* diffuseAlpha = mask.empty() ? nullptr : mask.data();
+    DepthBounds(level0, diffuseAlpha, count, map.statistics.minimum, map.statistics.maximum);
 
     std::vector<Colour> pixels(count);
-    Greys(depth.data(), alpha, count, lowest, processor.GetDepthRange(), pixels.data());
-    auto image = std::make_unique<Image>(width, height);
-    image->WritePixels(pixels.data());
-    processor.StoreImage(ImageType::Depth, std::move(image));
+    Greys(level0, diffuseAlpha, count, map.statistics.minimum, map.statistics.Range(),
+          pixels.data());
+    map.image = std::make_unique<Image>(width, height);
+    map.image->WritePixels(pixels.data());
+    return map;
 }
 
-void DepthGenerator::ComposeNormalDepth()
+std::unique_ptr<Image> DepthGenerator::ComposeNormalDepth(const Image* normal, const Image* depth,
+                                                          int width, int height)
 {
-    const int width = processor.GetWidth(), height = processor.GetHeight();
-    std::vector<Colour> pixels = PixelsAt(processor.GetImage(ImageType::Normal), width, height);
-    const std::vector<float> depth = RedAt(processor.GetImage(ImageType::Depth), width, height);
+    std::vector<Colour> pixels = PixelsAt(normal, width, height);
+    const std::vector<float> red = RedAt(depth, width, height);
     const long long count = static_cast<long long>(pixels.size());
 #pragma omp parallel for schedule(static) if (WorthThreads(count))
     for (long long k = 0; k < count; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);
-        pixels[i].a = depth[i];
+        pixels[i].a = red[i];
     }
     auto image = std::make_unique<Image>(width, height);
     image->WritePixels(pixels.data());
-    processor.StoreImage(ImageType::NormalDepth, std::move(image));
+    return image;
 }

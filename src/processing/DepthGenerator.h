@@ -1,24 +1,65 @@
 #pragma once
 
+#include "DepthPyramid.h"
 #include "EdgeFlags.h"
+#include "Image.h"
+#include "LogOutput.h"
 #include "Vector3D.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
-class ImageProcessor;
+// The normal pyramid depth is generated from: level 0 at full resolution, each level half
+// the size of the one before it.
+using NormalPyramid = std::vector<std::vector<Vector3D>>;
+
+struct DepthParameters
+{
+    int steps = 0;
+    bool respectEdges = false;
+    float emphasis = 0;
+};
+
+// The bounds of the depths a Depth map was normalised with.
+struct DepthStatistics
+{
+    float minimum = 0;
+    float maximum = 1;
+    float Range() const { return maximum - minimum; }
+};
+
+// A Depth map and its statistics; no image when level 0 does not match the working size.
+struct DepthMap
+{
+    std::unique_ptr<Image> image;
+    DepthStatistics statistics;
+};
 
 // Depth from normals: relaxes the height differences the normals imply, coarse level to
-// fine, into the processor's depth pyramid, then builds the Depth and NormalDepth maps.
+// fine, in a depth pyramid, then builds the Depth and NormalDepth maps. The pyramid is
+// only worked on while it has the working size (width x height at level 0).
 class DepthGenerator
 {
 public:
-    explicit DepthGenerator(ImageProcessor& processor) : processor(processor) {}
-
-    void Generate(int steps, bool respectEdges, float emphasis);
-    void Refine(int steps, int level, const EdgeFlags* edges, bool respectEdges);
-    void Inflate(int level, float emphasis);
-    void PopulateDepthMap();
+    // Clears the pyramid, relaxes every level and makes the Depth map (see DepthMapOf).
+    static DepthMap Generate(const NormalPyramid& normals, DepthPyramid& depth, int width,
+                             int height, const DepthParameters& parameters, const EdgeFlags* edges,
+                             const Image* diffuse, const LogOutput* log);
+    // Relaxes one level in place for `steps` steps.
+    static void Refine(const NormalPyramid& normals, DepthPyramid& depth, int steps, int level,
+                       const EdgeFlags* edges, bool respectEdges, const LogOutput* log);
+    // Level - 1 becomes the level doubled and scaled by emphasis.
+    static void Inflate(const NormalPyramid& normals, DepthPyramid& depth, int level,
+                        float emphasis, const LogOutput* log);
+    // Greys of level 0 spread between its lowest and highest depth; pixels the diffuse map
+    // masks (see DiffuseMask) are left out and come out black.
+    static DepthMap DepthMapOf(const DepthPyramid& depth, int width, int height,
+                               const Image* diffuse);
+    // The normal map's colours with the depth map's red as alpha, both sampled at
+    // width x height with edge clamping (a missing image reads as transparent black).
+    static std::unique_ptr<Image> ComposeNormalDepth(const Image* normal, const Image* depth,
+                                                     int width, int height);
 
     // Kernels on one level's contiguous row-major buffers, which wrap in both directions.
     // Each pixel holds two constraints: depth(right) - depth(p) should be horizontal[p] and
@@ -67,14 +108,13 @@ public:
                        float* fine);
 
 private:
-    bool LevelReady(int level) const;
-    int LevelCount() const;
+    static bool LevelReady(const NormalPyramid& normals, const DepthPyramid& depth, int level);
+    static int LevelCount(const NormalPyramid& normals, const DepthPyramid& depth);
     // The level's target pull, with the constraints the edges mark cut when edges are given.
-    std::vector<float> LevelPull(int level, const EdgeFlags* edges, std::vector<float>& keepRight,
-                                 std::vector<float>& keepLower) const;
+    static std::vector<float> LevelPull(const std::vector<Vector3D>& normals, int width, int height,
+                                        const EdgeFlags* edges, std::vector<float>& keepRight,
+                                        std::vector<float>& keepLower);
     // Relaxes depth in place, allocating its buffers once and logging every 50th step.
-    void RunSteps(int steps, const Relaxation& relaxation, std::vector<float>& depth) const;
-    void ComposeNormalDepth();
-
-    ImageProcessor& processor;
+    static void RunSteps(int steps, const Relaxation& relaxation, std::vector<float>& depth,
+                         const LogOutput* log);
 };

@@ -3,6 +3,7 @@
 #include "AOGenerator.h"
 #include "AnisotropyGenerator.h"
 #include "DepthGenerator.h"
+#include "DiffuseMask.h"
 #include "MathFunctions.h"
 #include "NormalGenerator.h"
 #include "PaletteGenerator.h"
@@ -243,8 +244,7 @@ void ImageProcessor::ReleaseBuffers()
 {
     normalLevels.clear();
     normalLevels.shrink_to_fit();
-    depthLevels.clear();
-    depthLevels.shrink_to_fit();
+    depthPyramid.Release();
     anisotropyBuffer.clear();
     anisotropyBuffer.shrink_to_fit();
     buffersAllocated = false;
@@ -277,8 +277,8 @@ void ImageProcessor::InitialiseMemory()
         Console() << "initialing memory." << std::endl;
         for (auto& level : normalLevels)
             ZeroFill(level, Vector3D(0, 0, 0));
-        for (auto& level : depthLevels)
-            ZeroFill(level, 0.0f);
+        for (int level = 0; level < depthPyramid.LevelCount(); ++level)
+            ZeroFill(depthPyramid.Level(level), 0.0f);
         ZeroFill(anisotropyBuffer, Vector2D(0, 0));
         return;
     }
@@ -289,25 +289,27 @@ void ImageProcessor::InitialiseMemory()
         throw std::bad_alloc();
     // Built aside and moved in, so a failed allocation leaves no half-made pyramid.
     std::vector<std::vector<Vector3D>> normals(Level(mipCount));
-    std::vector<std::vector<float>> depths(Level(mipCount));
+    DepthPyramid depths;
     std::vector<Vector2D> flow;
     // Setting up new pages dominates at large sizes: the buffers are filled side by
-    // side. An exception may not leave a parallel region, so a failure is carried out.
-    const int jobs = 2 * mipCount + 1;
+    // side (the whole depth pyramid takes less than one normal level 0). An exception
+    // may not leave a parallel region, so a failure is carried out.
+    const int jobs = mipCount + 2;
     bool failed = false;
 #pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(width, height))
     for (int job = 0; job < jobs; ++job)
     {
-        const int level = (job - 1) / 2;
-        const std::size_t size = static_cast<std::size_t>(LevelWidth(level)) * LevelHeight(level);
+        const int level = job - 2;
         try
         {
             if (job == 0)
                 flow.assign(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
-            else if (job % 2 == 1)
-                normals[Level(level)].assign(size, Vector3D(0, 0, 0));
+            else if (job == 1)
+                depths.Allocate(width, height, mipCount);
             else
-                depths[Level(level)].assign(size, 0.0f);
+                normals[Level(level)].assign(static_cast<std::size_t>(LevelWidth(level)) *
+                                                 LevelHeight(level),
+                                             Vector3D(0, 0, 0));
         }
         catch (const std::bad_alloc&)
         {
@@ -318,7 +320,7 @@ void ImageProcessor::InitialiseMemory()
     if (failed)
         throw std::bad_alloc();
     normalLevels = std::move(normals);
-    depthLevels = std::move(depths);
+    depthPyramid = std::move(depths);
     anisotropyBuffer = std::move(flow);
     buffersAllocated = true;
     allocatedLevels = mipCount;
@@ -361,13 +363,13 @@ void ImageProcessor::PopulateNormalArrayFromMap(bool flipY)
 
 void ImageProcessor::PopulateDepthArrayFromMap()
 {
-    if (depthLevels.empty())
+    if (depthPyramid.LevelCount() == 0)
         InitialiseArrays();
     const Image* depth = GetImage(ImageType::Depth);
     if (!depth)
         return;
     InitialiseArrays();
-    if (!depthLevels.empty())
+    if (depthPyramid.LevelCount() > 0)
     {
         // Sampled with edge clamping, so a depth map smaller than the set still fills it.
         const std::vector<float> red = depth->ReadRed();
@@ -427,10 +429,7 @@ bool ImageProcessor::DoLightingProfilesMatch() const
 
 std::vector<float> ImageProcessor::DiffuseMask() const
 {
-    const Image* diffuse = GetImage(ImageType::Diffuse);
-    if (!diffuse || diffuse->IsEmpty() || diffuse->Width() != width || diffuse->Height() != height)
-        return {};
-    return diffuse->ReadAlpha();
+    return ::DiffuseMask(GetImage(ImageType::Diffuse), width, height);
 }
 
 void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float rotationAmount,
@@ -532,30 +531,62 @@ void ImageProcessor::SetDepthStatistics(float minimum, float maximum)
     depthRange = maximum - minimum;
 }
 
+bool ImageProcessor::DepthFitsWorkingSize() const
+{
+    return depthPyramid.Width(0) == width && depthPyramid.Height(0) == height;
+}
+
 void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, float emphasis)
 {
-    DepthGenerator(*this).Generate(steps, respectEdges, emphasis);
+    if (NormalLevelCount() == 0)
+    {
+        Tell("To generate a depth map, you must have generated or loaded a normal map.",
+             "No normal map");
+        return;
+    }
+    // No edges to respect until there is a depth editor to draw them in.
+    const EdgeFlags* edges = nullptr;
+    StoreDepthMap(DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
+                                           DepthParameters{steps, respectEdges, emphasis}, edges,
+                                           GetImage(ImageType::Diffuse), log));
+    StoreImage(ImageType::NormalDepth,
+               DepthGenerator::ComposeNormalDepth(GetImage(ImageType::Normal),
+                                                  GetImage(ImageType::Depth), width, height));
 }
 
 void ImageProcessor::RefineDepthFromNormal(int steps, int level, const EdgeFlags* edges,
                                            bool respectEdges)
 {
-    DepthGenerator(*this).Refine(steps, level, edges, respectEdges);
+    if (DepthFitsWorkingSize())
+        DepthGenerator::Refine(normalLevels, depthPyramid, steps, level, edges, respectEdges, log);
 }
 
 void ImageProcessor::InflateDepthMip(int level, float emphasis)
 {
-    DepthGenerator(*this).Inflate(level, emphasis);
+    if (DepthFitsWorkingSize())
+        DepthGenerator::Inflate(normalLevels, depthPyramid, level, emphasis, log);
+    else
+        Log("Expanding depth mip...");
 }
 
 void ImageProcessor::PopulateDepthMapFromArray()
 {
-    DepthGenerator(*this).PopulateDepthMap();
+    StoreDepthMap(
+        DepthGenerator::DepthMapOf(depthPyramid, width, height, GetImage(ImageType::Diffuse)));
+}
+
+void ImageProcessor::StoreDepthMap(DepthMap map)
+{
+    if (!map.image)
+        return;
+    SetDepthStatistics(map.statistics.minimum, map.statistics.maximum);
+    StoreImage(ImageType::Depth, std::move(map.image));
 }
 
 float ImageProcessor::GetDepthAt(float u, float v) const
 {
-    if (!buffersAllocated || depthLevels.empty())
+    // A pyramid from another working size would be read past its end.
+    if (!buffersAllocated || depthPyramid.LevelCount() == 0 || !DepthFitsWorkingSize())
         return 0;
     const int x = static_cast<int>((width - 1) * u);
     const int y = static_cast<int>((height - 1) * v);
@@ -567,27 +598,70 @@ float ImageProcessor::GetDepthAt(float u, float v) const
 void ImageProcessor::GenerateAOFromDepth(float coneGradient, int boxSize, int stepSize,
                                          float flatness)
 {
-    AOGenerator(*this).Generate(coneGradient, boxSize, stepSize, flatness);
+    if (DepthLevelCount() == 0)
+    {
+        Tell("To generate ambient occlusion, you must have generated or loaded a depth map.",
+             "No depth map");
+        return;
+    }
+    StoreImage(ImageType::AO,
+               AOGenerator::Generate(GetImage(ImageType::Depth), GetImage(ImageType::Diffuse),
+                                     width, height,
+                                     AOParameters{coneGradient, boxSize, stepSize, flatness}, log));
 }
 
 bool ImageProcessor::CreatePaletteFromDiffuseMap(int paletteHeight, bool sampleLighting)
 {
-    return PaletteGenerator(*this).CreatePalette(paletteHeight, sampleLighting);
+    if (!IsLoaded(ImageType::Diffuse))
+    {
+        Tell("You need to load a diffuse map in order to generate a palette map.",
+             "No diffuse map");
+        return false;
+    }
+    PaletteMap palette = PaletteGenerator::CreatePalette(*GetImage(ImageType::Diffuse),
+                                                         paletteHeight, sampleLighting, log);
+    if (!palette.image)
+    {
+        if (HasMessageBox())
+            Tell("Found " + std::to_string(palette.colourCount) +
+                     " unique colours in this image. Max is 256.",
+                 "Too many colours");
+        else
+            Log("No palette generated - max palette colour count is 256.");
+        return false;
+    }
+    StoreImage(ImageType::Palette, std::move(palette.image));
+    return true;
 }
 
 void ImageProcessor::GeneratePaletteIndex()
 {
-    PaletteGenerator(*this).CreateIndex();
+    if (!IsLoaded(ImageType::Diffuse) || !IsLoaded(ImageType::Palette))
+    {
+        Tell("To generate an index map, you have to have both a palette and a diffuse map "
+             "loaded.",
+             "Missing palette or diffuse map");
+        return;
+    }
+    StoreImage(ImageType::Index, PaletteGenerator::CreateIndex(*GetImage(ImageType::Diffuse),
+                                                               *GetImage(ImageType::Palette)));
 }
 
 void ImageProcessor::GenerateAnisotropyMap(int expansions, int format)
 {
-    AnisotropyGenerator(*this).Generate(expansions, format);
+    if (!IsLoaded(ImageType::Flow))
+    {
+        Tell("To generate an anisotropy map, you need to load a flow map.", "No flow map");
+        return;
+    }
+    StoreImage(ImageType::Anisotropy,
+               AnisotropyGenerator::Generate(*GetImage(ImageType::Flow), expansions, format,
+                                             anisotropyBuffer, log));
 }
 
 void ImageProcessor::PopulateAnisotropyArray()
 {
-    AnisotropyGenerator(*this).PopulateArray();
+    AnisotropyGenerator::PopulateArray(GetImage(ImageType::Flow), anisotropyBuffer, log);
 }
 
 void ImageProcessor::ExpandAnisotropyArray(Vector2D* buffer, int bufferWidth, int bufferHeight)

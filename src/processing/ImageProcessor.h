@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DepthPyramid.h"
 #include "EdgeFlags.h"
 #include "Image.h"
 #include "ImageType.h"
@@ -15,9 +16,11 @@
 #include <vector>
 
 class QOpenGLShaderProgram;
+struct DepthMap;
 
-// One per image set: the eighteen image slots, the working buffers (normal and depth
-// pyramids, flow buffer) and the generators that fill them.
+// One per image set: the eighteen image slots and the working buffers (normal and depth
+// pyramids, flow buffer). The generators are functions of their inputs; the methods here
+// gather those from the slots and buffers, refuse what cannot be done, and store results.
 class ImageProcessor
 {
 public:
@@ -77,9 +80,12 @@ public:
     std::vector<Vector3D>& NormalLevel(int level) { return normalLevels[Level(level)]; }
     const std::vector<Vector3D>& NormalLevel(int level) const { return normalLevels[Level(level)]; }
     int NormalLevelCount() const { return static_cast<int>(normalLevels.size()); }
-    std::vector<float>& DepthLevel(int level) { return depthLevels[Level(level)]; }
-    const std::vector<float>& DepthLevel(int level) const { return depthLevels[Level(level)]; }
-    int DepthLevelCount() const { return static_cast<int>(depthLevels.size()); }
+    const std::vector<std::vector<Vector3D>>& NormalLevels() const { return normalLevels; }
+    DepthPyramid& Depth() { return depthPyramid; }
+    const DepthPyramid& Depth() const { return depthPyramid; }
+    std::vector<float>& DepthLevel(int level) { return depthPyramid.Level(level); }
+    const std::vector<float>& DepthLevel(int level) const { return depthPyramid.Level(level); }
+    int DepthLevelCount() const { return depthPyramid.LevelCount(); }
     std::vector<Vector2D>& AnisotropyBuffer() { return anisotropyBuffer; }
 
     // The diffuse alpha when the Diffuse slot matches the working size, else empty:
@@ -130,6 +136,10 @@ private:
                           bool flipNormalY);
     bool BuffersFitWorkingSize() const;
     void ReleaseBuffers();
+    // Depth is only worked on while the pyramid has the working size.
+    bool DepthFitsWorkingSize() const;
+    // The map (when made) into the Depth slot, its bounds into the depth statistics.
+    void StoreDepthMap(DepthMap map);
 
     int width = 0;
     int height = 0;
@@ -141,7 +151,7 @@ private:
     std::array<std::unique_ptr<Image>, ImageTypeCount> images;
     std::array<bool, ImageTypeCount> loaded{};
     std::vector<std::vector<Vector3D>> normalLevels;
-    std::vector<std::vector<float>> depthLevels;
+    DepthPyramid depthPyramid;
     std::vector<Vector2D> anisotropyBuffer;
     bool buffersAllocated = false;
     std::int64_t bufferLimit = 0;

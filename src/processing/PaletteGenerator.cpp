@@ -1,6 +1,5 @@
 #include "PaletteGenerator.h"
 
-#include "ImageProcessor.h"
 #include "MathFunctions.h"
 #include "ParallelWork.h"
 
@@ -274,63 +273,39 @@ void PaletteGenerator::MatchIndex(Colour* pixels, std::size_t count,
     }
 }
 
-bool PaletteGenerator::CreatePalette(int paletteHeight, bool sampleLighting)
+PaletteMap PaletteGenerator::CreatePalette(const Image& diffuse, int paletteHeight,
+                                           bool sampleLighting, const LogOutput* log)
 {
-    ImageProcessor& p = processor;
-    if (!p.IsLoaded(ImageType::Diffuse))
-    {
-        p.Tell("You need to load a diffuse map in order to generate a palette map.",
-               "No diffuse map");
-        return false;
-    }
-    const Image& diffuse = *p.GetImage(ImageType::Diffuse);
     const std::vector<Colour> pixels = diffuse.ReadPixels();
     // Feeding each exact colour once, at its first meeting, builds the same set as feeding
     // every pixel: a repeat is always refused, by itself or by whatever refused it before.
     std::vector<Colour> colours =
         UniqueColours(DistinctColumnMajor(pixels.data(), diffuse.Width(), diffuse.Height()));
 
-    const std::string count = std::to_string(colours.size());
-    p.Log("Found " + count + " unique colours in diffuse map.");
+    PaletteMap map;
+    map.colourCount = colours.size();
+    LogOutput::AppendTo(log, "Found " + std::to_string(colours.size()) +
+                                 " unique colours in diffuse map.");
     if (colours.size() > static_cast<std::size_t>(MaxColours))
-    {
-        if (p.HasMessageBox())
-            p.Tell("Found " + count + " unique colours in this image. Max is 256.",
-                   "Too many colours");
-        else
-            p.Log("No palette generated - max palette colour count is 256.");
-        return false;
-    }
+        return map;
 
     // Stable, so colours of equal brightness keep the order in which they were met.
     std::stable_sort(colours.begin(), colours.end());
     const int width = PaletteWidth(colours.size());
-    auto palette = std::make_unique<Image>(width, paletteHeight);
+    map.image = std::make_unique<Image>(width, paletteHeight);
     const std::vector<Colour> out = PalettePixels(colours, width, paletteHeight, sampleLighting);
-    palette->WritePixels(out.data());
-    palette->SetVerticalWrap(false);
-    p.StoreImage(ImageType::Palette, std::move(palette));
-    return true;
+    map.image->WritePixels(out.data());
+    map.image->SetVerticalWrap(false);
+    return map;
 }
 
-void PaletteGenerator::CreateIndex()
+std::unique_ptr<Image> PaletteGenerator::CreateIndex(const Image& diffuse, const Image& palette)
 {
-    ImageProcessor& p = processor;
-    if (!p.IsLoaded(ImageType::Diffuse) || !p.IsLoaded(ImageType::Palette))
-    {
-        p.Tell("To generate an index map, you have to have both a palette and a diffuse map "
-               "loaded.",
-               "Missing palette or diffuse map");
-        return;
-    }
-    const Image& palette = *p.GetImage(ImageType::Palette);
     const std::vector<PaletteEntry> entries =
         Entries(palette.ReadPixels().data(), palette.Width(), palette.Height());
-
-    const Image& diffuse = *p.GetImage(ImageType::Diffuse);
     std::vector<Colour> pixels = diffuse.ReadPixels();
     MatchIndex(pixels.data(), pixels.size(), entries);
     auto index = std::make_unique<Image>(diffuse.Width(), diffuse.Height());
     index->WritePixels(pixels.data());
-    p.StoreImage(ImageType::Index, std::move(index));
+    return index;
 }

@@ -1,18 +1,26 @@
 #pragma once
 
 #include "Colour.h"
+#include "Image.h"
+#include "LogOutput.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
-
-class ImageProcessor;
 
 // One palette column as the index map sees it.
 struct PaletteEntry
 {
     Colour colour;
     int index = 0;
+};
+
+// A palette map, or none when the diffuse map has more than MaxColours colours.
+struct PaletteMap
+{
+    std::unique_ptr<Image> image;
+    std::size_t colourCount = 0;
 };
 
 // Palette map from the diffuse map's distinct colours, and the index map that points
@@ -22,10 +30,11 @@ class PaletteGenerator
 public:
     static constexpr int MaxColours = 256;
 
-    explicit PaletteGenerator(ImageProcessor& processor) : processor(processor) {}
-
-    bool CreatePalette(int paletteHeight, bool sampleLighting);
-    void CreateIndex();
+    // The colours sorted by brightness, one column each, paletteHeight rows.
+    static PaletteMap CreatePalette(const Image& diffuse, int paletteHeight, bool sampleLighting,
+                                    const LogOutput* log);
+    // The diffuse map's pixels as the greys of their palette columns (see MatchIndex).
+    static std::unique_ptr<Image> CreateIndex(const Image& diffuse, const Image& palette);
 
     // Kernels on contiguous row-major buffers of plane values (k / 255 for bytes k), so
     // colours can be keyed by their bytes. None depends on the thread count.
@@ -56,6 +65,4 @@ public:
 
 private:
     static Colour Match(const Colour& pixel, const std::vector<PaletteEntry>& entries);
-
-    ImageProcessor& processor;
 };

@@ -362,4 +362,11 @@ TEST_F(DepthGenerationTest, GetDepthAtTruncatesTowardTheTopLeftPixel)
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(processor.GetDepthAt(c.u, c.v), c.expected) << c.u << "," << c.v;
+
+    // A larger Normal map widens the working size before new buffers are made: the old
+    // level no longer lines up (or reaches far enough), so nothing is read from it.
+    processor.StoreImage(ImageType::Normal, MakeImage(8, 8, [](int, int) { return Colour(); }));
+    processor.ComputeBestDimensions();
+    EXPECT_EQ(processor.GetDepthAt(0.5f, 1.5f / 7), 0); // (3, 1), read as index 11 before
+    EXPECT_EQ(processor.GetDepthAt(1, 1), 0);           // (7, 7), past the end
 }
