@@ -94,6 +94,13 @@ std::uint8_t Channel(const std::uint8_t* pixels, std::size_t i, int channel)
     return pixels[i * 4 + static_cast<std::size_t>(channel)];
 }
 
+void CopyRgb(std::uint8_t* to, const std::uint8_t* from)
+{
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+}
+
 bool SameColour(const std::uint8_t* a, const std::uint8_t* b)
 {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
@@ -131,6 +138,32 @@ int WidestChannel(const std::uint8_t* pixels, std::size_t count)
         return 2;
     return 1;
 }
+
+class ColourCache
+{
+public:
+    ColourCache() { std::fill(std::begin(colours), std::end(colours), Empty); }
+
+    int EntryFor(const GifPalette* palette, int r, int g, int b)
+    {
+        const std::uint32_t colour = static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+        const std::uint32_t slot = (colour * 2654435761u) >> (32 - SlotBits);
+        if (colours[slot] == colour)
+            return entries[slot];
+        int bestIndex = 1;
+        int bestDiff = 1000000;
+        GifGetClosestPaletteColor(palette, r, g, b, bestIndex, bestDiff);
+        colours[slot] = colour;
+        entries[slot] = static_cast<std::uint8_t>(bestIndex);
+        return bestIndex;
+    }
+
+private:
+    static constexpr int SlotBits = 12;
+    static constexpr std::uint32_t Empty = 0xFFFFFFFF; // no colour has it
+    std::uint32_t colours[1 << SlotBits];
+    std::uint8_t entries[1 << SlotBits];
+};
 
 // Abandons the file: the target stays as it was and later calls do nothing.
 bool Fail(GifWriter* writer)
@@ -281,10 +314,11 @@ std::size_t GifPartition(std::uint8_t* pixels, std::size_t left, std::size_t rig
 
 void GifSwapPixels(std::uint8_t* pixels, std::size_t a, std::size_t b)
 {
-    std::uint8_t held[4];
-    std::memcpy(held, pixels + a * 4, 4);
-    std::memmove(pixels + a * 4, pixels + b * 4, 4);
-    std::memcpy(pixels + b * 4, held, 4);
+    std::uint32_t first, second;
+    std::memcpy(&first, pixels + a * 4, 4);
+    std::memcpy(&second, pixels + b * 4, 4);
+    std::memcpy(pixels + a * 4, &second, 4);
+    std::memcpy(pixels + b * 4, &first, 4);
 }
 
 std::size_t GifPickChangedPixels(const std::uint8_t* previous, std::uint8_t* frame,
@@ -296,7 +330,7 @@ std::size_t GifPickChangedPixels(const std::uint8_t* previous, std::uint8_t* fra
         const std::uint8_t* pixel = frame + i * 4;
         if (SameColour(pixel, previous + i * 4))
             continue;
-        std::memmove(frame + changed * 4, pixel, 3);
+        CopyRgb(frame + changed * 4, pixel);
         ++changed;
     }
     return changed;
@@ -343,6 +377,9 @@ void GifGetClosestPaletteColor(const GifPalette* palette, int r, int g, int b, i
 void GifThresholdImage(const std::uint8_t* previous, const std::uint8_t* image, std::uint8_t* out,
                        unsigned width, unsigned height, const GifPalette* palette)
 {
+    // Rendered frames repeat their colours; the entry found for a colour is kept in a
+    // small table so most pixels need no tree search.
+    ColourCache found;
     const std::size_t count = static_cast<std::size_t>(width) * height;
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -351,13 +388,11 @@ void GifThresholdImage(const std::uint8_t* previous, const std::uint8_t* image, 
         if (previous != nullptr && SameColour(pixel, previous + i * 4))
         {
             // Unchanged: transparent, the earlier frame shows through.
-            std::memmove(shown, previous + i * 4, 3);
+            CopyRgb(shown, previous + i * 4);
             shown[3] = 0;
             continue;
         }
-        int bestIndex = 1;
-        int bestDiff = 1000000;
-        GifGetClosestPaletteColor(palette, pixel[0], pixel[1], pixel[2], bestIndex, bestDiff);
+        const int bestIndex = found.EntryFor(palette, pixel[0], pixel[1], pixel[2]);
         shown[0] = palette->red[bestIndex];
         shown[1] = palette->green[bestIndex];
         shown[2] = palette->blue[bestIndex];
@@ -444,10 +479,20 @@ void GifWriteLzwImage(std::FILE* file, GifCodeTree& codeTree, const std::uint8_t
 
 void GifWriteCode(std::FILE* file, GifBitStatus& status, std::uint32_t code, std::uint32_t length)
 {
-    for (std::uint32_t i = 0; i < length; ++i)
+    // As many bits at a time as the current byte has room for, least significant first.
+    while (length > 0)
     {
-        GifWriteBit(status, code & 1);
-        code >>= 1;
+        const std::uint32_t take = std::min<std::uint32_t>(8u - status.bitIndex, length);
+        status.currentByte |=
+            static_cast<std::uint8_t>((code & ((1u << take) - 1)) << status.bitIndex);
+        status.bitIndex = static_cast<std::uint8_t>(status.bitIndex + take);
+        code >>= take;
+        length -= take;
+        if (status.bitIndex < 8)
+            continue;
+        status.chunk[status.chunkLength++] = status.currentByte;
+        status.bitIndex = 0;
+        status.currentByte = 0;
         if (status.chunkLength == 255)
             GifWriteChunk(file, status);
     }
