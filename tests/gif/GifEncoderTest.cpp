@@ -356,7 +356,8 @@ TEST_F(GifEncoderTest, AFullDiskIsReported)
 {
     const std::string path = PathOf("full.gif");
     Put(path, "old");
-    const auto run = [&]
+    // Returns before the child exits, so that nothing is left for the leak checker.
+    const auto reported = [&]
     {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
@@ -365,9 +366,8 @@ TEST_F(GifEncoderTest, AFullDiskIsReported)
         bool ok = GifBegin(&writer, path.c_str(), 200, 200, 30);
         for (unsigned seed = 0; ok && seed < 4; ++seed)
             ok = GifWriteFrame(&writer, NoiseFrame(200, 200, seed).data(), 200, 200, 5);
-        const bool ended = GifEnd(&writer);
-        std::exit(!ended && Contents(path) == "old" ? 0 : 1);
+        return !GifEnd(&writer) && Contents(path) == "old";
     };
-    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(reported() ? 0 : 1), testing::ExitedWithCode(0), "");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"full.gif"});
 }
