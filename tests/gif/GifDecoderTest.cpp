@@ -1,6 +1,6 @@
 // Every GIF the encoder writes for its edge cases, read by Qt and by three independent
 // decoders: all frames, sizes, looping and delays, and the pixels they show.
-#include "GifDecoders.h"
+#include "GifDecoderChecks.h"
 #include "GifFixtures.h"
 #include "ParsedGif.h"
 
@@ -46,46 +46,6 @@ protected:
 std::unique_ptr<QTemporaryDir> GifDecoderTest::folder;
 std::vector<GifFixture> GifDecoderTest::fixtures;
 
-void ExpectLayout(const DecodedGif& decoded, const GifFixture& f, const ParsedGif& parsed)
-{
-    const int frames = static_cast<int>(parsed.frames.size());
-    EXPECT_EQ(decoded.frameCount, frames);
-    EXPECT_EQ(decoded.width, static_cast<int>(f.width));
-    EXPECT_EQ(decoded.height, static_cast<int>(f.height));
-    EXPECT_EQ(decoded.loopCount, f.loopCount);
-    if (!decoded.delays.empty())
-    {
-        EXPECT_EQ(decoded.delays, std::vector<int>(static_cast<std::size_t>(frames), 5));
-    }
-    if (!decoded.hasTransparency.empty())
-    {
-        EXPECT_EQ(decoded.hasTransparency,
-                  std::vector<bool>(static_cast<std::size_t>(frames), true));
-    }
-}
-
-// What the decoder shows is what the file codes; and with few colours, the input.
-void ExpectPixels(const DecodedGif& decoded, const GifFixture& f, const ParsedGif& parsed)
-{
-    const auto shown = ShownFrames(parsed);
-    for (std::size_t i = 0; i < decoded.shown.size() && i < shown.size(); ++i)
-    {
-        EXPECT_EQ(decoded.shown[i], shown[i]) << "frame " << i;
-        if (f.quantisedInput)
-        {
-            EXPECT_LE(LargestDifference(decoded.shown[i], f.input[i]), QuantisationTolerance)
-                << "frame " << i;
-        }
-    }
-    for (std::size_t i = 0; i < decoded.alone.size() && i < parsed.frames.size(); ++i)
-    {
-        const ParsedFrame& frame = parsed.frames[i];
-        ASSERT_EQ(decoded.alone[i].size(), frame.indices.size() * 4) << "frame " << i;
-        for (std::size_t p = 0; p < frame.indices.size(); ++p)
-            ASSERT_EQ(decoded.alone[i][p * 4 + 3] == 0, frame.indices[p] == 0)
-                << "frame " << i << " pixel " << p;
-    }
-}
 } // namespace
 
 TEST_P(GifDecoderTest, DecodesEveryFixture)
@@ -97,10 +57,15 @@ TEST_P(GifDecoderTest, DecodesEveryFixture)
         SCOPED_TRACE(f.name);
         const ParsedGif parsed = ParseGif(ReadFileBytes(f.path));
         ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.width, f.width);
+        EXPECT_EQ(parsed.height, f.height);
+        EXPECT_EQ(parsed.loops ? static_cast<int>(parsed.loopCount) : -1, f.loopCount);
         const DecodedGif decoded = DecodeGif(GetParam(), f.path);
-        ASSERT_EQ(decoded.error, "");
-        ExpectLayout(decoded, f, parsed);
-        ExpectPixels(decoded, f, parsed);
+        ExpectReadAsParsed(decoded, parsed);
+        // With few colours, or smooth ones, what is shown is the input up to the palette.
+        for (std::size_t i = 0; f.quantisedInput && i < decoded.shown.size(); ++i)
+            EXPECT_LE(LargestDifference(decoded.shown[i], f.input[i]), QuantisationTolerance)
+                << "frame " << i;
     }
 }
 

@@ -1,6 +1,7 @@
 // The encoder's edges, read back by a strict parser that keeps every LZW code's width
 // and every data sub-block's length.
 #include "GifEncoder.h"
+#include "GifDecoderChecks.h"
 #include "GifFixtures.h"
 #include "LitSphereOrbit.h"
 #include "ParsedGif.h"
@@ -34,9 +35,8 @@ protected:
         for (const RgbaFrame& frame : frames)
             EXPECT_TRUE(GifWriteFrame(&writer, frame.data(), width, height, 5, bitDepth));
         EXPECT_TRUE(GifEnd(&writer));
-        ParsedGif gif = ParseGif(ReadFileBytes(path));
-        EXPECT_EQ(gif.error, "");
-        return gif;
+        ExpectEveryDecoderReads(path);
+        return ParseGif(ReadFileBytes(path));
     }
 
     QTemporaryDir dir;
@@ -84,8 +84,8 @@ TEST_F(GifEncoderTest, HeaderLoopExtensionAndTrailer)
         const std::string loop("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
         EXPECT_EQ(bytes.substr(0, 19), screen);
         EXPECT_EQ(bytes.substr(19, 19) == loop, c.loops) << c.beginDelay;
+        ExpectEveryDecoderReads(path);
         const ParsedGif gif = ParseGif(ReadFileBytes(path));
-        EXPECT_EQ(gif.error, "");
         EXPECT_EQ(gif.loops, c.loops);
         // The trailer is the last byte, right after the frame's terminator.
         EXPECT_EQ(gif.trailerOffset, bytes.size() - 1);
@@ -121,8 +121,8 @@ TEST_F(GifEncoderTest, FrameEqualToTheOneShownIsAllTransparent)
     const RgbaFrame shown = writer.previousFrame;
     ASSERT_TRUE(GifWriteFrame(&writer, shown.data(), 33, 21, 5));
     ASSERT_TRUE(GifEnd(&writer));
+    ExpectEveryDecoderReads(path);
     const ParsedGif gif = ParseGif(ReadFileBytes(path));
-    ASSERT_EQ(gif.error, "");
     const ParsedFrame& second = gif.frames[1];
     EXPECT_TRUE(std::all_of(second.indices.begin(), second.indices.end(),
                             [](std::uint8_t i) { return i == 0; }));
@@ -299,7 +299,7 @@ TEST_F(GifEncoderTest, AnExistingFileIsReplacedOnlyByACompleteOne)
     ASSERT_TRUE(GifWriteFrame(&writer, frame.data(), 8, 8, 5));
     EXPECT_EQ(Contents(path), "old") << "still being written";
     ASSERT_TRUE(GifEnd(&writer));
-    EXPECT_EQ(ParseGif(ReadFileBytes(path)).error, "");
+    ExpectEveryDecoderReads(path);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.gif"});
 }
 

@@ -1,5 +1,6 @@
 // The recording object the preview feeds: frames in, one complete file out.
 #include "GifSaver.h"
+#include "GifDecoderChecks.h"
 #include "GifFixtures.h"
 #include "LitSphereOrbit.h"
 #include "ParsedGif.h"
@@ -26,7 +27,10 @@ bool Record(const std::string& path, const std::vector<RgbaFrame>& frames, int w
     GifSaver saver(frameCount, path, width, height);
     for (const RgbaFrame& frame : frames)
         saver.AddFrame(frame.data(), static_cast<std::size_t>(width) * 4);
-    return saver.SaveGif();
+    const bool saved = saver.SaveGif();
+    if (saved)
+        ExpectEveryDecoderReads(path);
+    return saved;
 }
 } // namespace
 
@@ -35,7 +39,6 @@ TEST_F(GifSaverTest, RecordsLoopingFramesOfFiveHundredths)
     const auto frames = LitSphereOrbit(24, 16, 30);
     ASSERT_TRUE(Record(PathOf("orbit.gif"), frames, 24, 16, 30));
     const ParsedGif gif = ParseGif(ReadFileBytes(PathOf("orbit.gif")));
-    ASSERT_EQ(gif.error, "");
     EXPECT_TRUE(gif.loops);
     EXPECT_EQ(gif.loopCount, 0u);
     ASSERT_EQ(gif.frames.size(), 30u);
@@ -86,6 +89,7 @@ TEST_F(GifSaverTest, AnIncompleteRecordingWritesNothing)
     EXPECT_FALSE(saver.AddFrame(frames[1].data(), 32)) << "more frames than asked for";
     EXPECT_EQ(saver.FramesAdded(), 1);
     EXPECT_TRUE(saver.SaveGif());
+    ExpectEveryDecoderReads(PathOf("one.gif"));
 }
 
 TEST_F(GifSaverTest, AnUnwritablePathIsReported)
