@@ -1,5 +1,7 @@
 #include "CliParser.h"
 
+#include "RenderOptionParser.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -49,8 +51,7 @@ bool CliParser::ParseAnisotropyType(const std::string& text, int& format)
     return true;
 }
 
-bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
-                      std::string& error)
+bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options, std::string& error)
 {
     const std::map<std::string, bool*> switches = {
         {"-nFlatFix", &options.flatFix},
@@ -89,6 +90,15 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         {
             options.help = true;
             return true;
+        }
+        switch (RenderOptionParser::ParseFlag(args, i, options.render, error))
+        {
+        case RenderOptionParser::Outcome::Parsed:
+            continue;
+        case RenderOptionParser::Outcome::Refused:
+            return false;
+        case RenderOptionParser::Outcome::NotRenderFlag:
+            break;
         }
         if (auto s = switches.find(flag); s != switches.end())
         {
@@ -156,12 +166,13 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         error = "no image set given: name a member with -source \"<file>\" (see --help)";
         return false;
     }
-    if (!options.AnySave())
+    if (!options.AnySave() && !options.render.AnyRender())
     {
-        error = "nothing to write: give at least one save flag such as -nSave (see --help)";
+        error = "nothing to write: give at least one save flag such as -nSave, or -render or "
+                "-renderGif (see --help)";
         return false;
     }
-    return true;
+    return RenderOptionParser::CheckLine(options.render, options.sources.size(), error);
 }
 
 std::string CliParser::Usage()
@@ -199,6 +210,8 @@ std::string CliParser::Usage()
            "AO needs depth and depth needs normals: what a requested map needs is generated\n"
            "too. An index map uses the set's _Palette file when there is one and -pSave is\n"
            "not given.\n"
+           "\n" +
+           RenderOptionParser::Usage() +
            "\n"
            "Exit status is 0 only when every requested map of every set was written.\n";
 }
