@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RenderOptions.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +46,8 @@ struct CliOptions
     bool savePalette = false;
     bool saveIndex = false;
     bool saveAnisotropy = false;
+
+    RenderOptions render;
 
     bool AnySave() const
     {

@@ -1,5 +1,7 @@
 #include "CliParser.h"
 
+#include "RenderOptionParser.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -94,6 +96,15 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             options.version = true;
             return true;
         }
+        switch (RenderOptionParser::ParseFlag(args, i, options.render, error))
+        {
+        case RenderOptionParser::Outcome::Parsed:
+            continue;
+        case RenderOptionParser::Outcome::Refused:
+            return false;
+        case RenderOptionParser::Outcome::NotRenderFlag:
+            break;
+        }
         if (auto s = switches.find(flag); s != switches.end())
         {
             *s->second = true;
@@ -164,12 +175,13 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         error = "no image set given: name a member with -source \"<file>\" (see --help)";
         return false;
     }
-    if (!options.AnySave())
+    if (!options.AnySave() && !options.render.AnyRender())
     {
-        error = "nothing to write: give at least one save flag such as -nSave (see --help)";
+        error = "nothing to write: give at least one save flag such as -nSave, or -render or "
+                "-renderGif (see --help)";
         return false;
     }
-    return true;
+    return RenderOptionParser::CheckLine(options.render, options.sources.size(), error);
 }
 
 std::string CliParser::Usage()
@@ -207,6 +219,8 @@ std::string CliParser::Usage()
            "AO needs depth and depth needs normals: what a requested map needs is generated\n"
            "too. An index map uses the set's _Palette file when there is one and -pSave is\n"
            "not given.\n"
+           "\n" +
+           RenderOptionParser::Usage() +
            "\n"
            "Other:\n"
            "  -depfile <file>           write a Make-syntax dependency file: every map\n"

@@ -104,6 +104,12 @@ CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
 
 int CliRunner::Run(const CliOptions& options)
 {
+    // The render flags are parsed and checked; the renderer behind them comes next.
+    if (options.render.AnyRender())
+    {
+        errors << "VantorCLI: -render and -renderGif are not available in this build" << std::endl;
+        return 1;
+    }
     DependencyFile record;
     dependencies = options.depfile.empty() ? nullptr : &record;
     std::unordered_set<std::string> done;

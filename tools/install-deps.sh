@@ -13,6 +13,7 @@ packages=(
   zlib1g-dev libpng-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   stress-ng pngcheck
+  gifsicle imagemagick python3-pil
   xvfb xauth xxd
   desktop-file-utils appstream man-db dpkg-dev ninja-build
 )

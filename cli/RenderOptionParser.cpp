@@ -1,0 +1,236 @@
+#include "RenderOptionParser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+constexpr int MinCelLevels = 2;
+constexpr int MaxCelLevels = 10;
+
+std::string LowerExtension(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool ParseFloat(const std::string& text, float& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtof(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+bool ParseInt(const std::string& text, int& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size() || parsed < -1000000 || parsed > 1000000)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool StillPath(const std::string& value, RenderOptions& options, std::string& error)
+{
+    const std::string extension = LowerExtension(value);
+    if (extension != "png" && extension != "jpg" && extension != "jpeg" && extension != "bmp")
+    {
+        error = "-render needs a .png, .jpg or .bmp file name, not '" + value + "'";
+        return false;
+    }
+    options.stillPath = value;
+    return true;
+}
+
+bool GifPath(const std::string& value, RenderOptions& options, std::string& error)
+{
+    if (LowerExtension(value) != "gif")
+    {
+        error = "-renderGif needs a .gif file name, not '" + value + "'";
+        return false;
+    }
+    options.gifPath = value;
+    return true;
+}
+
+bool Shader(const std::string& value, RenderOptions& options, std::string& error)
+{
+    const std::map<std::string, ShaderEnum> shaders = {
+        {"phong", StandardPhong}, {"celPalette", CelPalette}, {"phongWard", PhongWard}};
+    const auto found = shaders.find(value);
+    if (found == shaders.end())
+    {
+        error = "unknown shader '" + value + "' after -shader (phong, celPalette or phongWard)";
+        return false;
+    }
+    options.shader = found->second;
+    return true;
+}
+
+bool Animation(const std::string& value, RenderOptions& options, std::string& error)
+{
+    const std::map<std::string, AnimationType> animations = {
+        {"vertical", VerticalOrbit}, {"horizontal", HorizontalOrbit}, {"none", NoAnimation}};
+    const auto found = animations.find(value);
+    if (found == animations.end())
+    {
+        error = "unknown light animation '" + value +
+                "' after -lightAnim (vertical, horizontal or none)";
+        return false;
+    }
+    options.animation = found->second;
+    return true;
+}
+
+bool CelLevels(const std::string& value, RenderOptions& options, std::string& error)
+{
+    int levels = 0;
+    if (!ParseInt(value, levels) || levels < MinCelLevels || levels > MaxCelLevels)
+    {
+        error = "-cel must be a whole number from " + std::to_string(MinCelLevels) + " to " +
+                std::to_string(MaxCelLevels) + ", not " + value;
+        return false;
+    }
+    options.celShadingLevels = levels;
+    return true;
+}
+
+bool Coordinate(const std::string& flag, const std::string& value, std::optional<float>& target,
+                std::string& error)
+{
+    float number = 0;
+    if (!ParseFloat(value, number))
+    {
+        error = "invalid number '" + value + "' after " + flag;
+        return false;
+    }
+    target = number;
+    return true;
+}
+
+bool TakeValue(const std::string& flag, const std::string& value, RenderOptions& options,
+               std::string& error)
+{
+    if (flag == "-render")
+        return StillPath(value, options, error);
+    if (flag == "-renderGif")
+        return GifPath(value, options, error);
+    if (flag == "-lightSettings")
+    {
+        options.lightSettingsPath = value;
+        return true;
+    }
+    if (flag == "-shader")
+        return Shader(value, options, error);
+    if (flag == "-lightAnim")
+        return Animation(value, options, error);
+    if (flag == "-cel")
+        return CelLevels(value, options, error);
+    if (flag == "-lightX")
+        return Coordinate(flag, value, options.lightX, error);
+    if (flag == "-lightY")
+        return Coordinate(flag, value, options.lightY, error);
+    return Coordinate(flag, value, options.lightZ, error);
+}
+
+bool TakesValue(const std::string& flag)
+{
+    static const char* const flags[] = {"-render", "-renderGif", "-lightSettings",
+                                        "-shader", "-lightAnim", "-cel",
+                                        "-lightX", "-lightY",    "-lightZ"};
+    return std::find(std::begin(flags), std::end(flags), flag) != std::end(flags);
+}
+
+bool NamesEachSet(const std::string& path)
+{
+    return path.empty() || path.find(RenderOptionParser::BaseToken) != std::string::npos;
+}
+} // namespace
+
+RenderOptionParser::Outcome RenderOptionParser::ParseFlag(const std::vector<std::string>& args,
+                                                          std::size_t& at, RenderOptions& options,
+                                                          std::string& error)
+{
+    const std::string& flag = args[at];
+    if (flag == "-shadows")
+    {
+        options.shadows = true;
+        return Outcome::Parsed;
+    }
+    if (!TakesValue(flag))
+        return Outcome::NotRenderFlag;
+    if (at + 1 >= args.size())
+    {
+        error = "missing value after " + flag;
+        return Outcome::Refused;
+    }
+    if (!TakeValue(flag, args[at + 1], options, error))
+        return Outcome::Refused;
+    ++at;
+    return Outcome::Parsed;
+}
+
+bool RenderOptionParser::CheckLine(const RenderOptions& options, std::size_t sourceCount,
+                                   std::string& error)
+{
+    if (sourceCount > 1 && !(NamesEachSet(options.stillPath) && NamesEachSet(options.gifPath)))
+    {
+        error = "this line has " + std::to_string(sourceCount) +
+                " -source sets: a render path must hold {base} so that each set gets its "
+                "own file (e.g. -renderGif \"{base}_Orbit.gif\")";
+        return false;
+    }
+    if (options.AnyLighting() && !options.AnyRender())
+    {
+        error = "lighting options apply to renders only: add -render or -renderGif";
+        return false;
+    }
+    return true;
+}
+
+std::string RenderOptionParser::PathFor(const std::string& pattern, const std::string& basePath)
+{
+    std::string path = pattern;
+    const std::string token = BaseToken;
+    for (std::size_t at = path.find(token); at != std::string::npos;
+         at = path.find(token, at + basePath.size()))
+        path.replace(at, token.size(), basePath);
+    return path;
+}
+
+std::string RenderOptionParser::Usage()
+{
+    return "Renders (the set lit as the preview shows it, at the maps' size):\n"
+           "  -render <file>            a still image, PNG, JPEG or BMP by the extension\n"
+           "  -renderGif <file>         a looping GIF of one light orbit, 30 frames of 5/100 s\n"
+           "  -lightSettings <file>     lighting from a saved lighting-settings file\n"
+           "  -lightX <x> -lightY <y>   light position for stills (-0.7, 0.7)\n"
+           "  -lightZ <z>               light Z position (1); a horizontal orbit runs at\n"
+           "                            height -z\n"
+           "  -shader <program>         phong, celPalette or phongWard (phong)\n"
+           "  -shadows                  self-shadowing from the depth map\n"
+           "  -cel <levels>             cel shading with 2 to 10 levels\n"
+           "  -lightAnim <type>         orbit of the GIF: vertical, horizontal or none\n"
+           "                            (none orbits vertically, as in the window)\n"
+           "A render path may hold {base}, replaced by each set's base path; with several\n"
+           "-source sets it must. Renders use the maps the line generates, else the set's\n"
+           "own map files; normals, depth and AO a render needs are generated when the\n"
+           "set has profiles but no such file.\n";
+}
