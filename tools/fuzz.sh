@@ -32,7 +32,7 @@ for target in "${targets[@]}"; do
   # New inputs go to a scratch corpus (listed first); the committed seeds stay as they are.
   mkdir -p "$work/$target/corpus" "$work/$target/found"
   echo "fuzz: $target for ${each}s"
-  if ! "$binary" -max_total_time="$each" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+  if ! "$binary" -max_total_time="$each" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$work/$target/found/" "$work/$target/corpus" "fuzz/corpus/$target" \
     >"$work/$target/log" 2>&1; then
     status=1

@@ -62,6 +62,15 @@ void LiveMaps::Released()
         timer.start(0);
 }
 
+bool LiveMaps::RunScheduledNow()
+{
+    if (!timer.isActive())
+        return false;
+    timer.stop();
+    Run();
+    return true;
+}
+
 void LiveMaps::Run()
 {
     // A message box inside a run spins the event loop; that must not start another run.

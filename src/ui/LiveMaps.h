@@ -43,6 +43,9 @@ public:
     void Changed(ImageType stage);
     // A parameter slider or dial was let go.
     void Released();
+    // Does now what the coalescing timer is waiting to do, if anything (false: nothing
+    // was waiting). Lets tests drive the timer instead of waiting for it.
+    bool RunScheduledNow();
 
 private:
     void Run();

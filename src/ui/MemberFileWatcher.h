@@ -21,6 +21,9 @@ public:
     // Called after this program wrote `path`, so the change it causes is not reported.
     void NoteOwnWrite(const QString& path);
 
+    // True while a file that read as incomplete waits for its retry.
+    bool RetryPending() const { return !retryPending.isEmpty(); }
+
     // How long to wait before the one retry of a file that is still being written.
     int retryDelayMs = 300;
 

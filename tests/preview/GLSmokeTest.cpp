@@ -1,3 +1,4 @@
+#include "FirstFrame.h"
 #include "PreviewApplication.h"
 #include "VNPreviewWindow.h"
 
@@ -38,7 +39,7 @@ TEST(GLSmokeTest, PreviewWidgetShowsItsBackground)
     PreviewApplication();
     VNPreviewWindow preview;
     preview.resize(32, 24);
-    preview.show();
+    ASSERT_TRUE(ShowAndWaitForFirstFrame(&preview, &preview));
     const QImage frame = preview.grabFramebuffer();
     ASSERT_FALSE(frame.isNull());
     EXPECT_EQ(frame.pixelColor(16, 12), QColor(255, 0, 0));

@@ -1,4 +1,5 @@
 // The preview widget turns Qt's mouse and wheel events into core calls and camera zoom.
+#include "FirstFrame.h"
 #include "LightingPreview.h"
 #include "PreviewApplication.h"
 #include "PreviewInputReceiver.h"
@@ -105,8 +106,7 @@ TEST_F(Widget, DrawsItsPreviewWhenHandedOneAfterShowing)
 {
     VNPreviewWindow late;
     late.resize(64, 48);
-    late.show();
-    late.grabFramebuffer();
+    ASSERT_TRUE(ShowAndWaitForFirstFrame(&late, &late));
     late.core = &receiver;
     late.lightingPreview = &receiver.preview;
     receiver.preview.backgroundColour = Colour(0, 1, 0, 1);

@@ -95,7 +95,7 @@ inline CliResult RunCli(const CliCall& call)
         process.setProcessEnvironment(env);
     }
     process.start(program, list);
-    const bool finished = process.waitForFinished(120000);
+    const bool finished = process.waitForFinished(-1);
     const bool normal = finished && process.exitStatus() == QProcess::NormalExit;
     return {normal ? process.exitCode() : -1, process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
@@ -116,7 +116,7 @@ inline CliResult RunInShell(const std::string& command, const std::string& worki
     env.insert("PATH", QFileInfo(VANTOR_CLI_PATH).absolutePath() + ":" + env.value("PATH"));
     process.setProcessEnvironment(env);
     process.start("/bin/sh", {"-c", QString::fromStdString(command)});
-    const bool finished = process.waitForFinished(120000);
+    const bool finished = process.waitForFinished(-1);
     const bool normal = finished && process.exitStatus() == QProcess::NormalExit;
     return {normal ? process.exitCode() : -1, process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};

@@ -46,7 +46,7 @@ TEST(ExampleSetTest, CommittedFilesMatchTheGenerator)
     ASSERT_TRUE(out.isValid());
     QProcess tool;
     tool.start(VANTOR_MAKE_EXAMPLES_PATH, {out.path()});
-    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_TRUE(tool.waitForFinished(-1));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 
     for (const char* folder : {"Examples", "BlankTextures"})

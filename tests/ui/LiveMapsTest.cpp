@@ -1,9 +1,9 @@
 #include "LiveMaps.h"
+#include "FirstFrame.h"
 #include "LightingPreview.h"
 #include "WindowFixture.h"
 
 #include <QStatusBar>
-#include <QTest>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +13,13 @@
 class LiveMapsTest : public ::testing::Test
 {
 protected:
-    void Settle() { QTest::qWait(3 * LiveMaps::coalesceMs); }
+    // Fires the coalescing timer until nothing waits, as the event loop would in time.
+    void Settle()
+    {
+        for (int fired = 0; fired < 100 && live.RunScheduledNow(); ++fired)
+        {
+        }
+    }
 
     std::vector<ImageType> runs;
     QStringList statuses;
@@ -127,6 +133,12 @@ protected:
     {
         return static_cast<int>(log.Matching({line}).size());
     }
+    // Until the live maps have nothing left to run: whatever a change caused has happened.
+    bool Settled() const
+    {
+        QCoreApplication::processEvents(); // what the change posted comes first
+        return WaitFor([this] { return !window->Live()->IsPending(); });
+    }
     static constexpr const char* normalRun = "Generating normals from lighting profiles";
     static constexpr const char* depthRun = "Generating depth map from normals";
 };
@@ -141,7 +153,7 @@ TEST_F(LiveWindowTest, DraggedDialRegeneratesTheNormalsAndTheStaleDepthFollows)
     Drag(ui->rotateNormalsAmountDial, {5, 10, 15, 20, 25, 30, 35, 40});
     EXPECT_FLOAT_EQ(window->Core()->normalRotationAmount, 40);
     ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Depth) != depth; }));
-    QTest::qWait(3 * LiveMaps::coalesceMs);
+    ASSERT_TRUE(Settled());
 
     EXPECT_EQ(Runs(normalRun), 1); // one run for the whole drag
     EXPECT_EQ(Runs(depthRun), 1);
@@ -171,7 +183,7 @@ TEST_F(LiveWindowTest, PaintedDepthAndTheAoMadeFromItAreLeftAlone)
     window->Core()->GetCurrentProcessor()->depthEdited = true;
     Drag(ui->rotateNormalsAmountDial, {30});
     ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Normal) != normal; }));
-    QTest::qWait(3 * LiveMaps::coalesceMs);
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(Revision(ImageType::Depth), depth);
     EXPECT_EQ(Revision(ImageType::AO), ao);
     // An AO parameter still regenerates the AO from the painted depth.
@@ -185,7 +197,7 @@ TEST_F(LiveWindowTest, SwitchedOffOrLoadedFromAFileNothingIsRegenerated)
     ui->liveMapsCheck->click();
     Drag(ui->rotateNormalsAmountDial, {30});
     ui->refinementStepsPicker->setValue(20);
-    QTest::qWait(6 * LiveMaps::coalesceMs);
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(Runs(normalRun), 0);
     EXPECT_EQ(Runs(depthRun), 0);
     ui->liveMapsCheck->click();
@@ -200,7 +212,7 @@ TEST_F(LiveWindowTest, SwitchedOffOrLoadedFromAFileNothingIsRegenerated)
     const std::uint64_t normal = Revision(ImageType::Normal);
     const std::uint64_t depth = Revision(ImageType::Depth);
     Drag(ui->rotateNormalsAmountDial, {10});
-    QTest::qWait(6 * LiveMaps::coalesceMs);
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(Revision(ImageType::Normal), normal);
     EXPECT_EQ(Revision(ImageType::Depth), depth);
     ui->refinementStepsPicker->setValue(30);
@@ -213,15 +225,15 @@ TEST_F(LiveWindowTest, ThePreviewDrawsTheRegeneratedMapsOnItsNextFrame)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display for the preview's GL context";
-    window->show();
     QOpenGLWidget* view = ui->lightingPreviewWindow;
+    ASSERT_TRUE(ShowAndWaitForFirstFrame(window.get(), view));
     const QImage before = view->grabFramebuffer();
     ASSERT_FALSE(before.isNull());
     const std::uint64_t normal = Revision(ImageType::Normal);
     Drag(ui->rotateNormalsAmountDial, {60});
     ui->rotateNormalsDirectionPicker->setValue(90);
     ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Normal) != normal; }));
-    QTest::qWait(3 * LiveMaps::coalesceMs);
+    ASSERT_TRUE(Settled());
     const QImage after = view->grabFramebuffer();
     ASSERT_EQ(after.size(), before.size());
     const QPoint centre(before.width() / 2, before.height() / 2);
@@ -231,12 +243,12 @@ TEST_F(LiveWindowTest, ThePreviewDrawsTheRegeneratedMapsOnItsNextFrame)
 TEST_F(LiveWindowTest, SpinBoxesRegenerateOnlyWhenTheirValueChanges)
 {
     emit ui->bendNormalsPicker->editingFinished(); // leaving the box repeats its value
-    QTest::qWait(6 * LiveMaps::coalesceMs);
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(Runs(normalRun), 0);
     const std::uint64_t normal = Revision(ImageType::Normal);
     ui->bendNormalsPicker->setValue(1.5);
     emit ui->bendNormalsPicker->editingFinished();
     ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Normal) != normal; }));
-    QTest::qWait(6 * LiveMaps::coalesceMs);
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(Runs(normalRun), 1);
 }

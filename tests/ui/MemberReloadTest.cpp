@@ -3,7 +3,6 @@
 #include "WindowFixture.h"
 
 #include <QFile>
-#include <QTest>
 
 class MemberReloadTest : public WindowFixture
 {
@@ -43,7 +42,7 @@ TEST_F(MemberReloadTest, FileCaughtMidWriteIsRetriedAndNeverLoadedHalf)
         ASSERT_TRUE(half.open(QIODevice::WriteOnly | QIODevice::Truncate));
         half.write("\x89PNG\r\n\x1a\n", 8);
     }
-    QTest::qWait(30);
+    ASSERT_TRUE(WaitFor([this] { return window->Watcher()->RetryPending(); }));
     EXPECT_EQ(Slot(ImageType::Left)->Width(), 16); // not replaced by a blank
     folder.WriteProfile("Hero_Left.png", 20, 20, -1, 0);
     ASSERT_TRUE(WaitFor([this] { return Slot(ImageType::Left)->Width() == 20; }));
@@ -55,10 +54,11 @@ TEST_F(MemberReloadTest, FilesThisProgramSavesAreNotReloaded)
     ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
     ASSERT_TRUE(Loaded(ImageType::Normal));
     ui->generateNormalsButton->click();
-    const Image* generated = Slot(ImageType::Normal);
     ui->saveNormalCheck->setChecked(true);
     ui->saveOutputSetButton->click();
-    QTest::qWait(400);
-    EXPECT_EQ(Slot(ImageType::Normal), generated);
-    EXPECT_FALSE(log.Has("Reloaded"));
+    // Change notes arrive in order: once a later outside change is reloaded, the
+    // note of the save has been handled too.
+    folder.WriteProfile("Hero_Right.png", 16, 16, 1, 0);
+    ASSERT_TRUE(WaitFor([this] { return log.Has("Reloaded " + folder.Path("Hero_Right.png")); }));
+    EXPECT_FALSE(log.Has("Reloaded " + folder.Path("Hero_Normal.png")));
 }

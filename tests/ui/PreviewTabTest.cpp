@@ -1,3 +1,4 @@
+#include "FirstFrame.h"
 #include "LightingPreview.h"
 #include "WindowFixture.h"
 
@@ -411,7 +412,7 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display for the preview's GL context";
         PreviewTabTest::SetUp();
-        window->show();
+        ASSERT_TRUE(ShowAndWaitForFirstFrame(window.get(), ui->lightingPreviewWindow));
         ASSERT_FALSE(ui->lightingPreviewWindow->grabFramebuffer().isNull());
         ASSERT_NE(preview->GetCurrentProgram(), nullptr);
     }

@@ -1,8 +1,5 @@
 #include "WindowFixture.h"
 
-#include <QElapsedTimer>
-#include <QTest>
-
 void WindowFixture::SetUp()
 {
     Open();
@@ -61,17 +58,4 @@ bool WindowFixture::AnyMessageContains(const std::string& part) const
         if (m.text.find(part) != std::string::npos)
             return true;
     return false;
-}
-
-bool WindowFixture::WaitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done())
-    {
-        if (clock.elapsed() > 5000)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
 }

@@ -4,6 +4,7 @@
 #include "SetFolder.h"
 #include "VantorCore.h"
 #include "VantorMainWindow.h"
+#include "WaitFor.h"
 #include "ui_VantorMainWindow.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,6 @@ protected:
     bool Loaded(ImageType type) const { return window->Core()->HasNonDefaultImageOfType(type); }
     QString Q(const std::string& name) const { return QString::fromStdString(folder.Path(name)); }
     bool AnyMessageContains(const std::string& part) const;
-    // Runs the event loop until `done` holds or five seconds pass.
-    static bool WaitFor(const std::function<bool()>& done);
 
     SetFolder folder;
     RecordingLog log;
