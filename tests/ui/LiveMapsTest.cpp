@@ -1,4 +1,5 @@
 #include "LiveMaps.h"
+#include "MapCommands.h"
 #include "FirstFrame.h"
 #include "LightingPreview.h"
 #include "WindowFixture.h"
@@ -137,7 +138,7 @@ protected:
     bool Settled() const
     {
         QCoreApplication::processEvents(); // what the change posted comes first
-        return WaitFor([this] { return !window->Live()->IsPending(); });
+        return WaitFor([this] { return !window->Commands()->Live()->IsPending(); });
     }
     static constexpr const char* normalRun = "Generating normals from lighting profiles";
     static constexpr const char* depthRun = "Generating depth map from normals";

@@ -66,6 +66,12 @@ TEST_F(MainWindowTest, EveryPageAnswersItsControlsExactlyOnce)
         ++asked;
         return QColor();
     };
+    // The example ships with its maps, so a save may ask for a file name instead.
+    prompts.saveFile = [&](QWidget*, const QString&, const QString&, const QString&)
+    {
+        ++asked;
+        return QString();
+    };
     struct Case
     {
         QWidget* page;

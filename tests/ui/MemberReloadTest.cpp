@@ -42,7 +42,7 @@ TEST_F(MemberReloadTest, FileCaughtMidWriteIsRetriedAndNeverLoadedHalf)
         ASSERT_TRUE(half.open(QIODevice::WriteOnly | QIODevice::Truncate));
         half.write("\x89PNG\r\n\x1a\n", 8);
     }
-    ASSERT_TRUE(WaitFor([this] { return window->Watcher()->RetryPending(); }));
+    ASSERT_TRUE(WaitFor([this] { return window->Commands()->Watcher()->RetryPending(); }));
     EXPECT_EQ(Slot(ImageType::Left)->Width(), 16); // not replaced by a blank
     folder.WriteProfile("Hero_Left.png", 20, 20, -1, 0);
     ASSERT_TRUE(WaitFor([this] { return Slot(ImageType::Left)->Width() == 20; }));
