@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-class QOpenGLShaderProgram;
-
 // One per image set: the eighteen image slots, the working buffers (normal and depth
 // pyramids, flow buffer) and the generators that fill them.
 class ImageProcessor
@@ -46,13 +44,6 @@ public:
     bool IsLoaded(ImageType type) const { return loaded[Slot(type)]; }
     // Puts a generated image into a slot (destroying the previous one) and marks it present.
     void StoreImage(ImageType type, std::unique_ptr<Image> image);
-    // Binds the slot's texture (uploaded again only when stale) to a texture unit and
-    // names the unit in a sampler uniform. Needs the preview's GL context current.
-    void BindTextureOfType(ImageType type, int unit, const std::string& name,
-                           QOpenGLShaderProgram* program, bool linearFiltering);
-    // The same with a location looked up once per link; -1 binds without a uniform.
-    void BindTextureOfType(ImageType type, int unit, int location, QOpenGLShaderProgram* program,
-                           bool linearFiltering);
 
     // Working size, pyramid and buffers
     void ComputeBestDimensions();

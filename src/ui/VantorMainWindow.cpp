@@ -1055,8 +1055,8 @@ void VantorMainWindow::InitialiseLightingSettings(bool factoryDefaults)
     core->SetLowerAmbientColour(s.lowerAmbientColour * s.lowerAmbientIntensity);
 
     LightingPreview* preview = core->GetLightingPreviewPointer();
-    preview->showLight = s.showLight;
-    preview->directionalLight = s.directional;
+    preview->lighting.showLight = s.showLight;
+    preview->lighting.directionalLight = s.directional;
     {
         const QSignalBlocker showBlocker(ui->showLightCheck);
         const QSignalBlocker directionalBlocker(ui->useDirectionalLightCheck);
@@ -1189,7 +1189,7 @@ void VantorMainWindow::on_showLightCheck_toggled(bool checked)
 void VantorMainWindow::on_useDirectionalLightCheck_toggled(bool checked)
 {
     lightSettings.directional = checked;
-    core->GetLightingPreviewPointer()->directionalLight = checked;
+    core->GetLightingPreviewPointer()->lighting.directionalLight = checked;
 }
 
 void VantorMainWindow::on_resetToDefaultLightingButton_clicked()
@@ -1223,7 +1223,8 @@ void VantorMainWindow::on_depthMultiplySlider_valueChanged(int value)
 
 void VantorMainWindow::on_specMultiplierSlider_valueChanged(int value)
 {
-    core->GetLightingPreviewPointer()->specularMultiplier = static_cast<float>(value) * 0.2f;
+    core->GetLightingPreviewPointer()->lighting.specularMultiplier =
+        static_cast<float>(value) * 0.2f;
 }
 
 void VantorMainWindow::on_shadowsCheck_toggled(bool checked)
@@ -1248,7 +1249,7 @@ void VantorMainWindow::on_celShadingLevelsPicker_valueChanged(int value)
 
 void VantorMainWindow::on_textureFilteringCheckBox_toggled(bool checked)
 {
-    core->GetLightingPreviewPointer()->textureFiltering = checked;
+    core->GetLightingPreviewPointer()->display.textureFiltering = checked;
 }
 
 void VantorMainWindow::on_shaderChooser_activated(int index)

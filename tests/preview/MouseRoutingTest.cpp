@@ -20,7 +20,7 @@ struct Routed : ::testing::Test
     }
     Vector2D World(int x, int y) const
     {
-        return preview.camera.GetPositionFromPixel(x, y, preview.rotation);
+        return preview.camera.GetPositionFromPixel(x, y, preview.display.rotation);
     }
 };
 } // namespace
@@ -31,14 +31,14 @@ TEST_F(Routed, LeftDragMovesTheLight)
     core.ReceiveMouseButton(100, 100, 0, false);
     core.ReceiveMousePosition(200, 150);
     const Vector2D expected = World(200, 150);
-    EXPECT_FLOAT_EQ(preview.lightPosition.x, expected.x);
-    EXPECT_FLOAT_EQ(preview.lightPosition.y, expected.y);
-    EXPECT_FLOAT_EQ(preview.lightPosition.z, 0.4f);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.x, expected.x);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.y, expected.y);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.z, 0.4f);
     EXPECT_FLOAT_EQ(preview.camera.centre.x, 0);
     // Released: the light stays where the drag ended.
     core.ReceiveMouseButton(200, 150, 0, true);
     core.ReceiveMousePosition(700, 300);
-    EXPECT_FLOAT_EQ(preview.lightPosition.x, expected.x);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.x, expected.x);
 }
 
 TEST_F(Routed, RightDragPansByTheCursorsWorldMotion)
@@ -53,7 +53,7 @@ TEST_F(Routed, RightDragPansByTheCursorsWorldMotion)
     EXPECT_NEAR(preview.camera.centre.y, 0.3f, 1e-5f);
     EXPECT_NEAR(World(500, 260).x, before.x, 1e-5f);
     EXPECT_NEAR(World(500, 260).y, before.y, 1e-5f);
-    const Vector3D light = preview.lightPosition;
+    const Vector3D light = preview.lighting.lightPosition;
     EXPECT_FLOAT_EQ(light.x, -0.7f);
 }
 
@@ -74,14 +74,14 @@ TEST_F(Routed, ButtonsAndDepthEditing)
     for (const auto& c : cases)
     {
         SetUp();
-        preview.depthEditing = c.depthEditing;
+        preview.display.depthEditing = c.depthEditing;
         core.ReceiveMousePosition(400, 200);
         for (int button : c.pressed)
             core.ReceiveMouseButton(400, 200, button, false);
-        const Vector3D light = preview.lightPosition;
+        const Vector3D light = preview.lighting.lightPosition;
         const float height = preview.camera.height;
         core.ReceiveMousePosition(400, 100);
-        EXPECT_EQ(preview.lightPosition.y != light.y, c.lightMoves) << c.name;
+        EXPECT_EQ(preview.lighting.lightPosition.y != light.y, c.lightMoves) << c.name;
         EXPECT_EQ(preview.camera.height != height, c.heightChanges) << c.name;
         for (int button : c.pressed)
             core.ReceiveMouseButton(400, 100, button, true);
@@ -108,12 +108,12 @@ TEST(LightAnimation, OrbitsAndHeldButton)
         LightingPreview preview(nullptr);
         preview.SetLightZPosition(0.5f);
         preview.SetLightAnimation(c.type);
-        preview.cursorPosition = Vector2D(0.25f, -0.5f);
-        preview.leftButtonDown = c.leftHeld;
+        preview.input.cursorPosition = Vector2D(0.25f, -0.5f);
+        preview.input.leftButtonDown = c.leftHeld;
         preview.StepFrame(c.dt);
-        EXPECT_NEAR(preview.lightPosition.x, c.expected.x, 1e-3f) << c.name;
-        EXPECT_NEAR(preview.lightPosition.y, c.expected.y, 1e-3f) << c.name;
-        EXPECT_NEAR(preview.lightPosition.z, c.expected.z, 1e-3f) << c.name;
+        EXPECT_NEAR(preview.lighting.lightPosition.x, c.expected.x, 1e-3f) << c.name;
+        EXPECT_NEAR(preview.lighting.lightPosition.y, c.expected.y, 1e-3f) << c.name;
+        EXPECT_NEAR(preview.lighting.lightPosition.z, c.expected.z, 1e-3f) << c.name;
     }
 }
 
@@ -121,11 +121,11 @@ TEST(LightAnimation, LightZWhileOrbitingOnlyChangesTheSetting)
 {
     LightingPreview preview(nullptr);
     preview.SetLightAnimation(HorizontalOrbit);
-    const float z = preview.lightPosition.z;
+    const float z = preview.lighting.lightPosition.z;
     preview.SetLightZPosition(-0.6f);
-    EXPECT_FLOAT_EQ(preview.lightPosition.z, z);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.z, z);
     preview.StepFrame(16);
-    EXPECT_FLOAT_EQ(preview.lightPosition.y, 0.6f);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.y, 0.6f);
     EXPECT_NEAR(LightingPreview::LightIconHalfSize(1), 0.125, 1e-12);
     EXPECT_NEAR(LightingPreview::LightIconHalfSize(-1), 1.0 / 12, 1e-12);
 }
@@ -136,7 +136,7 @@ TEST(CorePreview, FollowsTheSelectedSet)
     core.LoadDefaultSet();
     EXPECT_EQ(core.GetLightingPreviewPointer()->processor, core.GetCurrentProcessor());
     core.SetAmbientColourLock(true);
-    EXPECT_FALSE(core.GetLightingPreviewPointer()->ambientColoursUnlocked);
+    EXPECT_FALSE(core.GetLightingPreviewPointer()->lighting.ambientColoursUnlocked);
     core.SetNormalsFlippedYStatus(true);
-    EXPECT_TRUE(core.GetLightingPreviewPointer()->normalsFlippedY);
+    EXPECT_TRUE(core.GetLightingPreviewPointer()->display.normalsFlippedY);
 }

@@ -109,9 +109,9 @@ TEST_F(Widget, DrawsItsPreviewWhenHandedOneAfterShowing)
     late.grabFramebuffer();
     late.core = &receiver;
     late.lightingPreview = &receiver.preview;
-    receiver.preview.backgroundColour = Colour(0, 1, 0, 1);
+    receiver.preview.lighting.backgroundColour = Colour(0, 1, 0, 1);
     const QImage frame = late.grabFramebuffer();
     EXPECT_EQ(frame.pixelColor(2, 2), QColor(0, 255, 0));
     EXPECT_NE(receiver.preview.GetCurrentProgram(), nullptr);
-    EXPECT_EQ(receiver.preview.viewWidth, 64);
+    EXPECT_EQ(receiver.preview.display.viewWidth, 64);
 }
