@@ -1,5 +1,6 @@
-// Mouse input through the core into the preview, and the light's own movement. No GL:
-// the core and its preview must work without a display.
+// Mouse input through the light tool and the core into the preview, and the light's own
+// movement. No GL: the core, its preview and the tools must work without a display.
+#include "LightTool.h"
 #include "LightingPreview.h"
 #include "ProcessorFixture.h"
 #include "VantorCore.h"
@@ -139,4 +140,71 @@ TEST(CorePreview, FollowsTheSelectedSet)
     EXPECT_FALSE(core.GetLightingPreviewPointer()->lighting.ambientColoursUnlocked);
     core.SetNormalsFlippedYStatus(true);
     EXPECT_TRUE(core.GetLightingPreviewPointer()->display.normalsFlippedY);
+}
+
+namespace
+{
+PreviewPointerEvent At(int x, int y, PreviewPointerEvent::Button button)
+{
+    PreviewPointerEvent e;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    return e;
+}
+} // namespace
+
+TEST_F(Routed, LightToolEventsTakeTheCoresPath)
+{
+    LightTool tool(&core);
+    struct
+    {
+        const char* name;
+        PreviewPointerEvent::Button button;
+        bool lightMoves;
+        float centreX; // after dragging 100 px to the right
+    } cases[] = {
+        {"left drag moves the light", PreviewPointerEvent::Left, true, 0},
+        {"right drag pans", PreviewPointerEvent::Right, false, -0.5f},
+        {"other buttons reach nothing", PreviewPointerEvent::NoButton, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        preview.lighting.lightPosition = Vector3D(-0.7f, 0.7f, 1);
+        tool.Move(At(400, 200, PreviewPointerEvent::NoButton));
+        tool.Press(At(400, 200, c.button));
+        tool.Move(At(500, 200, PreviewPointerEvent::NoButton));
+        EXPECT_EQ(preview.lighting.lightPosition.x == World(500, 200).x, c.lightMoves) << c.name;
+        EXPECT_NEAR(preview.camera.centre.x, c.centreX, 1e-5f) << c.name;
+        tool.Release(At(500, 200, c.button));
+        EXPECT_FALSE(preview.input.leftButtonDown || preview.input.rightButtonDown) << c.name;
+    }
+}
+
+TEST(LightToolWheel, ZoomsInWholeNotchesWithinTheCamerasBounds)
+{
+    struct
+    {
+        float startHeight;
+        int delta;
+        float height;
+    } cases[] = {
+        {2, 240, 0.5f},
+        {2, -240, 3.5f},
+        {2, 60, 2},
+        {2, -119, 2},
+        {2, 0, 2},
+        // A zoom past either bound is refused whole.
+        {0.5f, 120, 0.5f},
+        {349.5f, -120, 349.5f},
+    };
+    for (const auto& c : cases)
+    {
+        Camera camera(800, 400);
+        camera.SetHeight(c.startHeight);
+        LightTool::WheelZoom(camera, c.delta);
+        EXPECT_FLOAT_EQ(camera.height, c.height) << c.startHeight << " by " << c.delta;
+        EXPECT_FLOAT_EQ(camera.width, 2 * camera.height) << c.startHeight << " by " << c.delta;
+    }
 }
