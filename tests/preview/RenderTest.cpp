@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QTemporaryDir>
@@ -257,6 +258,49 @@ TEST_F(RenderFixture, ReplacedMapsReleaseTheirTexturesWithTheContext)
     Render();
     EXPECT_EQ(textures->ReleasableCount(), 0u);
     EXPECT_EQ(textures->Size(), entries);
+}
+
+TEST_F(RenderFixture, EachContextHasItsTexturesUntilItIsDestroyed)
+{
+    UseMaps(Flat);
+    QOpenGLContext* first = QOpenGLContext::currentContext();
+    QSurface* firstSurface = first->surface();
+    Render();
+    WithoutContext(
+        [&]
+        {
+            TextureCache* textures = nullptr;
+            QOffscreenSurface surface;
+            surface.setFormat(first->format());
+            surface.create();
+            auto second = std::make_unique<QOpenGLContext>();
+            ASSERT_TRUE(second->create());
+            ASSERT_TRUE(second->makeCurrent(&surface));
+            {
+                QOpenGLFramebufferObject target(size, size);
+                target.bind();
+                preview->LoadShaders();
+                preview->RenderScene();
+                textures = preview->TexturesOf(second.get());
+                ASSERT_NE(textures, nullptr);
+                EXPECT_GT(textures->Size(), 0u);
+                EXPECT_NE(textures, preview->TexturesOf(first));
+                EXPECT_FALSE(textures->IsStale(*processor->GetImage(ImageType::Normal)));
+            }
+            const QOpenGLContext* gone = second.get();
+            second.reset();
+            // Released while the context could still be made current; the cache itself
+            // goes at the next frame.
+            EXPECT_EQ(textures->Size(), 0u);
+            EXPECT_EQ(preview->TexturesOf(gone), nullptr);
+        });
+    first->makeCurrent(firstSurface);
+    framebuffer->bind();
+    preview->LoadShaders();
+    TextureCache* textures = preview->TexturesOf(first);
+    ASSERT_NE(textures, nullptr);
+    EXPECT_FALSE(textures->IsStale(*processor->GetImage(ImageType::Normal)));
+    EXPECT_GT(MeanRed(Render(), 0, 0, size, size), 0);
 }
 
 TEST_F(RenderFixture, ReloadBetweenFramesBuildsAtTheNextFrame)
