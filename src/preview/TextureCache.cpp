@@ -63,13 +63,18 @@ void TextureCache::ReleaseAll()
 
 void TextureCache::OnContextDestroyed()
 {
-    // Qt does not promise the context is current here; make it so when it has a surface.
-    QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (current != context && context && context->surface())
+    // Qt does not promise the context is current here; make it so when it has a surface,
+    // and give the caller back whatever was current before.
+    QOpenGLContext* previous = QOpenGLContext::currentContext();
+    QSurface* previousSurface = previous ? previous->surface() : nullptr;
+    if (previous != context && context && context->surface() &&
+        context->makeCurrent(context->surface()))
     {
-        context->makeCurrent(context->surface());
         ReleaseAll();
-        context->doneCurrent();
+        if (previous && previousSurface)
+            previous->makeCurrent(previousSurface);
+        else
+            context->doneCurrent();
     }
     else
         ReleaseAll();
