@@ -60,10 +60,10 @@ PreviewScene* Scene()
         LightingPreview& p = *core.GetLightingPreviewPointer();
         p.LoadShaders();
         p.Resize(1280, 800);
-        p.directLightColour = Colour(1, 1, 0.85f) * 0.8f;
-        p.upperAmbientColour = Colour(1, 1, 0.85f) * 0.2f;
-        p.lowerAmbientColour = Colour(0.85f, 0.85f, 1) * 0.1f;
-        p.aoIntensity = 1;
+        p.lighting.directLightColour = Colour(1, 1, 0.85f) * 0.8f;
+        p.lighting.upperAmbientColour = Colour(1, 1, 0.85f) * 0.2f;
+        p.lighting.lowerAmbientColour = Colour(0.85f, 0.85f, 1) * 0.1f;
+        p.lighting.aoIntensity = 1;
         return s;
     }();
     return scene;
@@ -79,7 +79,7 @@ void BM_PreviewFrame(benchmark::State& state)
     }
     LightingPreview& p = *s->core->GetLightingPreviewPointer();
     p.SelectShader(static_cast<ShaderEnum>(state.range(0)));
-    p.shadows = state.range(1) != 0;
+    p.lighting.shadows = state.range(1) != 0;
     QOpenGLFunctions* gl = s->context->functions();
     p.RenderScene(); // uploads the textures once
     gl->glFinish();

@@ -475,37 +475,37 @@ std::int64_t VantorCore::CheckAOTime(bool all) const
 void VantorCore::SetNormalsFlippedYStatus(bool flipped)
 {
     flipNormalsY = flipped;
-    lightingPreview->normalsFlippedY = flipped;
+    lightingPreview->display.normalsFlippedY = flipped;
 }
 
 void VantorCore::SetLightIconVisibility(bool visible)
 {
-    lightingPreview->showLight = visible;
+    lightingPreview->lighting.showLight = visible;
 }
 
 void VantorCore::SetDirectLightColour(const Colour& colour)
 {
-    lightingPreview->directLightColour = colour;
+    lightingPreview->lighting.directLightColour = colour;
 }
 
 void VantorCore::SetUpperAmbientColour(const Colour& colour)
 {
-    lightingPreview->upperAmbientColour = colour;
+    lightingPreview->lighting.upperAmbientColour = colour;
 }
 
 void VantorCore::SetLowerAmbientColour(const Colour& colour)
 {
-    lightingPreview->lowerAmbientColour = colour;
+    lightingPreview->lighting.lowerAmbientColour = colour;
 }
 
 void VantorCore::SetBackgroundColour(const Colour& colour)
 {
-    lightingPreview->backgroundColour = colour;
+    lightingPreview->lighting.backgroundColour = colour;
 }
 
 void VantorCore::SetAmbientColourLock(bool lock)
 {
-    lightingPreview->ambientColoursUnlocked = !lock;
+    lightingPreview->lighting.ambientColoursUnlocked = !lock;
 }
 
 void VantorCore::SetLightZPosition(float z)
@@ -515,12 +515,12 @@ void VantorCore::SetLightZPosition(float z)
 
 void VantorCore::SetLightWrapValue(float wrap)
 {
-    lightingPreview->lightWrap = wrap;
+    lightingPreview->lighting.lightWrap = wrap;
 }
 
 void VantorCore::SetAttenuationStrength(float strength)
 {
-    lightingPreview->attenuation = strength;
+    lightingPreview->lighting.attenuation = strength;
 }
 
 void VantorCore::SetLightAnimation(AnimationType type)
@@ -530,32 +530,32 @@ void VantorCore::SetLightAnimation(AnimationType type)
 
 void VantorCore::SetAOIntensity(float intensity)
 {
-    lightingPreview->aoIntensity = intensity;
+    lightingPreview->lighting.aoIntensity = intensity;
 }
 
 void VantorCore::SetDepthMultiplier(float multiplier)
 {
-    lightingPreview->depthMultiplier = multiplier;
+    lightingPreview->display.depthMultiplier = multiplier;
 }
 
 void VantorCore::SetShadowing(bool on)
 {
-    lightingPreview->shadows = on;
+    lightingPreview->lighting.shadows = on;
 }
 
 void VantorCore::SetGlossFromSpecAlpha(bool on)
 {
-    lightingPreview->glossFromSpecAlpha = on;
+    lightingPreview->lighting.glossFromSpecAlpha = on;
 }
 
 void VantorCore::SetCelShading(bool on)
 {
-    lightingPreview->celShading = on;
+    lightingPreview->lighting.celShading = on;
 }
 
 void VantorCore::SetCelShadingLevel(int levels)
 {
-    lightingPreview->celShadingLevels = levels;
+    lightingPreview->lighting.celShadingLevels = levels;
 }
 
 void VantorCore::SelectShader(ShaderEnum which)
@@ -570,22 +570,22 @@ void VantorCore::ReloadShaders()
 
 void VantorCore::SetPreviewRotation(float degrees)
 {
-    lightingPreview->rotation = degrees;
+    lightingPreview->display.rotation = degrees;
 }
 
 void VantorCore::RecentrePreviewRotation()
 {
-    lightingPreview->rotation = 0;
+    lightingPreview->display.rotation = 0;
 }
 
 void VantorCore::SetTilePreview(bool on)
 {
-    lightingPreview->tiled = on;
+    lightingPreview->display.tiled = on;
 }
 
 void VantorCore::SetDrawingAsMesh(bool on)
 {
-    lightingPreview->drawAsMesh = on;
+    lightingPreview->display.drawAsMesh = on;
 }
 
 void VantorCore::SetDepthEditingState(bool on)
@@ -596,17 +596,17 @@ void VantorCore::SetDepthEditingState(bool on)
             processor->CreateEmptyDepthMapIfNeeded();
         lightingPreview->SelectShader(DepthEditing);
     }
-    lightingPreview->depthEditing = on;
+    lightingPreview->display.depthEditing = on;
 }
 
 bool VantorCore::IsDepthEditing() const
 {
-    return lightingPreview->depthEditing;
+    return lightingPreview->display.depthEditing;
 }
 
 void VantorCore::SetContourDisplay(bool on)
 {
-    lightingPreview->showDepthContours = on;
+    lightingPreview->display.showDepthContours = on;
 }
 
 void VantorCore::ReceiveMousePosition(int x, int y)
@@ -618,9 +618,9 @@ void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
 {
     // Depth-editor clicks join here once processors carry a depth editor.
     if (button == 0)
-        lightingPreview->leftButtonDown = !released;
+        lightingPreview->input.leftButtonDown = !released;
     else if (button == 1)
-        lightingPreview->rightButtonDown = !released;
+        lightingPreview->input.rightButtonDown = !released;
     lightingPreview->MouseMoved(x, y);
 }
 

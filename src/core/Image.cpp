@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QOpenGLContext>
-#include <QOpenGLTexture>
 #include <QSaveFile>
 
 #include <array>
@@ -114,33 +112,6 @@ QImage AlphaOf(const QImage& colour)
     }
     return alpha;
 }
-struct PendingTexture
-{
-    std::unique_ptr<QOpenGLTexture> texture;
-    QPointer<QOpenGLContext> context;
-};
-
-// Never destroyed: textures may still be queued when static destructors run, and their
-// GL objects cannot be released then anyway.
-std::vector<PendingTexture>& PendingTextures()
-{
-    static auto* pending = new std::vector<PendingTexture>();
-    return *pending;
-}
-
-// Wrappers whose context is gone: their GL objects died with it, and deleting the
-// wrapper without that context would touch it. Kept reachable, never freed.
-std::vector<std::unique_ptr<QOpenGLTexture>>& OrphanedTextures()
-{
-    static auto* orphans = new std::vector<std::unique_ptr<QOpenGLTexture>>();
-    return *orphans;
-}
-
-bool IsCurrentFor(const QPointer<QOpenGLContext>& context)
-{
-    QOpenGLContext* current = QOpenGLContext::currentContext();
-    return current && context && QOpenGLContext::areSharing(current, context.data());
-}
 } // namespace
 
 std::uint64_t Image::FreshRevision()
@@ -237,10 +208,7 @@ Image& Image::operator=(const Image& other)
     return *this;
 }
 
-Image::~Image()
-{
-    ReleaseTexture();
-}
+Image::~Image() = default;
 
 void Image::SetPixel(int x, int y, const Colour& c)
 {
@@ -448,89 +416,4 @@ bool Image::SaveToDisk(const std::string& path) const
         return false;
     }
     return file.commit();
-}
-
-void Image::ReleaseTexture()
-{
-    if (!texture)
-        return;
-    if (IsCurrentFor(textureContext))
-    {
-        texture->destroy();
-        texture.reset();
-    }
-    else if (textureContext)
-        PendingTextures().push_back({std::move(texture), textureContext});
-    else
-        OrphanedTextures().push_back(std::move(texture));
-    textureContext.clear();
-}
-
-void Image::ReleasePendingTextures()
-{
-    auto& pending = PendingTextures();
-    std::vector<PendingTexture> kept;
-    for (PendingTexture& entry : pending)
-    {
-        if (IsCurrentFor(entry.context))
-            entry.texture->destroy(); // the wrapper goes with the entry
-        else if (entry.context)
-            kept.push_back(std::move(entry));
-        else
-            OrphanedTextures().push_back(std::move(entry.texture));
-    }
-    pending = std::move(kept);
-}
-
-std::size_t Image::PendingTextureCount()
-{
-    return PendingTextures().size();
-}
-
-void Image::UpdateTexture()
-{
-    if (IsEmpty() || QOpenGLContext::currentContext() == nullptr)
-        return;
-    // A texture of a context that has since been replaced is useless here.
-    if (texture && !IsCurrentFor(textureContext))
-        ReleaseTexture();
-    if (!IsTextureStale())
-        return;
-    ReleaseTexture();
-    texture = std::make_unique<QOpenGLTexture>(colourPlane, QOpenGLTexture::GenerateMipMaps);
-    textureContext = QOpenGLContext::currentContext();
-    texture->setMinificationFilter(QOpenGLTexture::Linear);
-    texture->setMagnificationFilter(linearFiltering ? QOpenGLTexture::Linear
-                                                    : QOpenGLTexture::Nearest);
-    texture->setWrapMode(QOpenGLTexture::DirectionT, verticalTextureRepeat
-                                                         ? QOpenGLTexture::Repeat
-                                                         : QOpenGLTexture::ClampToEdge);
-    textureRevision = revision;
-}
-
-QOpenGLTexture* Image::GetTexture()
-{
-    UpdateTexture();
-    return texture.get();
-}
-
-void Image::SetVerticalWrap(bool repeat)
-{
-    verticalTextureRepeat = repeat;
-    if (texture && IsCurrentFor(textureContext))
-        texture->setWrapMode(QOpenGLTexture::DirectionT,
-                             repeat ? QOpenGLTexture::Repeat : QOpenGLTexture::ClampToEdge);
-    else if (texture)
-        textureRevision = 0; // applied by the next upload
-}
-
-void Image::SetFiltering(bool linear)
-{
-    if (linear == linearFiltering)
-        return;
-    linearFiltering = linear;
-    if (texture && IsCurrentFor(textureContext))
-        texture->setMagnificationFilter(linear ? QOpenGLTexture::Linear : QOpenGLTexture::Nearest);
-    else if (texture)
-        textureRevision = 0;
 }

@@ -3,18 +3,15 @@
 #include "Colour.h"
 
 #include <QImage>
-#include <QPointer>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QOpenGLContext;
-class QOpenGLTexture;
-
-// A map: colour plane and alpha plane (alpha as grey), plus a GL texture built lazily
-// from the colour plane. Both planes are present and of one size, or both absent.
+// A map: colour plane and alpha plane (alpha as grey). Both planes are present and of
+// one size, or both absent. Its GL texture belongs to the preview's texture cache, which
+// the revision and the liveness token tell when to upload and when to release.
 class Image
 {
 public:
@@ -57,23 +54,18 @@ public:
     // replaces a good file. Returns false when nothing was written.
     bool SaveToDisk(const std::string& path) const;
 
-    // GL: only while the preview's context is current. The texture is uploaded again
-    // only when a write has changed the planes since the last upload.
-    void UpdateTexture();
-    QOpenGLTexture* GetTexture();
-    void SetVerticalWrap(bool repeat);
-    void SetFiltering(bool linear);
+    // How the preview samples the map's texture; plain settings, no GL.
+    void SetVerticalWrap(bool repeat) { verticalTextureRepeat = repeat; }
+    void SetFiltering(bool linear) { linearFiltering = linear; }
     bool GetVerticalWrap() const { return verticalTextureRepeat; }
     bool GetFiltering() const { return linearFiltering; }
-    bool IsTextureStale() const { return !texture || textureRevision != revision; }
     // Bumped by every write to the planes. No two images share a revision, so a cache
     // keyed by image address and revision never takes a new image at a freed address
     // for the one it replaced.
     std::uint64_t GetRevision() const { return revision; }
-    // Images destroyed while their texture's context was not current leave the texture
-    // queued; the preview releases the queue at each frame with its context current.
-    static void ReleasePendingTextures();
-    static std::size_t PendingTextureCount();
+    // Expires when the image is destroyed, so a cache can release what it built from
+    // the image at a moment of its own choosing (for textures: with their context current).
+    std::weak_ptr<const void> Liveness() const { return alive; }
 
     const QImage& GetColourPlane() const { return colourPlane; }
     const QImage& GetAlphaPlane() const { return alphaPlane; }
@@ -83,7 +75,6 @@ private:
     // Colour and alpha planes joined: one row as bytes R, G, B, A, or the whole image.
     void CombinedRow(int y, uchar* out) const;
     QImage Combined() const;
-    void ReleaseTexture();
     void EnsureWritablePlanes();
     static std::uint64_t FreshRevision();
 
@@ -91,9 +82,8 @@ private:
     QImage colourPlane;
     QImage alphaPlane;
     std::uint64_t revision = FreshRevision();
-    std::uint64_t textureRevision = 0;
-    std::unique_ptr<QOpenGLTexture> texture;
-    QPointer<QOpenGLContext> textureContext;
+    // A copy gets a token of its own: it is another image.
+    std::shared_ptr<const void> alive = std::make_shared<char>(0);
     bool verticalTextureRepeat = true;
     std::string loadError;
 };

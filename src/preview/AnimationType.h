@@ -1,6 +1,7 @@
 #pragma once
 
-// How the light moves by itself; the values are the animation chooser's order.
+// How the light moves by itself. Not the animation chooser's order: the chooser lists
+// None, Vertical and Horizontal, and the Preview tab maps its index to these values.
 enum AnimationType
 {
     VerticalOrbit = 0,

@@ -2,8 +2,8 @@
 
 class LightingPreview;
 
-// What the preview widget hands its mouse input to (the application core). Declared
-// here so the widget does not depend on the layer above it.
+// What the light tool hands the preview's mouse input to (the application core).
+// Declared here so the widget and its tools do not depend on the layer above them.
 class PreviewInputReceiver
 {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-// The selectable sprite programs; the value indexes LightingPreview's program list and
+// The selectable sprite programs; the value indexes the ShaderLibrary's program table and
 // equals the shader chooser's item index.
 enum ShaderEnum
 {

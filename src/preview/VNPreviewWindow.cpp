@@ -1,7 +1,9 @@
 #include "VNPreviewWindow.h"
 
+#include "LightTool.h"
 #include "LightingPreview.h"
 #include "PreviewInputReceiver.h"
+#include "PreviewTool.h"
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -11,6 +13,33 @@
 #include <QWheelEvent>
 
 #include <iostream>
+
+namespace
+{
+PreviewPointerEvent ToPreviewEvent(const QPoint& position, Qt::MouseButtons held,
+                                   Qt::KeyboardModifiers modifiers)
+{
+    PreviewPointerEvent e;
+    e.x = position.x();
+    e.y = position.y();
+    e.leftHeld = held.testFlag(Qt::LeftButton);
+    e.rightHeld = held.testFlag(Qt::RightButton);
+    e.shift = modifiers.testFlag(Qt::ShiftModifier);
+    e.control = modifiers.testFlag(Qt::ControlModifier);
+    e.alt = modifiers.testFlag(Qt::AltModifier);
+    return e;
+}
+
+PreviewPointerEvent ToPreviewEvent(const QMouseEvent& event)
+{
+    PreviewPointerEvent e = ToPreviewEvent(event.pos(), event.buttons(), event.modifiers());
+    if (event.button() == Qt::LeftButton)
+        e.button = PreviewPointerEvent::Left;
+    else if (event.button() == Qt::RightButton)
+        e.button = PreviewPointerEvent::Right;
+    return e;
+}
+} // namespace
 
 VNPreviewWindow::VNPreviewWindow(QWidget* parent)
     : QOpenGLWidget(parent), redrawTimer(new QTimer(this))
@@ -31,7 +60,8 @@ VNPreviewWindow::VNPreviewWindow(QWidget* parent)
 VNPreviewWindow::~VNPreviewWindow()
 {
     // The preview is not touched here: the core that owns it may already be gone. Its
-    // programs are released by Qt with their context group, its textures are queued.
+    // programs are released by Qt with their context group, its textures by its texture
+    // cache when the context is about to be destroyed.
     redrawTimer->stop();
     delete redrawTimer;
 }
@@ -62,14 +92,11 @@ void VNPreviewWindow::paintGL()
     {
         p.LoadShaders();
         p.Resize(width(), height()); // widget pixels, as resizeGL and the mouse give
+        p.display.pixelRatio = devicePixelRatioF();
         shadersLoaded = true;
     }
     p.DoNecessaryScreenshotStuff();
-    p.ClearScreen();
-    p.DoPreDrawBinding();
-    p.camera.SetOpenGLMatrices();
-    p.RenderSprite();
-    p.DrawLight();
+    p.RenderScene();
     const qint64 dt = frameClock.restart();
     p.StepFrame(static_cast<float>(dt));
 }
@@ -78,45 +105,75 @@ void VNPreviewWindow::resizeGL(int w, int h)
 {
     std::cout << "Window size is now: " << w << " by " << h << "." << std::endl;
     if (lightingPreview)
+    {
         lightingPreview->Resize(w, h);
+        lightingPreview->display.pixelRatio = devicePixelRatioF();
+    }
+}
+
+void VNPreviewWindow::SetTool(std::unique_ptr<PreviewTool> replacement)
+{
+    if (tool)
+        tool->Leave();
+    tool = std::move(replacement);
+    toolCore = nullptr;
+}
+
+PreviewTool* VNPreviewWindow::CurrentTool()
+{
+    // The light tool is made for the core the window set; a tool set from outside stays.
+    const bool lightTool = !tool || toolCore != nullptr;
+    if (lightTool && toolCore != core)
+    {
+        tool = core ? std::make_unique<LightTool>(core) : nullptr;
+        toolCore = core;
+    }
+    return tool.get();
 }
 
 void VNPreviewWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (core)
-        core->ReceiveMousePosition(event->pos().x(), event->pos().y());
-}
-
-void VNPreviewWindow::SendButton(QMouseEvent* event, bool released)
-{
-    if (!core)
-        return;
-    if (event->button() == Qt::LeftButton)
-        core->ReceiveMouseButton(event->pos().x(), event->pos().y(), 0, released);
-    else if (event->button() == Qt::RightButton)
-        core->ReceiveMouseButton(event->pos().x(), event->pos().y(), 1, released);
+    if (PreviewTool* t = CurrentTool())
+        t->Move(ToPreviewEvent(*event));
 }
 
 void VNPreviewWindow::mousePressEvent(QMouseEvent* event)
 {
-    SendButton(event, false);
+    if (PreviewTool* t = CurrentTool())
+        t->Press(ToPreviewEvent(*event));
 }
 
 void VNPreviewWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    SendButton(event, true);
+    if (PreviewTool* t = CurrentTool())
+        t->Release(ToPreviewEvent(*event));
 }
 
 void VNPreviewWindow::wheelEvent(QWheelEvent* event)
 {
+    // Horizontal turns are accepted and change nothing.
     const int delta = event->angleDelta().y();
-    if (delta != 0 && core)
+    PreviewTool* t = CurrentTool();
+    if (delta != 0 && t)
     {
-        if (LightingPreview* p = core->GetLightingPreviewPointer())
-        {
-            const int steps = -(delta / 120);
-            p->camera.Zoom(static_cast<float>(steps) * 0.75f);
-        }
+        PreviewPointerEvent e =
+            ToPreviewEvent(event->position().toPoint(), event->buttons(), event->modifiers());
+        e.wheelDelta = delta;
+        t->Wheel(e);
     }
     event->accept();
+}
+
+void VNPreviewWindow::enterEvent(QEvent* event)
+{
+    if (PreviewTool* t = CurrentTool())
+        t->Enter();
+    QOpenGLWidget::enterEvent(event);
+}
+
+void VNPreviewWindow::leaveEvent(QEvent* event)
+{
+    if (PreviewTool* t = CurrentTool())
+        t->Leave();
+    QOpenGLWidget::leaveEvent(event);
 }

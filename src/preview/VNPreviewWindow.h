@@ -3,12 +3,17 @@
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 
+#include <memory>
+
 class LightingPreview;
 class PreviewInputReceiver;
+class PreviewTool;
 class QTimer;
+struct PreviewPointerEvent;
 
 // The OpenGL widget that shows the lit sprite. It holds no rendering logic of its own:
-// it drives the preview's frame loop and hands mouse input to the core.
+// it drives the preview's frame loop and turns Qt's mouse and wheel events into events
+// for the current tool (by default a LightTool over the core).
 class VNPreviewWindow : public QOpenGLWidget
 {
 public:
@@ -19,6 +24,11 @@ public:
     LightingPreview* lightingPreview = nullptr;
     PreviewInputReceiver* core = nullptr;
 
+    // Replaces the tool the mouse goes to; null goes back to the light tool.
+    void SetTool(std::unique_ptr<PreviewTool> tool);
+    // The tool the next event goes to; null while there is neither a tool nor a core.
+    PreviewTool* CurrentTool();
+
 protected:
     void initializeGL() override;
     void paintGL() override;
@@ -27,11 +37,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
-    void SendButton(QMouseEvent* event, bool released);
-
     QTimer* redrawTimer;
     QElapsedTimer frameClock;
     bool shadersLoaded = false;
+    std::unique_ptr<PreviewTool> tool;
+    // The core the light tool was made for: a later core gets a tool of its own.
+    PreviewInputReceiver* toolCore = nullptr;
 };

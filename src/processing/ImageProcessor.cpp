@@ -11,8 +11,6 @@
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLTexture>
 
 #include <algorithm>
 #include <filesystem>
@@ -103,26 +101,6 @@ void ImageProcessor::StoreImage(ImageType type, std::unique_ptr<Image> image)
 {
     images[Slot(type)] = std::move(image);
     loaded[Slot(type)] = true;
-}
-
-void ImageProcessor::BindTextureOfType(ImageType type, int unit, const std::string& name,
-                                       QOpenGLShaderProgram* program, bool linearFiltering)
-{
-    const int location = program ? program->uniformLocation(name.c_str()) : -1;
-    BindTextureOfType(type, unit, location, program, linearFiltering);
-}
-
-void ImageProcessor::BindTextureOfType(ImageType type, int unit, int location,
-                                       QOpenGLShaderProgram* program, bool linearFiltering)
-{
-    Image* image = GetImage(type);
-    if (!image)
-        return;
-    image->SetFiltering(linearFiltering);
-    if (QOpenGLTexture* texture = image->GetTexture())
-        texture->bind(static_cast<uint>(unit), QOpenGLTexture::ResetTextureUnit);
-    if (program && location >= 0)
-        program->setUniformValue(location, unit);
 }
 
 void ImageProcessor::LoadImageByName(ImageType type, const std::string& path, bool flipNormalY)

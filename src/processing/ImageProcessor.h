@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class QOpenGLShaderProgram;
 struct DepthMap;
 
 // One per image set: the eighteen image slots and the working buffers (normal and depth
@@ -49,13 +48,6 @@ public:
     bool IsLoaded(ImageType type) const { return loaded[Slot(type)]; }
     // Puts a generated image into a slot (destroying the previous one) and marks it present.
     void StoreImage(ImageType type, std::unique_ptr<Image> image);
-    // Binds the slot's texture (uploaded again only when stale) to a texture unit and
-    // names the unit in a sampler uniform. Needs the preview's GL context current.
-    void BindTextureOfType(ImageType type, int unit, const std::string& name,
-                           QOpenGLShaderProgram* program, bool linearFiltering);
-    // The same with a location looked up once per link; -1 binds without a uniform.
-    void BindTextureOfType(ImageType type, int unit, int location, QOpenGLShaderProgram* program,
-                           bool linearFiltering);
 
     // Working size, pyramid and buffers
     void ComputeBestDimensions();

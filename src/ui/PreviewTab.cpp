@@ -73,8 +73,8 @@ void PreviewTab::InitialiseLightingSettings(bool factoryDefaults)
     core->SetLowerAmbientColour(s.lowerAmbientColour * s.lowerAmbientIntensity);
 
     LightingPreview* preview = core->GetLightingPreviewPointer();
-    preview->showLight = s.showLight;
-    preview->directionalLight = s.directional;
+    preview->lighting.showLight = s.showLight;
+    preview->lighting.directionalLight = s.directional;
     {
         const QSignalBlocker showBlocker(ui->showLightCheck);
         const QSignalBlocker directionalBlocker(ui->useDirectionalLightCheck);
@@ -206,7 +206,7 @@ void PreviewTab::on_showLightCheck_toggled(bool checked)
 void PreviewTab::on_useDirectionalLightCheck_toggled(bool checked)
 {
     lightSettings.directional = checked;
-    core->GetLightingPreviewPointer()->directionalLight = checked;
+    core->GetLightingPreviewPointer()->lighting.directionalLight = checked;
 }
 
 void PreviewTab::on_resetToDefaultLightingButton_clicked()
@@ -240,7 +240,7 @@ void PreviewTab::on_depthMultiplySlider_valueChanged(int value)
 
 void PreviewTab::on_specMultiplierSlider_valueChanged(int value)
 {
-    core->GetLightingPreviewPointer()->specularMultiplier = static_cast<float>(value) * 0.2f;
+    core->GetLightingPreviewPointer()->lighting.specularMultiplier = static_cast<float>(value) * 0.2f;
 }
 
 void PreviewTab::on_shadowsCheck_toggled(bool checked)
@@ -265,7 +265,7 @@ void PreviewTab::on_celShadingLevelsPicker_valueChanged(int value)
 
 void PreviewTab::on_textureFilteringCheckBox_toggled(bool checked)
 {
-    core->GetLightingPreviewPointer()->textureFiltering = checked;
+    core->GetLightingPreviewPointer()->display.textureFiltering = checked;
 }
 
 void PreviewTab::on_shaderChooser_activated(int index)

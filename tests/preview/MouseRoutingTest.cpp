@@ -1,5 +1,6 @@
-// Mouse input through the core into the preview, and the light's own movement. No GL:
-// the core and its preview must work without a display.
+// Mouse input through the light tool and the core into the preview, and the light's own
+// movement. No GL: the core, its preview and the tools must work without a display.
+#include "LightTool.h"
 #include "LightingPreview.h"
 #include "ProcessorFixture.h"
 #include "VantorCore.h"
@@ -20,7 +21,7 @@ struct Routed : ::testing::Test
     }
     Vector2D World(int x, int y) const
     {
-        return preview.camera.GetPositionFromPixel(x, y, preview.rotation);
+        return preview.camera.GetPositionFromPixel(x, y, preview.display.rotation);
     }
 };
 } // namespace
@@ -31,14 +32,14 @@ TEST_F(Routed, LeftDragMovesTheLight)
     core.ReceiveMouseButton(100, 100, 0, false);
     core.ReceiveMousePosition(200, 150);
     const Vector2D expected = World(200, 150);
-    EXPECT_FLOAT_EQ(preview.lightPosition.x, expected.x);
-    EXPECT_FLOAT_EQ(preview.lightPosition.y, expected.y);
-    EXPECT_FLOAT_EQ(preview.lightPosition.z, 0.4f);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.x, expected.x);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.y, expected.y);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.z, 0.4f);
     EXPECT_FLOAT_EQ(preview.camera.centre.x, 0);
     // Released: the light stays where the drag ended.
     core.ReceiveMouseButton(200, 150, 0, true);
     core.ReceiveMousePosition(700, 300);
-    EXPECT_FLOAT_EQ(preview.lightPosition.x, expected.x);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.x, expected.x);
 }
 
 TEST_F(Routed, RightDragPansByTheCursorsWorldMotion)
@@ -53,7 +54,7 @@ TEST_F(Routed, RightDragPansByTheCursorsWorldMotion)
     EXPECT_NEAR(preview.camera.centre.y, 0.3f, 1e-5f);
     EXPECT_NEAR(World(500, 260).x, before.x, 1e-5f);
     EXPECT_NEAR(World(500, 260).y, before.y, 1e-5f);
-    const Vector3D light = preview.lightPosition;
+    const Vector3D light = preview.lighting.lightPosition;
     EXPECT_FLOAT_EQ(light.x, -0.7f);
 }
 
@@ -74,14 +75,14 @@ TEST_F(Routed, ButtonsAndDepthEditing)
     for (const auto& c : cases)
     {
         SetUp();
-        preview.depthEditing = c.depthEditing;
+        preview.display.depthEditing = c.depthEditing;
         core.ReceiveMousePosition(400, 200);
         for (int button : c.pressed)
             core.ReceiveMouseButton(400, 200, button, false);
-        const Vector3D light = preview.lightPosition;
+        const Vector3D light = preview.lighting.lightPosition;
         const float height = preview.camera.height;
         core.ReceiveMousePosition(400, 100);
-        EXPECT_EQ(preview.lightPosition.y != light.y, c.lightMoves) << c.name;
+        EXPECT_EQ(preview.lighting.lightPosition.y != light.y, c.lightMoves) << c.name;
         EXPECT_EQ(preview.camera.height != height, c.heightChanges) << c.name;
         for (int button : c.pressed)
             core.ReceiveMouseButton(400, 100, button, true);
@@ -108,12 +109,12 @@ TEST(LightAnimation, OrbitsAndHeldButton)
         LightingPreview preview(nullptr);
         preview.SetLightZPosition(0.5f);
         preview.SetLightAnimation(c.type);
-        preview.cursorPosition = Vector2D(0.25f, -0.5f);
-        preview.leftButtonDown = c.leftHeld;
+        preview.input.cursorPosition = Vector2D(0.25f, -0.5f);
+        preview.input.leftButtonDown = c.leftHeld;
         preview.StepFrame(c.dt);
-        EXPECT_NEAR(preview.lightPosition.x, c.expected.x, 1e-3f) << c.name;
-        EXPECT_NEAR(preview.lightPosition.y, c.expected.y, 1e-3f) << c.name;
-        EXPECT_NEAR(preview.lightPosition.z, c.expected.z, 1e-3f) << c.name;
+        EXPECT_NEAR(preview.lighting.lightPosition.x, c.expected.x, 1e-3f) << c.name;
+        EXPECT_NEAR(preview.lighting.lightPosition.y, c.expected.y, 1e-3f) << c.name;
+        EXPECT_NEAR(preview.lighting.lightPosition.z, c.expected.z, 1e-3f) << c.name;
     }
 }
 
@@ -121,11 +122,11 @@ TEST(LightAnimation, LightZWhileOrbitingOnlyChangesTheSetting)
 {
     LightingPreview preview(nullptr);
     preview.SetLightAnimation(HorizontalOrbit);
-    const float z = preview.lightPosition.z;
+    const float z = preview.lighting.lightPosition.z;
     preview.SetLightZPosition(-0.6f);
-    EXPECT_FLOAT_EQ(preview.lightPosition.z, z);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.z, z);
     preview.StepFrame(16);
-    EXPECT_FLOAT_EQ(preview.lightPosition.y, 0.6f);
+    EXPECT_FLOAT_EQ(preview.lighting.lightPosition.y, 0.6f);
     EXPECT_NEAR(LightingPreview::LightIconHalfSize(1), 0.125, 1e-12);
     EXPECT_NEAR(LightingPreview::LightIconHalfSize(-1), 1.0 / 12, 1e-12);
 }
@@ -136,7 +137,74 @@ TEST(CorePreview, FollowsTheSelectedSet)
     core.LoadDefaultSet();
     EXPECT_EQ(core.GetLightingPreviewPointer()->processor, core.GetCurrentProcessor());
     core.SetAmbientColourLock(true);
-    EXPECT_FALSE(core.GetLightingPreviewPointer()->ambientColoursUnlocked);
+    EXPECT_FALSE(core.GetLightingPreviewPointer()->lighting.ambientColoursUnlocked);
     core.SetNormalsFlippedYStatus(true);
-    EXPECT_TRUE(core.GetLightingPreviewPointer()->normalsFlippedY);
+    EXPECT_TRUE(core.GetLightingPreviewPointer()->display.normalsFlippedY);
+}
+
+namespace
+{
+PreviewPointerEvent At(int x, int y, PreviewPointerEvent::Button button)
+{
+    PreviewPointerEvent e;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    return e;
+}
+} // namespace
+
+TEST_F(Routed, LightToolEventsTakeTheCoresPath)
+{
+    LightTool tool(&core);
+    struct
+    {
+        const char* name;
+        PreviewPointerEvent::Button button;
+        bool lightMoves;
+        float centreX; // after dragging 100 px to the right
+    } cases[] = {
+        {"left drag moves the light", PreviewPointerEvent::Left, true, 0},
+        {"right drag pans", PreviewPointerEvent::Right, false, -0.5f},
+        {"other buttons reach nothing", PreviewPointerEvent::NoButton, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        preview.lighting.lightPosition = Vector3D(-0.7f, 0.7f, 1);
+        tool.Move(At(400, 200, PreviewPointerEvent::NoButton));
+        tool.Press(At(400, 200, c.button));
+        tool.Move(At(500, 200, PreviewPointerEvent::NoButton));
+        EXPECT_EQ(preview.lighting.lightPosition.x == World(500, 200).x, c.lightMoves) << c.name;
+        EXPECT_NEAR(preview.camera.centre.x, c.centreX, 1e-5f) << c.name;
+        tool.Release(At(500, 200, c.button));
+        EXPECT_FALSE(preview.input.leftButtonDown || preview.input.rightButtonDown) << c.name;
+    }
+}
+
+TEST(LightToolWheel, ZoomsInWholeNotchesWithinTheCamerasBounds)
+{
+    struct
+    {
+        float startHeight;
+        int delta;
+        float height;
+    } cases[] = {
+        {2, 240, 0.5f},
+        {2, -240, 3.5f},
+        {2, 60, 2},
+        {2, -119, 2},
+        {2, 0, 2},
+        // A zoom past either bound is refused whole.
+        {0.5f, 120, 0.5f},
+        {349.5f, -120, 349.5f},
+    };
+    for (const auto& c : cases)
+    {
+        Camera camera(800, 400);
+        camera.SetHeight(c.startHeight);
+        LightTool::WheelZoom(camera, c.delta);
+        EXPECT_FLOAT_EQ(camera.height, c.height) << c.startHeight << " by " << c.delta;
+        EXPECT_FLOAT_EQ(camera.width, 2 * camera.height) << c.startHeight << " by " << c.delta;
+    }
 }

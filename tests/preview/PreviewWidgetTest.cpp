@@ -1,8 +1,11 @@
-// The preview widget turns Qt's mouse and wheel events into core calls and camera zoom.
+// The preview widget turns Qt's mouse and wheel events into tool events; its default
+// tool makes them core calls and camera zoom.
 #include "FirstFrame.h"
+#include "LightTool.h"
 #include "LightingPreview.h"
 #include "PreviewApplication.h"
 #include "PreviewInputReceiver.h"
+#include "PreviewTool.h"
 #include "VNPreviewWindow.h"
 
 #include <QMouseEvent>
@@ -31,6 +34,28 @@ struct RecordingReceiver : PreviewInputReceiver
         calls.push_back("move " + std::to_string(x) + "," + std::to_string(y));
     }
     LightingPreview* GetLightingPreviewPointer() override { return &preview; }
+};
+
+// Writes down what reaches it, as the depth editor's tools will receive it.
+struct RecordingTool : PreviewTool
+{
+    std::vector<std::string>* calls;
+    explicit RecordingTool(std::vector<std::string>* calls) : calls(calls) {}
+
+    void Record(const char* what, const PreviewPointerEvent& e)
+    {
+        calls->push_back(std::string(what) + " " + std::to_string(e.x) + "," + std::to_string(e.y) +
+                         " b" + std::to_string(e.button) + (e.leftHeld ? " L" : "") +
+                         (e.rightHeld ? " R" : "") + (e.shift ? " shift" : "") +
+                         (e.control ? " ctrl" : "") +
+                         (e.wheelDelta ? " wheel" + std::to_string(e.wheelDelta) : ""));
+    }
+    void Press(const PreviewPointerEvent& e) override { Record("press", e); }
+    void Move(const PreviewPointerEvent& e) override { Record("move", e); }
+    void Release(const PreviewPointerEvent& e) override { Record("release", e); }
+    void Wheel(const PreviewPointerEvent& e) override { Record("wheel", e); }
+    void Enter() override { calls->push_back("enter"); }
+    void Leave() override { calls->push_back("leave"); }
 };
 
 struct Widget : ::testing::Test
@@ -109,9 +134,38 @@ TEST_F(Widget, DrawsItsPreviewWhenHandedOneAfterShowing)
     ASSERT_TRUE(ShowAndWaitForFirstFrame(&late, &late));
     late.core = &receiver;
     late.lightingPreview = &receiver.preview;
-    receiver.preview.backgroundColour = Colour(0, 1, 0, 1);
+    receiver.preview.lighting.backgroundColour = Colour(0, 1, 0, 1);
     const QImage frame = late.grabFramebuffer();
     EXPECT_EQ(frame.pixelColor(2, 2), QColor(0, 255, 0));
     EXPECT_NE(receiver.preview.GetCurrentProgram(), nullptr);
-    EXPECT_EQ(receiver.preview.viewWidth, 64);
+    EXPECT_EQ(receiver.preview.display.viewWidth, 64);
+}
+
+TEST_F(Widget, ASetToolReceivesTheEventsInsteadOfTheCore)
+{
+    std::vector<std::string> toolCalls;
+    window->SetTool(std::make_unique<RecordingTool>(&toolCalls));
+    const QPointF at(7, 9);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton,
+                      Qt::ShiftModifier);
+    QMouseEvent move(QEvent::MouseMove, at, at, at, Qt::NoButton, Qt::LeftButton | Qt::RightButton,
+                     Qt::ControlModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, at, Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QWheelEvent wheel(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    for (QEvent* e : std::vector<QEvent*>{&enter, &press, &move, &release, &wheel, &leave})
+        Send(*e);
+    EXPECT_EQ(toolCalls,
+              (std::vector<std::string>{"enter", "press 7,9 b0 L shift", "move 7,9 b-1 L R ctrl",
+                                        "release 7,9 b1", "wheel 7,9 b-1 wheel-120", "leave"}));
+    EXPECT_TRUE(receiver.calls.empty());
+    EXPECT_FLOAT_EQ(receiver.preview.camera.height, 2);
+
+    // Without a tool of its own the widget goes back to the light tool over the core.
+    window->SetTool(nullptr);
+    EXPECT_NE(dynamic_cast<LightTool*>(window->CurrentTool()), nullptr);
+    Send(press);
+    EXPECT_EQ(receiver.calls, (std::vector<std::string>{"button 7,9 0 down"}));
 }

@@ -70,8 +70,8 @@ void RenderFixture::SetUp()
     preview->log = &log;
     preview->LoadShaders();
     preview->Resize(size, size);
-    preview->directLightColour = Colour(1, 1, 1, 1);
-    preview->showLight = false;
+    preview->lighting.directLightColour = Colour(1, 1, 1, 1);
+    preview->lighting.showLight = false;
 }
 
 void RenderFixture::TearDown()
@@ -79,7 +79,6 @@ void RenderFixture::TearDown()
     preview.reset();
     processor.reset();
     framebuffer.reset();
-    Image::ReleasePendingTextures();
 }
 
 void RenderFixture::UseMaps(const std::function<Colour(int, int)>& normal,

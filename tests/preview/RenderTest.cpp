@@ -1,10 +1,12 @@
 // What the preview draws, judged as a person looking at it would.
 #include "RenderFixture.h"
+#include "TextureCache.h"
 
 #include "ProcessorFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QTemporaryDir>
@@ -32,11 +34,11 @@ bool InDisc(int x, int y)
 TEST_F(RenderFixture, HemisphereLitFromTheLeftIsBrighterOnTheLeft)
 {
     UseMaps(Hemisphere);
-    preview->lightPosition = Vector3D(-2, 0, 0.5f);
+    preview->lighting.lightPosition = Vector3D(-2, 0, 0.5f);
     const QImage lit = Render();
     EXPECT_GT(MeanRed(lit, 8, 32, 56, 96), MeanRed(lit, 72, 32, 120, 96) + 60);
 
-    preview->lightPosition = Vector3D(2, 0, 0.5f);
+    preview->lighting.lightPosition = Vector3D(2, 0, 0.5f);
     const QImage right = Render();
     EXPECT_LT(MeanRed(right, 8, 32, 56, 96), MeanRed(right, 72, 32, 120, 96) - 60);
 }
@@ -44,8 +46,8 @@ TEST_F(RenderFixture, HemisphereLitFromTheLeftIsBrighterOnTheLeft)
 TEST_F(RenderFixture, DirectionalLightFromTheFrontLightsEvenly)
 {
     UseMaps(Flat);
-    preview->directionalLight = true;
-    preview->lightPosition = Vector3D(0, 0, 0.3f);
+    preview->lighting.directionalLight = true;
+    preview->lighting.lightPosition = Vector3D(0, 0, 0.3f);
     const QImage directional = Render();
     const double centre = MeanRed(directional, 56, 56, 72, 72);
     EXPECT_GT(centre, 240);
@@ -53,7 +55,7 @@ TEST_F(RenderFixture, DirectionalLightFromTheFrontLightsEvenly)
     EXPECT_NEAR(MeanRed(directional, 112, 112, 128, 128), centre, 2);
 
     // The same light as a close point light falls off toward the corners.
-    preview->directionalLight = false;
+    preview->lighting.directionalLight = false;
     const QImage point = Render();
     EXPECT_LT(MeanRed(point, 0, 0, 16, 16), MeanRed(point, 56, 56, 72, 72) - 60);
 }
@@ -61,19 +63,19 @@ TEST_F(RenderFixture, DirectionalLightFromTheFrontLightsEvenly)
 TEST_F(RenderFixture, AttenuationDarkensAsTheLightMovesAway)
 {
     UseMaps(Flat);
-    preview->attenuation = 0.25f;
-    preview->specularMultiplier = 0; // the highlight would saturate the centre
+    preview->lighting.attenuation = 0.25f;
+    preview->lighting.specularMultiplier = 0; // the highlight would saturate the centre
     double previous = 256;
     for (float z : {0.5f, 1.0f, 2.0f, 4.0f})
     {
-        preview->lightPosition = Vector3D(0, 0, z);
+        preview->lighting.lightPosition = Vector3D(0, 0, z);
         const double centre = MeanRed(Render(), 56, 56, 72, 72);
         EXPECT_LT(centre, previous - 5) << "light at z = " << z;
         previous = centre;
     }
     // Without attenuation a front light's distance makes no difference at the centre.
-    preview->attenuation = 0;
-    preview->lightPosition = Vector3D(0, 0, 2);
+    preview->lighting.attenuation = 0;
+    preview->lighting.lightPosition = Vector3D(0, 0, 2);
     EXPECT_GT(MeanRed(Render(), 56, 56, 72, 72), 250);
 }
 
@@ -81,11 +83,11 @@ TEST_F(RenderFixture, RidgeCastsAShadowOnlyWithShadowsOn)
 {
     // A wall of full height in columns 20 to 23, lit low from the left.
     UseMaps(Flat, [](int x, int) { return x >= 20 && x < 24 ? Colour(1, 1, 1) : Colour(0, 0, 0); });
-    preview->depthMultiplier = 10;
-    preview->directionalLight = true;
-    preview->lightPosition = Vector3D(-1, 0, 0.4f);
+    preview->display.depthMultiplier = 10;
+    preview->lighting.directionalLight = true;
+    preview->lighting.lightPosition = Vector3D(-1, 0, 0.4f);
     const QImage off = Render();
-    preview->shadows = true;
+    preview->lighting.shadows = true;
     const QImage on = Render();
     // Behind the ridge (to its right) darkens; in front of it nothing changes.
     const double behindOff = MeanRed(off, 52, 40, 72, 88), behindOn = MeanRed(on, 52, 40, 72, 88);
@@ -98,7 +100,7 @@ TEST_F(RenderFixture, RidgeCastsAShadowOnlyWithShadowsOn)
 TEST_F(RenderFixture, CelShadingLimitsTheLitIntensities)
 {
     UseMaps(Hemisphere);
-    preview->lightPosition = Vector3D(-1, 1, 1);
+    preview->lighting.lightPosition = Vector3D(-1, 1, 1);
     auto litLevels = [this]
     {
         const QImage image = Render();
@@ -110,8 +112,8 @@ TEST_F(RenderFixture, CelShadingLimitsTheLitIntensities)
         return levels.size();
     };
     EXPECT_GT(litLevels(), 20u);
-    preview->celShading = true;
-    preview->celShadingLevels = 3;
+    preview->lighting.celShading = true;
+    preview->lighting.celShadingLevels = 3;
     EXPECT_LE(litLevels(), 3u);
     EXPECT_GE(litLevels(), 2u);
 }
@@ -119,9 +121,9 @@ TEST_F(RenderFixture, CelShadingLimitsTheLitIntensities)
 TEST_F(RenderFixture, TiledModeShowsTheNeighbours)
 {
     UseMaps(Flat);
-    preview->backgroundColour = Colour(0, 0, 1, 1);
-    preview->directionalLight = true;
-    preview->lightPosition = Vector3D(0, 0, 1);
+    preview->lighting.backgroundColour = Colour(0, 0, 1, 1);
+    preview->lighting.directionalLight = true;
+    preview->lighting.lightPosition = Vector3D(0, 0, 1);
     preview->camera.SetHeight(6); // three sprite heights across
     auto neighbour = [this]
     {
@@ -129,7 +131,7 @@ TEST_F(RenderFixture, TiledModeShowsTheNeighbours)
         return image.pixel(size / 2 + size / 3, size / 2); // centre of the right neighbour
     };
     EXPECT_EQ(neighbour(), qRgb(0, 0, 255));
-    preview->tiled = true;
+    preview->display.tiled = true;
     EXPECT_EQ(qRed(neighbour()), 255);
     EXPECT_EQ(qRed(Render().pixel(size / 2, size / 2 - size / 3)), 255);
 }
@@ -143,10 +145,10 @@ TEST_F(RenderFixture, MeshTurnsItsReliefSideways)
                 const float h = n.b * 2 - 1;
                 return Colour(h, h, h);
             });
-    preview->backgroundColour = Colour(0, 0, 1, 1);
-    preview->directionalLight = true;
-    preview->lightPosition = Vector3D(0, 0, 1);
-    preview->drawAsMesh = true;
+    preview->lighting.backgroundColour = Colour(0, 0, 1, 1);
+    preview->lighting.directionalLight = true;
+    preview->lighting.lightPosition = Vector3D(0, 0, 1);
+    preview->display.drawAsMesh = true;
     auto silhouetteWidth = [this]
     {
         const QImage image = Render();
@@ -157,7 +159,7 @@ TEST_F(RenderFixture, MeshTurnsItsReliefSideways)
     };
     const int front = silhouetteWidth();
     EXPECT_GE(front, size - 2);
-    preview->rotation = 60;
+    preview->display.rotation = 60;
     // Turned about the vertical axis the quad narrows to about half its width.
     const int turned = silhouetteWidth();
     EXPECT_LT(turned, front * 3 / 4);
@@ -171,14 +173,14 @@ TEST_F(RenderFixture, PaletteProgramPicksTheIndexedColour)
     processor->StoreImage(ImageType::Palette,
                           MakeImage(4, 2, [&](int x, int) { return columns[x]; }));
     processor->GetImage(ImageType::Palette)->SetVerticalWrap(false);
-    preview->specularMultiplier = 0;
+    preview->lighting.specularMultiplier = 0;
     for (int column = 0; column < 4; ++column)
     {
         const float v = static_cast<int>((column + 0.5f) / 4 * 255) / 255.0f;
         processor->StoreImage(ImageType::Index,
                               MakeImage(64, 64, [v](int, int) { return Colour(v, v, v); }));
         preview->SelectShader(CelPalette);
-        preview->lightPosition = Vector3D(0, 0, 1);
+        preview->lighting.lightPosition = Vector3D(0, 0, 1);
         const QRgb centre = Render().pixel(size / 2, size / 2);
         EXPECT_EQ(centre, qRgb(static_cast<int>(columns[column].r * 255),
                                static_cast<int>(columns[column].g * 255),
@@ -202,7 +204,7 @@ TEST_F(RenderFixture, BrokenShaderKeepsTheLastWorkingProgram)
     preview->processor = processor.get();
     UseMaps(Hemisphere);
     preview->LoadShaders();
-    preview->lightPosition = Vector3D(-2, 0, 0.5f);
+    preview->lighting.lightPosition = Vector3D(-2, 0, 0.5f);
     const QImage good = Render();
 
     QFile phong(root + "Shaders/StandardPhong.fsd");
@@ -229,27 +231,76 @@ TEST_F(RenderFixture, TexturesUploadOnlyWhenStale)
 {
     UseMaps(Flat);
     Render();
-    Image* normal = processor->GetImage(ImageType::Normal);
-    QOpenGLTexture* first = normal->GetTexture();
+    TextureCache* textures = preview->TexturesOf(QOpenGLContext::currentContext());
+    ASSERT_NE(textures, nullptr);
+    const Image* normal = processor->GetImage(ImageType::Normal);
+    QOpenGLTexture* first = textures->TextureOf(*normal, false);
     ASSERT_NE(first, nullptr);
     Render();
-    EXPECT_EQ(normal->GetTexture(), first);
-    EXPECT_FALSE(normal->IsTextureStale());
-    normal->SetPixel(3, 3, Colour(1, 0.5f, 0.5f));
-    EXPECT_TRUE(normal->IsTextureStale());
+    EXPECT_EQ(textures->TextureOf(*normal, false), first);
+    EXPECT_FALSE(textures->IsStale(*normal));
+    processor->GetImage(ImageType::Normal)->SetPixel(3, 3, Colour(1, 0.5f, 0.5f));
+    EXPECT_TRUE(textures->IsStale(*normal));
     Render();
-    EXPECT_FALSE(normal->IsTextureStale());
+    EXPECT_FALSE(textures->IsStale(*normal));
 }
 
 TEST_F(RenderFixture, ReplacedMapsReleaseTheirTexturesWithTheContext)
 {
     UseMaps(Flat);
     Render();
+    TextureCache* textures = preview->TexturesOf(QOpenGLContext::currentContext());
+    ASSERT_NE(textures, nullptr);
+    const std::size_t entries = textures->Size();
     // Replaced while no context is current, as a generator does between frames.
     WithoutContext([this] { processor->StoreImage(ImageType::Normal, MakeImage(64, 64, Flat)); });
-    EXPECT_EQ(Image::PendingTextureCount(), 1u);
+    EXPECT_EQ(textures->ReleasableCount(), 1u);
     Render();
-    EXPECT_EQ(Image::PendingTextureCount(), 0u);
+    EXPECT_EQ(textures->ReleasableCount(), 0u);
+    EXPECT_EQ(textures->Size(), entries);
+}
+
+TEST_F(RenderFixture, EachContextHasItsTexturesUntilItIsDestroyed)
+{
+    UseMaps(Flat);
+    QOpenGLContext* first = QOpenGLContext::currentContext();
+    QSurface* firstSurface = first->surface();
+    Render();
+    WithoutContext(
+        [&]
+        {
+            TextureCache* textures = nullptr;
+            QOffscreenSurface surface;
+            surface.setFormat(first->format());
+            surface.create();
+            auto second = std::make_unique<QOpenGLContext>();
+            ASSERT_TRUE(second->create());
+            ASSERT_TRUE(second->makeCurrent(&surface));
+            {
+                QOpenGLFramebufferObject target(size, size);
+                target.bind();
+                preview->LoadShaders();
+                preview->RenderScene();
+                textures = preview->TexturesOf(second.get());
+                ASSERT_NE(textures, nullptr);
+                EXPECT_GT(textures->Size(), 0u);
+                EXPECT_NE(textures, preview->TexturesOf(first));
+                EXPECT_FALSE(textures->IsStale(*processor->GetImage(ImageType::Normal)));
+            }
+            const QOpenGLContext* gone = second.get();
+            second.reset();
+            // Released while the context could still be made current; the cache itself
+            // goes at the next frame.
+            EXPECT_EQ(textures->Size(), 0u);
+            EXPECT_EQ(preview->TexturesOf(gone), nullptr);
+        });
+    first->makeCurrent(firstSurface);
+    framebuffer->bind();
+    preview->LoadShaders();
+    TextureCache* textures = preview->TexturesOf(first);
+    ASSERT_NE(textures, nullptr);
+    EXPECT_FALSE(textures->IsStale(*processor->GetImage(ImageType::Normal)));
+    EXPECT_GT(MeanRed(Render(), 0, 0, size, size), 0);
 }
 
 TEST_F(RenderFixture, ReloadBetweenFramesBuildsAtTheNextFrame)
@@ -266,9 +317,9 @@ TEST_F(RenderFixture, ReloadBetweenFramesBuildsAtTheNextFrame)
 TEST_F(RenderFixture, AmbientFromAboveAndBelowDimmedByAOAndEmissiveOnTop)
 {
     UseMaps(Hemisphere);
-    preview->directLightColour = Colour(0, 0, 0, 1);
-    preview->upperAmbientColour = Colour(1, 0, 0, 1);
-    preview->lowerAmbientColour = Colour(0, 0, 1, 1);
+    preview->lighting.directLightColour = Colour(0, 0, 0, 1);
+    preview->lighting.upperAmbientColour = Colour(1, 0, 0, 1);
+    preview->lighting.lowerAmbientColour = Colour(0, 0, 1, 1);
     auto mean = [](const QImage& image, int y0, int y1, int channel)
     {
         double sum = 0;
@@ -285,9 +336,9 @@ TEST_F(RenderFixture, AmbientFromAboveAndBelowDimmedByAOAndEmissiveOnTop)
     EXPECT_GT(mean(ambient, 104, 120, 2), mean(ambient, 104, 120, 0) + 100);
 
     // Locked together, the lower colour follows the upper one.
-    preview->ambientColoursUnlocked = false;
+    preview->lighting.ambientColoursUnlocked = false;
     EXPECT_LT(mean(Render(), 104, 120, 2), 1);
-    preview->ambientColoursUnlocked = true;
+    preview->lighting.ambientColoursUnlocked = true;
 
     processor->StoreImage(ImageType::AO,
                           MakeImage(64, 64, [](int, int) { return Colour(0, 0, 0); }));
@@ -298,7 +349,7 @@ TEST_F(RenderFixture, AmbientFromAboveAndBelowDimmedByAOAndEmissiveOnTop)
     } cases[] = {{0, 200, 256}, {0.5f, 100, 160}, {1, 0, 1}};
     for (const auto& c : cases)
     {
-        preview->aoIntensity = c.strength;
+        preview->lighting.aoIntensity = c.strength;
         const double top = mean(Render(), 8, 24, 0);
         EXPECT_GE(top, c.low) << "AO strength " << c.strength;
         EXPECT_LE(top, c.high) << "AO strength " << c.strength;

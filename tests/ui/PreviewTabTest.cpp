@@ -82,13 +82,13 @@ TEST_F(PreviewTabTest, StartsFromTheDefaultRecordWhenNoFileWasSaved)
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 0.8);
     EXPECT_DOUBLE_EQ(ui->upperAmbientIntensityPicker->value(), 0.2);
     EXPECT_DOUBLE_EQ(ui->lowerAmbientIntensityPicker->value(), 0.1);
-    ExpectColour(preview->directLightColour, 0.8f, 0.8f, 0.85f * 0.8f, 1);
-    ExpectColour(preview->lowerAmbientColour, 0.85f * 0.1f, 0.85f * 0.1f, 0.1f, 1);
-    ExpectColour(preview->backgroundColour, 0.1f, 0.1f, 0.1f, 1);
+    ExpectColour(preview->lighting.directLightColour, 0.8f, 0.8f, 0.85f * 0.8f, 1);
+    ExpectColour(preview->lighting.lowerAmbientColour, 0.85f * 0.1f, 0.85f * 0.1f, 0.1f, 1);
+    ExpectColour(preview->lighting.backgroundColour, 0.1f, 0.1f, 0.1f, 1);
     EXPECT_EQ(ui->backgroundColourButton->styleSheet(), "background-color: #191919");
     EXPECT_EQ(ui->lowerAmbientColourButton->styleSheet(), "background-color: #d8d8ff");
     EXPECT_TRUE(ui->showLightCheck->isChecked());
-    EXPECT_TRUE(preview->showLight);
+    EXPECT_TRUE(preview->lighting.showLight);
     EXPECT_FALSE(SettingsFile().size());
 }
 
@@ -96,14 +96,14 @@ TEST_F(PreviewTabTest, LockingTheAmbientLightDisablesTheLowerControls)
 {
     ui->lockAmbientLightingCheck->click();
     EXPECT_TRUE(ui->previewWindowTab->Lighting().ambientLock);
-    EXPECT_FALSE(preview->ambientColoursUnlocked);
+    EXPECT_FALSE(preview->lighting.ambientColoursUnlocked);
     for (QWidget* lower : {static_cast<QWidget*>(ui->lowerAmbientLightLabel),
                            static_cast<QWidget*>(ui->lowerAmbientColourButton),
                            static_cast<QWidget*>(ui->lowerAmbientIntensityPicker)})
         EXPECT_FALSE(lower->isEnabled()) << lower->objectName().toStdString();
 
     ui->lockAmbientLightingCheck->click();
-    EXPECT_TRUE(preview->ambientColoursUnlocked);
+    EXPECT_TRUE(preview->lighting.ambientColoursUnlocked);
     for (QWidget* lower : {static_cast<QWidget*>(ui->lowerAmbientLightLabel),
                            static_cast<QWidget*>(ui->lowerAmbientColourButton),
                            static_cast<QWidget*>(ui->lowerAmbientIntensityPicker)})
@@ -125,11 +125,11 @@ TEST_F(PreviewTabTest, IntensityScalesRedGreenAndBlueButKeepsAlpha)
         const Colour* sent;
         const float LightSettings::*stored;
     };
-    const Case cases[] = {{ui->directionalLightIntensityPicker, &preview->directLightColour,
+    const Case cases[] = {{ui->directionalLightIntensityPicker, &preview->lighting.directLightColour,
                            &LightSettings::directLightIntensity},
-                          {ui->upperAmbientIntensityPicker, &preview->upperAmbientColour,
+                          {ui->upperAmbientIntensityPicker, &preview->lighting.upperAmbientColour,
                            &LightSettings::upperAmbientIntensity},
-                          {ui->lowerAmbientIntensityPicker, &preview->lowerAmbientColour,
+                          {ui->lowerAmbientIntensityPicker, &preview->lighting.lowerAmbientColour,
                            &LightSettings::lowerAmbientIntensity}};
     for (const Case& c : cases)
     {
@@ -155,13 +155,13 @@ TEST_F(PreviewTabTest, ColourButtonsStoreTheChoiceAndSendItScaled)
         QColor before;
     };
     const Case cases[] = {{ui->backgroundColourButton, &LightSettings::backgroundColour,
-                           &preview->backgroundColour, 1.0f, QColor(25, 25, 25)},
+                           &preview->lighting.backgroundColour, 1.0f, QColor(25, 25, 25)},
                           {ui->directionalLightColourButton, &LightSettings::directLightColour,
-                           &preview->directLightColour, 0.5f, QColor(255, 255, 216)},
+                           &preview->lighting.directLightColour, 0.5f, QColor(255, 255, 216)},
                           {ui->upperAmbientColourButton, &LightSettings::upperAmbientColour,
-                           &preview->upperAmbientColour, 2.0f, QColor(255, 255, 216)},
+                           &preview->lighting.upperAmbientColour, 2.0f, QColor(255, 255, 216)},
                           {ui->lowerAmbientColourButton, &LightSettings::lowerAmbientColour,
-                           &preview->lowerAmbientColour, 1.0f, QColor(216, 216, 255)}};
+                           &preview->lighting.lowerAmbientColour, 1.0f, QColor(216, 216, 255)}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.button->objectName().toStdString());
@@ -204,26 +204,26 @@ TEST_F(PreviewTabTest, ResetSavedLightingLeavesTheFileAndLoadBringsItBack)
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 0.8);
     EXPECT_FALSE(ui->lockAmbientLightingCheck->isChecked());
     EXPECT_TRUE(ui->lowerAmbientColourButton->isEnabled());
-    EXPECT_FALSE(preview->directionalLight);
-    EXPECT_TRUE(preview->showLight);
+    EXPECT_FALSE(preview->lighting.directionalLight);
+    EXPECT_TRUE(preview->lighting.showLight);
     EXPECT_EQ(ui->attenutationStrengthSlider->value(), 0);
-    EXPECT_FLOAT_EQ(preview->attenuation, 0);
-    EXPECT_FLOAT_EQ(preview->lightWrap, 0);
-    ExpectColour(preview->backgroundColour, 0.1f, 0.1f, 0.1f, 1);
+    EXPECT_FLOAT_EQ(preview->lighting.attenuation, 0);
+    EXPECT_FLOAT_EQ(preview->lighting.lightWrap, 0);
+    ExpectColour(preview->lighting.backgroundColour, 0.1f, 0.1f, 0.1f, 1);
 
     ui->resetToDefaultLightingButton->click();
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 1.5);
     EXPECT_TRUE(ui->lockAmbientLightingCheck->isChecked());
-    EXPECT_FALSE(preview->ambientColoursUnlocked);
+    EXPECT_FALSE(preview->lighting.ambientColoursUnlocked);
     EXPECT_FALSE(ui->lowerAmbientIntensityPicker->isEnabled());
     EXPECT_TRUE(ui->useDirectionalLightCheck->isChecked());
-    EXPECT_TRUE(preview->directionalLight);
+    EXPECT_TRUE(preview->lighting.directionalLight);
     EXPECT_FALSE(ui->showLightCheck->isChecked());
-    EXPECT_FALSE(preview->showLight);
+    EXPECT_FALSE(preview->lighting.showLight);
     EXPECT_EQ(ui->attenutationStrengthSlider->value(), 10);
     EXPECT_EQ(ui->wrapAroundLightingSlider->value(), 3);
-    ExpectColour(preview->backgroundColour, 1, 0, 0, 1);
-    ExpectColour(preview->directLightColour, 1.5f, 1.5f, 216 / 255.0f * 1.5f, 1);
+    ExpectColour(preview->lighting.backgroundColour, 1, 0, 0, 1);
+    ExpectColour(preview->lighting.directLightColour, 1.5f, 1.5f, 216 / 255.0f * 1.5f, 1);
     EXPECT_EQ(ui->backgroundColourButton->styleSheet(), "background-color: #ff0000");
     // What was loaded saves to the same file again.
     ui->saveAsDefaultLightingButton->click();
@@ -256,16 +256,16 @@ TEST_F(PreviewTabTest, SlidersTakeFileValuesThroughTheirOwnScale)
     };
     const Case cases[] = {
         {22, "0.25", ui->attenutationStrengthSlider, 0, 25, &LightSettings::attenuation,
-         &preview->attenuation, 0.25f},
+         &preview->lighting.attenuation, 0.25f},
         // The slider moves, so its slot replaces 0.55 by its own 5 x 0.1 ...
-        {24, "0.55", ui->wrapAroundLightingSlider, 0, 5, &LightSettings::wrap, &preview->lightWrap,
+        {24, "0.55", ui->wrapAroundLightingSlider, 0, 5, &LightSettings::wrap, &preview->lighting.lightWrap,
          0.5f},
         // ... unless it already stood at 5.
-        {24, "0.55", ui->wrapAroundLightingSlider, 5, 5, &LightSettings::wrap, &preview->lightWrap,
+        {24, "0.55", ui->wrapAroundLightingSlider, 5, 5, &LightSettings::wrap, &preview->lighting.lightWrap,
          0.55f},
         // Out of range: the slider clamps, the slot stores what it shows.
         {22, "3", ui->attenutationStrengthSlider, 0, 25, &LightSettings::attenuation,
-         &preview->attenuation, 0.25f},
+         &preview->lighting.attenuation, 0.25f},
     };
     for (const Case& c : cases)
     {
@@ -286,7 +286,7 @@ TEST_F(PreviewTabTest, IntensityFromTheFileIsClampedAndRoundedByThePicker)
     ui->resetToDefaultLightingButton->click();
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 2.0);
     EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().directLightIntensity, 2.0f);
-    EXPECT_FLOAT_EQ(preview->directLightColour.r, 2.0f);
+    EXPECT_FLOAT_EQ(preview->lighting.directLightColour.r, 2.0f);
 }
 
 TEST_F(PreviewTabTest, LightZSliderRunsFromForegroundToBackground)
@@ -295,8 +295,8 @@ TEST_F(PreviewTabTest, LightZSliderRunsFromForegroundToBackground)
     for (const auto& [value, z] : cases)
     {
         ui->lightZPosSlider->setValue(value);
-        EXPECT_FLOAT_EQ(preview->lightZSetting, z) << value;
-        EXPECT_FLOAT_EQ(preview->lightPosition.z, z) << value;
+        EXPECT_FLOAT_EQ(preview->lighting.lightZSetting, z) << value;
+        EXPECT_FLOAT_EQ(preview->lighting.lightPosition.z, z) << value;
     }
 }
 
@@ -324,8 +324,8 @@ TEST_F(PreviewTabTest, AnimationStyleRelabelsTheLightPositionSlider)
         SCOPED_TRACE(c.index);
         ui->animationStyleChooser->setCurrentIndex(c.index);
         emit ui->animationStyleChooser->activated(c.index);
-        EXPECT_EQ(preview->animationType, c.type);
-        EXPECT_EQ(preview->animating, c.animating);
+        EXPECT_EQ(preview->lighting.animationType, c.type);
+        EXPECT_EQ(preview->lighting.animating, c.animating);
         EXPECT_EQ(ui->lightPosLabel->text(), c.position);
         EXPECT_EQ(ui->lightPosUpperLabel->text(), c.upper);
         EXPECT_EQ(ui->lightPosLowerLabel->text(), c.lower);
@@ -335,12 +335,12 @@ TEST_F(PreviewTabTest, AnimationStyleRelabelsTheLightPositionSlider)
 TEST_F(PreviewTabTest, RecentreZeroesTheRotationAndCentresTheSlider)
 {
     ui->rotationSlider->setValue(7);
-    EXPECT_FLOAT_EQ(preview->rotation, 70);
+    EXPECT_FLOAT_EQ(preview->display.rotation, 70);
     ui->recentreRotationButton->click();
-    EXPECT_FLOAT_EQ(preview->rotation, 0);
+    EXPECT_FLOAT_EQ(preview->display.rotation, 0);
     EXPECT_EQ(ui->rotationSlider->value(), 0);
     ui->rotationSlider->setValue(-18);
-    EXPECT_FLOAT_EQ(preview->rotation, -180);
+    EXPECT_FLOAT_EQ(preview->display.rotation, -180);
 }
 
 TEST_F(PreviewTabTest, CelLevelsPickerIsDisabledUntilCelShadingIsOn)
@@ -348,12 +348,12 @@ TEST_F(PreviewTabTest, CelLevelsPickerIsDisabledUntilCelShadingIsOn)
     EXPECT_FALSE(ui->celShadingLevelsPicker->isEnabled());
     ui->celShadingCheck->click();
     EXPECT_TRUE(ui->celShadingLevelsPicker->isEnabled());
-    EXPECT_TRUE(preview->celShading);
+    EXPECT_TRUE(preview->lighting.celShading);
     ui->celShadingLevelsPicker->setValue(3);
-    EXPECT_EQ(preview->celShadingLevels, 3);
+    EXPECT_EQ(preview->lighting.celShadingLevels, 3);
     ui->celShadingCheck->click();
     EXPECT_FALSE(ui->celShadingLevelsPicker->isEnabled());
-    EXPECT_FALSE(preview->celShading);
+    EXPECT_FALSE(preview->lighting.celShading);
 }
 
 // Every remaining control reaches the preview; a misspelled slot name would leave its
@@ -369,24 +369,24 @@ TEST_F(PreviewTabTest, ShaderAndGeometryControlsReachThePreview)
     LightingPreview& p = *preview;
     const Case cases[] = {
         {"AO intensity", [&] { ui->ambientOcclusinoIntensitySlider->setValue(10); },
-         [&] { return p.aoIntensity == 1.0f; }},
+         [&] { return p.lighting.aoIntensity == 1.0f; }},
         {"depth multiply", [&] { ui->depthMultiplySlider->setValue(7); },
-         [&] { return p.depthMultiplier == 7.0f; }},
+         [&] { return p.display.depthMultiplier == 7.0f; }},
         {"specular", [&] { ui->specMultiplierSlider->setValue(10); },
-         [&] { return p.specularMultiplier == 2.0f; }},
-        {"shadows", [&] { ui->shadowsCheck->click(); }, [&] { return p.shadows; }},
+         [&] { return p.lighting.specularMultiplier == 2.0f; }},
+        {"shadows", [&] { ui->shadowsCheck->click(); }, [&] { return p.lighting.shadows; }},
         {"gloss", [&] { ui->glossFromSpecAlphaCheck->click(); },
-         [&] { return p.glossFromSpecAlpha; }},
+         [&] { return p.lighting.glossFromSpecAlpha; }},
         {"filtering", [&] { ui->textureFilteringCheckBox->click(); },
-         [&] { return p.textureFiltering; }},
+         [&] { return p.display.textureFiltering; }},
         {"directional", [&] { ui->useDirectionalLightCheck->click(); },
-         [&] { return p.directionalLight && ui->previewWindowTab->Lighting().directional; }},
+         [&] { return p.lighting.directionalLight && ui->previewWindowTab->Lighting().directional; }},
         {"icon", [&] { ui->showLightCheck->click(); },
-         [&] { return !p.showLight && !ui->previewWindowTab->Lighting().showLight; }},
-        {"mesh", [&] { ui->meshRadioButton->click(); }, [&] { return p.drawAsMesh && !p.tiled; }},
-        {"tiled", [&] { ui->tiledRadioButton->click(); }, [&] { return !p.drawAsMesh && p.tiled; }},
+         [&] { return !p.lighting.showLight && !ui->previewWindowTab->Lighting().showLight; }},
+        {"mesh", [&] { ui->meshRadioButton->click(); }, [&] { return p.display.drawAsMesh && !p.display.tiled; }},
+        {"tiled", [&] { ui->tiledRadioButton->click(); }, [&] { return !p.display.drawAsMesh && p.display.tiled; }},
         {"billboard", [&] { ui->billboardRadioButton->click(); },
-         [&] { return !p.drawAsMesh && !p.tiled; }},
+         [&] { return !p.display.drawAsMesh && !p.display.tiled; }},
         {"reset camera",
          [&]
          {

@@ -1,0 +1,58 @@
+#include "LightTool.h"
+
+#include "LightingPreview.h"
+#include "PreviewInputReceiver.h"
+
+void LightTool::SendButton(const PreviewPointerEvent& event, bool released)
+{
+    if (core && event.button != PreviewPointerEvent::NoButton)
+        core->ReceiveMouseButton(event.x, event.y, event.button, released);
+}
+
+void LightTool::Press(const PreviewPointerEvent& event)
+{
+    SendButton(event, false);
+}
+
+void LightTool::Release(const PreviewPointerEvent& event)
+{
+    SendButton(event, true);
+}
+
+void LightTool::Move(const PreviewPointerEvent& event)
+{
+    if (core)
+        core->ReceiveMousePosition(event.x, event.y);
+}
+
+void LightTool::Wheel(const PreviewPointerEvent& event)
+{
+    if (!core)
+        return;
+    if (LightingPreview* preview = core->GetLightingPreviewPointer())
+        WheelZoom(preview->camera, event.wheelDelta);
+}
+
+void LightTool::WheelZoom(Camera& camera, int delta)
+{
+    if (delta == 0)
+        return;
+    const int steps = -(delta / 120);
+    camera.Zoom(static_cast<float>(steps) * 0.75f);
+}
+
+void LightTool::Drag(LightingPreview& preview, Vector2D previous, Vector2D current)
+{
+    const PreviewInput& input = preview.input;
+    if (input.leftButtonDown && input.rightButtonDown)
+        preview.camera.Zoom(current.y - previous.y);
+    else if (input.leftButtonDown)
+    {
+        // Painting while depth editing belongs to the depth editor, not the light.
+        if (!preview.display.depthEditing)
+            preview.lighting.lightPosition =
+                Vector3D(current.x, current.y, preview.lighting.lightZSetting);
+    }
+    else if (input.rightButtonDown)
+        preview.camera.Pan(previous - current);
+}

@@ -1,0 +1,57 @@
+#include "MeshDrawer.h"
+
+#include "ImageProcessor.h"
+
+#include <QOpenGLFunctions_2_1>
+
+namespace
+{
+constexpr int meshCells = 100;
+}
+
+const std::vector<float>& MeshDrawer::Heights(const DrawContext& context)
+{
+    const ImageProcessor* p = context.processor;
+    const Image* depth = p->GetImage(ImageType::Depth);
+    const std::uint64_t depthRevision = depth ? depth->GetRevision() : 0;
+    if (processor == p && depthImage == depth && revision == depthRevision &&
+        depthMultiplier == context.depthMultiplier && !heights.empty())
+        return heights;
+    const int points = meshCells + 1;
+    heights.assign(static_cast<std::size_t>(points) * points, 0);
+    for (int r = 0; r < points; ++r)
+        for (int col = 0; col < points; ++col)
+            heights[static_cast<std::size_t>(col + r * points)] =
+                p->GetDepthAt(col * 0.01f, r * 0.01f) * 0.03f * context.depthMultiplier;
+    processor = p;
+    depthImage = depth;
+    revision = depthRevision;
+    depthMultiplier = context.depthMultiplier;
+    return heights;
+}
+
+void MeshDrawer::Draw(const DrawContext& context)
+{
+    QOpenGLFunctions_2_1* gl = context.gl;
+    const float a = context.aspect;
+    const std::vector<float>& z = Heights(context);
+    const int points = meshCells + 1;
+    auto vertex = [&](int c, int r)
+    {
+        gl->glTexCoord2f(c * 0.01f, r * 0.01f);
+        gl->glVertex3f((c - 50) * 2 * a / 100, -(r - 50) * 0.02f,
+                       z[static_cast<std::size_t>(c + r * points)]);
+    };
+    for (int i = 0; i < meshCells; ++i)
+    {
+        gl->glBegin(GL_TRIANGLE_STRIP);
+        for (int r = 0; r < meshCells; ++r)
+        {
+            vertex(i, r);
+            vertex(i + 1, r);
+            vertex(i, r + 1);
+            vertex(i + 1, r + 1);
+        }
+        gl->glEnd();
+    }
+}
