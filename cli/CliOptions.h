@@ -10,6 +10,8 @@ struct CliOptions
 {
     std::vector<std::string> sources;
     bool help = false;
+    // A skeleton to describe instead of generating maps.
+    std::optional<std::string> spineInfo;
 
     // Normals
     std::optional<float> normalRotationAmount;

@@ -49,8 +49,7 @@ bool CliParser::ParseAnisotropyType(const std::string& text, int& format)
     return true;
 }
 
-bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
-                      std::string& error)
+bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options, std::string& error)
 {
     const std::map<std::string, bool*> switches = {
         {"-nFlatFix", &options.flatFix},
@@ -95,7 +94,7 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             *s->second = true;
             continue;
         }
-        const bool takesValue = flag == "-source" || flag == "-anisoType" ||
+        const bool takesValue = flag == "-source" || flag == "-anisoType" || flag == "-spineInfo" ||
                                 floats.count(flag) > 0 || ints.count(flag) > 0;
         if (!takesValue)
         {
@@ -111,6 +110,10 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         if (flag == "-source")
         {
             options.sources.push_back(value);
+        }
+        else if (flag == "-spineInfo")
+        {
+            options.spineInfo = value;
         }
         else if (flag == "-anisoType")
         {
@@ -150,6 +153,13 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             }
             *target.target = number;
         }
+    }
+    if (options.spineInfo)
+    {
+        if (options.sources.empty() && !options.AnySave())
+            return true;
+        error = "-spineInfo describes a skeleton only: leave out -source and the save flags";
+        return false;
     }
     if (options.sources.empty())
     {
@@ -200,5 +210,9 @@ std::string CliParser::Usage()
            "too. An index map uses the set's _Palette file when there is one and -pSave is\n"
            "not given.\n"
            "\n"
-           "Exit status is 0 only when every requested map of every set was written.\n";
+           "Exit status is 0 only when every requested map of every set was written.\n"
+           "\n"
+           "VantorCLI -spineInfo \"<skeleton.json>\" reads the skeleton and the atlas beside it\n"
+           "and prints bones, slots, skins, attachments, animations, atlas pages, missing\n"
+           "regions and the setup pose as one JSON object (exit 1 for a malformed file).\n";
 }

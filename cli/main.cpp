@@ -1,6 +1,7 @@
 #include "CliParser.h"
 #include "CliRunner.h"
 #include "HeapPolicy.h"
+#include "SpineInfo.h"
 #include "WorkerPolicy.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
         std::cout << CliParser::Usage();
         return 0;
     }
+    if (options.spineInfo)
+        return SpineInfo::Print(*options.spineInfo, std::cout, std::cerr);
     const std::string resources =
         QCoreApplication::applicationDirPath().toStdString() + "/../Resources/";
     CliRunner runner(resources, std::cerr);

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr float degToRad = 3.14159265358979323846f / 180.0f;
+constexpr double degToRad = 3.14159265358979323846 / 180.0;
 }
 
 SpineSkeleton::SpineSkeleton(const SpineSkeletonData& data) : data(data)
@@ -60,10 +60,13 @@ void SpineSkeleton::UpdateWorldTransform()
     // Parents always come before their children, so one pass in order suffices.
     for (SpineBone& bone : bones)
     {
-        const float rx = (bone.rotation + bone.shearX) * degToRad;
-        const float ry = (bone.rotation + 90.0f + bone.shearY) * degToRad;
-        const float la = std::cos(rx) * bone.scaleX, lb = std::cos(ry) * bone.scaleY;
-        const float lc = std::sin(rx) * bone.scaleX, ld = std::sin(ry) * bone.scaleY;
+        // Double trigonometry keeps right angles exact to float precision.
+        const double rx = (static_cast<double>(bone.rotation) + bone.shearX) * degToRad;
+        const double ry = (static_cast<double>(bone.rotation) + 90.0 + bone.shearY) * degToRad;
+        const float la = static_cast<float>(std::cos(rx)) * bone.scaleX;
+        const float lb = static_cast<float>(std::cos(ry)) * bone.scaleY;
+        const float lc = static_cast<float>(std::sin(rx)) * bone.scaleX;
+        const float ld = static_cast<float>(std::sin(ry)) * bone.scaleY;
         if (bone.parent < 0)
         {
             bone.a = la * scaleX, bone.b = lb * scaleX;
