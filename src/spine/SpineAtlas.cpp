@@ -176,7 +176,14 @@ bool ApplyRegionEntry(const Entry& e, SpineAtlasRegion& r, bool& hasOriginal, st
         hasOriginal = true;
     }
     else if (e.key == "rotate")
-        return !e.values.empty() && ParseRotate(e.values[0], r.degrees, error);
+    {
+        if (e.values.empty())
+        {
+            error = "atlas entry 'rotate' needs a value";
+            return false;
+        }
+        return ParseRotate(e.values[0], r.degrees, error);
+    }
     else if (e.key == "index")
         return Ints(e, 1, &r.index, error);
     return true; // split, pad and custom values are read past
@@ -223,7 +230,8 @@ SpineAtlas::~SpineAtlas()
 {
     if (!host.disposeTexture)
         return;
-    for (size_t i = 0; i < pages.size(); ++i)
+    // A read that failed part way never marked its pages.
+    for (size_t i = 0; i < textured.size(); ++i)
         if (textured[i])
             host.disposeTexture(pages[i]);
 }
