@@ -4,6 +4,7 @@
 #include "SpineAtlas.h"
 #include "SpineAttachmentReader.h"
 #include "SpineJsonKeyOrder.h"
+#include "SpineJsonSyntax.h"
 #include "SpineJsonValues.h"
 
 #include <QJsonDocument>
@@ -69,6 +70,17 @@ std::unique_ptr<SpineSkeletonData> SpineJsonReader::Read(const std::string& json
 {
     error.clear();
     missing.clear();
+    std::string syntax;
+    if (json.size() > static_cast<size_t>(SpineHost::maxFileBytes))
+    {
+        error = "Invalid skeleton JSON: the file is too large";
+        return nullptr;
+    }
+    if (!SpineJsonSyntax::Check(json, syntax))
+    {
+        error = "Invalid skeleton JSON: " + syntax;
+        return nullptr;
+    }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(
         QByteArray::fromRawData(json.data(), static_cast<int>(json.size())), &parseError);
