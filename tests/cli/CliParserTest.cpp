@@ -104,6 +104,15 @@ TEST(CliParserTest, SaveFlagsAndOrder)
     EXPECT_EQ(o.sources, (std::vector<std::string>{"x_Left.png", "y_Top.png"}));
 }
 
+TEST(CliParserTest, SpineInfoNeedsNoSetOrSaveFlag)
+{
+    CliOptions o;
+    std::string error;
+    ASSERT_TRUE(CliParser::Parse(SplitWords("-spineInfo art/hero.json"), o, error)) << error;
+    EXPECT_EQ(o.spineInfo, std::optional<std::string>("art/hero.json"));
+    EXPECT_TRUE(o.sources.empty());
+}
+
 TEST(CliParserTest, BadValuesAreRefused)
 {
     struct
@@ -120,6 +129,9 @@ TEST(CliParserTest, BadValuesAreRefused)
         {"-source a_Left.png -aoSave -aoConeGrad inf", "invalid number 'inf'"},
         {"-source a_Left.png -nsave", "unknown option '-nsave'"},
         {"-source", "missing value after -source"},
+        {"-spineInfo", "missing value after -spineInfo"},
+        {"-spineInfo rig.json -source a_Left.png", "-spineInfo describes a skeleton only"},
+        {"-spineInfo rig.json -nSave", "-spineInfo describes a skeleton only"},
     };
     for (const auto& c : cases)
     {
