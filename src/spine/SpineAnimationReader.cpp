@@ -97,7 +97,7 @@ bool SpineAnimationReader::SlotLayout(const std::string& kind, KeyLayout& l)
         l = {{C::Red, C::Green, C::Blue, C::Alpha}, {}, 1.0f, 1.0f, "color", true, false};
     else if (kind == "rgb")
         l = {{C::Red, C::Green, C::Blue}, {}, 1.0f, 1.0f, "color", false, false};
-    else if (kind == "rgba2")
+    else if (kind == "rgba2" || kind == "twoColor")
         l = {{C::Red, C::Green, C::Blue, C::Alpha}, {}, 1.0f, 1.0f, "light", true, false};
     else if (kind == "rgb2")
         l = {{C::Red, C::Green, C::Blue}, {}, 1.0f, 1.0f, "light", false, false};

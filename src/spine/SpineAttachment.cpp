@@ -41,7 +41,9 @@ void SpineAttachment::UpdateRegionQuad()
         ox = static_cast<float>(region->offsetX);
         oy = static_cast<float>(region->offsetY);
     }
-    const float rsx = width / ow * scaleX, rsy = height / oh * scaleY;
+    // An attachment of no size has no original to scale against.
+    const float rsx = ow != 0.0f ? width / ow * scaleX : scaleX;
+    const float rsy = oh != 0.0f ? height / oh * scaleY : scaleY;
     const float left = -width / 2.0f * scaleX + ox * rsx;
     const float bottom = -height / 2.0f * scaleY + oy * rsy;
     const float right = left + pw * rsx, top = bottom + ph * rsy;
