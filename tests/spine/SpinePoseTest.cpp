@@ -206,3 +206,78 @@ TEST(SpinePoseTest, LoopingTrackWrapsPastTheEndAndHeldTrackStops)
         EXPECT_NEAR(skeleton.Bones()[0].rotation, 30.0f + 60.0f * time, 1e-3f);
     }
 }
+
+// Slot timelines: the attachment shown from each key on (none before the first key means
+// the setup one), and the colour blended between keys, in both versions' spellings.
+TEST(SpinePoseTest, SlotAttachmentAndColourTimelines)
+{
+    const char* setup = R"("bones": [{"name": "b"}],
+      "slots": [{"name": "s", "bone": "b", "attachment": "one"}],
+      "skins": {"default": {"s": {"one": {"path": "r"}, "two": {"path": "r"}}}},)";
+    const std::string older = std::string(R"({"skeleton": {"spine": "3.7.94"},)") + setup +
+                              R"("animations": {"a": {"slots": {"s": {
+        "attachment": [{"time": 0.5, "name": "two"}, {"time": 1, "name": null}],
+        "color": [{"time": 0, "color": "ff000080"}, {"time": 1, "color": "0000ffff"}]}}}}})";
+    const std::string newer = std::string(R"({"skeleton": {"spine": "4.0.64"},)") + setup +
+                              R"("animations": {"a": {"slots": {"s": {
+        "attachment": [{"time": 0.5, "name": "two"}, {"time": 1}],
+        "rgba": [{"color": "ff000080"}, {"time": 1, "color": "0000ffff"}]}}}}})";
+    for (const std::string& json : {older, newer})
+    {
+        const TestRig rig = ReadRig(json, "page.png\nsize: 8, 8\nr\nbounds: 0, 0, 8, 8\n");
+        ASSERT_TRUE(rig.data) << rig.error;
+        SpineSkeleton skeleton(*rig.data);
+        const SpineAnimation& a = rig.data->animations[0];
+        const struct
+        {
+            float time;
+            const char* attachment; // null: none shown
+            float red;
+        } expected[] = {{0.25f, "one", 0.75f}, {0.5f, "two", 0.5f}, {1.0f, nullptr, 0.0f}};
+        for (const auto& e : expected)
+        {
+            skeleton.SetToSetupPose();
+            a.Apply(skeleton, e.time);
+            const SpineSlot& slot = skeleton.Slots()[0];
+            if (e.attachment)
+                EXPECT_EQ(slot.attachment, skeleton.GetAttachment(0, e.attachment)) << e.time;
+            else
+                EXPECT_EQ(slot.attachment, nullptr) << e.time;
+            EXPECT_NEAR(slot.colour[0], e.red, 1e-5f) << e.time;
+            const float alpha = 128 / 255.0f + (1.0f - 128 / 255.0f) * e.time;
+            EXPECT_NEAR(slot.colour[3], alpha, 1e-5f) << e.time;
+        }
+    }
+}
+
+// A linked mesh takes its parent's vertices and triangles but its own region.
+TEST(SpinePoseTest, LinkedMeshDrawsWithItsParentsGeometry)
+{
+    const char* json = R"({
+     "bones": [{"name": "b", "x": 1}],
+     "slots": [{"name": "s", "bone": "b", "attachment": "copy"}],
+     "skins": [{"name": "default", "attachments": {"s": {
+        "base": {"type": "mesh", "path": "left", "uvs": [0, 0, 1, 0, 0, 1],
+                 "triangles": [0, 1, 2], "vertices": [0, 0, 4, 0, 0, 4]}}}},
+       {"name": "alt", "attachments": {"s": {
+        "copy": {"type": "linkedmesh", "parent": "base", "skin": "default", "path": "right"}}}}]
+    })";
+    const TestRig rig = ReadRig(
+        json, "page.png\nsize: 8, 4\nleft\nbounds: 0, 0, 4, 4\nright\nbounds: 4, 0, 4, 4\n");
+    ASSERT_TRUE(rig.data) << rig.error;
+    SpineSkeleton skeleton(*rig.data);
+    ASSERT_TRUE(skeleton.SetSkin("alt"));
+    const SpineAttachment* copy = skeleton.Slots()[0].attachment;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->linked);
+    EXPECT_EQ(copy->triangles, (std::vector<uint32_t>{0, 1, 2}));
+    float world[6];
+    copy->ComputeWorldVertices(skeleton, skeleton.Bones()[0], world);
+    const float positions[6] = {1, 0, 5, 0, 1, 4};
+    const float uvs[6] = {0.5f, 0, 1, 0, 0.5f, 1};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_NEAR(world[i], positions[i], tolerance) << i;
+        EXPECT_FLOAT_EQ(copy->uvs[i], uvs[i]) << i;
+    }
+}
