@@ -15,6 +15,8 @@ struct CliOptions
     bool version = false;
     // Where a Make-syntax list of the maps written and the files read goes (none if empty).
     std::string depfile;
+    // A skeleton to describe instead of generating maps.
+    std::optional<std::string> spineInfo;
 
     // Normals
     std::optional<float> normalRotationAmount;

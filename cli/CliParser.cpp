@@ -111,7 +111,8 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             continue;
         }
         const bool takesValue = flag == "-source" || flag == "-anisoType" || flag == "-depfile" ||
-                                floats.count(flag) > 0 || ints.count(flag) > 0;
+                                flag == "-spineInfo" || floats.count(flag) > 0 ||
+                                ints.count(flag) > 0;
         if (!takesValue)
         {
             error = "unknown option '" + flag + "' (see --help)";
@@ -130,6 +131,10 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         else if (flag == "-depfile")
         {
             options.depfile = value;
+        }
+        else if (flag == "-spineInfo")
+        {
+            options.spineInfo = value;
         }
         else if (flag == "-anisoType")
         {
@@ -169,6 +174,13 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             }
             *target.target = number;
         }
+    }
+    if (options.spineInfo)
+    {
+        if (options.sources.empty() && !options.AnySave())
+            return true;
+        error = "-spineInfo describes a skeleton only: leave out -source and the save flags";
+        return false;
     }
     if (options.sources.empty())
     {
@@ -228,5 +240,9 @@ std::string CliParser::Usage()
            "  --version                 print the version and exit\n"
            "  --help                    print this text and exit\n"
            "\n"
-           "Exit status is 0 only when every requested map of every set was written.\n";
+           "Exit status is 0 only when every requested map of every set was written.\n"
+           "\n"
+           "VantorCLI -spineInfo \"<skeleton.json>\" reads the skeleton and the atlas beside it\n"
+           "and prints bones, slots, skins, attachments, animations, atlas pages, missing\n"
+           "regions and the setup pose as one JSON object (exit 1 for a malformed file).\n";
 }

@@ -3,6 +3,7 @@
 #include "CliRunner.h"
 #include "HeapPolicy.h"
 #include "PathFunctions.h"
+#include "SpineInfo.h"
 #include "VantorVersion.h"
 #include "WorkerPolicy.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
         std::cout << "VantorCLI " VANTOR_VERSION << std::endl;
         return 0;
     }
+    if (options.spineInfo)
+        return SpineInfo::Print(*options.spineInfo, std::cout, std::cerr);
     const std::string resources =
         ResourceFolderBeside(QCoreApplication::applicationDirPath().toStdString());
     // The progress line is for a person watching; a log or a pipe gets nothing extra.

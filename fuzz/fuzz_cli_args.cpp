@@ -19,10 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CliOptions options;
     std::string error;
     const bool parsed = CliParser::Parse(args, options, error);
-    // A refusal always says why; an accepted line always has work to do.
+    // A refusal always says why; an accepted line always has work to do: maps to write,
+    // or a rig to describe and nothing else.
     if (!parsed && error.empty())
         __builtin_trap();
-    if (parsed && !options.help && (options.sources.empty() || !options.AnySave()))
+    const bool maps = !options.sources.empty() && options.AnySave();
+    if (parsed && !options.help && maps == options.spineInfo.has_value())
         __builtin_trap();
     return 0;
 }

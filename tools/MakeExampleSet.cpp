@@ -7,6 +7,8 @@
 // the shapes. Everything is deterministic; rerunning the tool reproduces the
 // committed files byte for byte.
 
+#include "ExampleRig.h"
+
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -678,5 +680,6 @@ int main(int argc, char** argv)
     ok &= write(profile(head, {0.0, 1.0, 0.0}), examples, "ExampleHead_Top.png");
     ok &= write(profile(head, {0.0, -1.0, 0.0}), examples, "ExampleHead_Bottom.png");
     ok &= write(profile(head, {0.0, 0.0, 1.0}), examples, "ExampleHead_Front.png");
+    ok &= WriteExampleRig(examples);
     return ok ? 0 : 1;
 }

@@ -118,6 +118,15 @@ TEST(CliParserTest, DepfileAndVersion)
     EXPECT_TRUE(version.version);
 }
 
+TEST(CliParserTest, SpineInfoNeedsNoSetOrSaveFlag)
+{
+    CliOptions o;
+    std::string error;
+    ASSERT_TRUE(CliParser::Parse(SplitWords("-spineInfo art/hero.json"), o, error)) << error;
+    EXPECT_EQ(o.spineInfo, std::optional<std::string>("art/hero.json"));
+    EXPECT_TRUE(o.sources.empty());
+}
+
 TEST(CliParserTest, BadValuesAreRefused)
 {
     struct
@@ -135,6 +144,9 @@ TEST(CliParserTest, BadValuesAreRefused)
         {"-source a_Left.png -nsave", "unknown option '-nsave'"},
         {"-source", "missing value after -source"},
         {"-source a_Left.png -nSave -depfile", "missing value after -depfile"},
+        {"-spineInfo", "missing value after -spineInfo"},
+        {"-spineInfo rig.json -source a_Left.png", "-spineInfo describes a skeleton only"},
+        {"-spineInfo rig.json -nSave", "-spineInfo describes a skeleton only"},
     };
     for (const auto& c : cases)
     {

@@ -1,0 +1,335 @@
+#include "SpineJsonReader.h"
+
+#include "SpineAnimationReader.h"
+#include "SpineAtlas.h"
+#include "SpineAttachmentReader.h"
+#include "SpineJsonKeyOrder.h"
+#include "SpineJsonSyntax.h"
+#include "SpineJsonValues.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cstdlib>
+#include <new>
+#include <set>
+
+using V = SpineJsonValues;
+
+namespace
+{
+QJsonObject OptionalObject(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isUndefined() || v.isNull() ? QJsonObject() : V::Object(v, key);
+}
+
+QJsonArray OptionalArray(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isUndefined() || v.isNull() ? QJsonArray() : V::Array(v, key);
+}
+
+int MajorVersion(const std::string& version, bool skinsAsArray)
+{
+    if (!version.empty() && version[0] >= '0' && version[0] <= '9')
+        return std::atoi(version.c_str());
+    return skinsAsArray ? 4 : 3; // unversioned: guess from the skin layout
+}
+// The object's keys in file order, then any the scan missed.
+std::vector<QString> OrderedKeys(const QJsonObject& o, const std::vector<std::string>& order)
+{
+    std::vector<QString> keys;
+    std::set<QString> taken;
+    for (const std::string& k : order)
+    {
+        const QString key = QString::fromStdString(k);
+        if (o.contains(key) && taken.insert(key).second)
+            keys.push_back(key);
+    }
+    for (const QString& k : o.keys())
+        if (taken.insert(k).second)
+            keys.push_back(k);
+    return keys;
+}
+} // namespace
+
+std::unique_ptr<SpineSkeletonData> SpineJsonReader::ReadFile(const std::string& path,
+                                                             const SpineHost& host)
+{
+    const std::optional<std::string> bytes = host.ReadFile(path);
+    if (!bytes)
+    {
+        error = "Unable to read skeleton file: " + path;
+        return nullptr;
+    }
+    return Read(*bytes);
+}
+
+std::unique_ptr<SpineSkeletonData> SpineJsonReader::Read(const std::string& json)
+{
+    error.clear();
+    missing.clear();
+    std::string syntax;
+    if (json.size() > static_cast<size_t>(SpineHost::maxFileBytes))
+    {
+        error = "Invalid skeleton JSON: the file is too large";
+        return nullptr;
+    }
+    if (!SpineJsonSyntax::Check(json, syntax))
+    {
+        error = "Invalid skeleton JSON: " + syntax;
+        return nullptr;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray::fromRawData(json.data(), static_cast<int>(json.size())), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+    {
+        error = "Invalid skeleton JSON: " + parseError.errorString().toStdString() + " at offset " +
+                std::to_string(parseError.offset);
+        return nullptr;
+    }
+    if (!doc.isObject())
+    {
+        error = "Invalid skeleton JSON: the file is not one object";
+        return nullptr;
+    }
+    try
+    {
+        animationOrder = SpineJsonKeyOrder::KeysOf(json, "animations");
+        skinOrder = SpineJsonKeyOrder::KeysOf(json, "skins");
+        return Parse(doc.object());
+    }
+    catch (const SpineFormatError& e)
+    {
+        error = std::string("Invalid skeleton JSON: ") + e.what();
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = "Invalid skeleton JSON: too large to hold in memory";
+    }
+    missing.clear();
+    return nullptr;
+}
+
+std::unique_ptr<SpineSkeletonData> SpineJsonReader::Parse(const QJsonObject& root)
+{
+    auto data = std::make_unique<SpineSkeletonData>();
+    ReadHeader(root, *data);
+    ReadBones(root, *data);
+    ReadSlots(root, *data);
+    data->IndexNames();
+    ReadSkins(root, *data);
+    ResolveLinkedMeshes(*data);
+    BindRegions(*data);
+    ReadAnimations(root, *data);
+    return data;
+}
+
+void SpineJsonReader::ReadHeader(const QJsonObject& root, SpineSkeletonData& data)
+{
+    const QJsonObject skeleton = OptionalObject(root, "skeleton");
+    data.version = V::String(skeleton, "spine", "");
+    data.hash = V::String(skeleton, "hash", "");
+    data.x = V::Float(skeleton, "x", 0);
+    data.y = V::Float(skeleton, "y", 0);
+    data.width = V::Float(skeleton, "width", 0);
+    data.height = V::Float(skeleton, "height", 0);
+    majorVersion = MajorVersion(data.version, root.value("skins").isArray());
+}
+
+void SpineJsonReader::ReadBones(const QJsonObject& root, SpineSkeletonData& data) const
+{
+    const QJsonArray bones = OptionalArray(root, "bones");
+    if (bones.size() > maxBones)
+        throw SpineFormatError("too many bones");
+    std::unordered_map<std::string, int> seen;
+    for (const QJsonValue& value : bones)
+    {
+        const QJsonObject map = V::Object(value, "bone");
+        SpineBoneData b;
+        b.name = V::String(map, "name", "");
+        if (b.name.empty())
+            throw SpineFormatError("a bone has no name");
+        const std::string parent = V::String(map, "parent", "");
+        if (!parent.empty())
+        {
+            // Only an earlier bone can be a parent, so a cycle of parents cannot be read.
+            const auto it = seen.find(parent);
+            if (it == seen.end())
+                throw SpineFormatError("Parent bone not found: " + parent);
+            b.parent = it->second;
+        }
+        b.length = V::Float(map, "length", 0) * scale;
+        b.x = V::Float(map, "x", 0) * scale;
+        b.y = V::Float(map, "y", 0) * scale;
+        b.rotation = V::Float(map, "rotation", 0);
+        b.scaleX = V::Float(map, "scaleX", 1);
+        b.scaleY = V::Float(map, "scaleY", 1);
+        b.shearX = V::Float(map, "shearX", 0);
+        b.shearY = V::Float(map, "shearY", 0);
+        b.inherit = V::String(map, "inherit", V::String(map, "transform", "normal"));
+        seen.emplace(b.name, static_cast<int>(data.bones.size()));
+        data.bones.push_back(std::move(b));
+    }
+}
+
+void SpineJsonReader::ReadSlots(const QJsonObject& root, SpineSkeletonData& data) const
+{
+    const QJsonArray slotList = OptionalArray(root, "slots");
+    if (slotList.size() > maxSlots)
+        throw SpineFormatError("too many slots");
+    std::unordered_map<std::string, int> bones;
+    for (size_t i = 0; i < data.bones.size(); ++i)
+        bones.emplace(data.bones[i].name, static_cast<int>(i));
+    for (const QJsonValue& value : slotList)
+    {
+        const QJsonObject map = V::Object(value, "slot");
+        SpineSlotData s;
+        s.name = V::String(map, "name", "");
+        if (s.name.empty())
+            throw SpineFormatError("a slot has no name");
+        const std::string bone = V::String(map, "bone", "");
+        const auto it = bones.find(bone);
+        if (it == bones.end())
+            throw SpineFormatError("Slot bone not found: " + bone);
+        s.bone = it->second;
+        V::Colour(map, "color", s.colour);
+        const QJsonValue attachment = map.value("attachment");
+        s.hasAttachment = attachment.isString();
+        if (s.hasAttachment)
+            s.attachment = attachment.toString().toStdString();
+        else if (!attachment.isUndefined() && !attachment.isNull())
+            throw SpineFormatError("'attachment' must be a string");
+        s.blend = V::String(map, "blend", "normal");
+        data.slotList.push_back(std::move(s));
+    }
+}
+
+void SpineJsonReader::ReadSkins(const QJsonObject& root, SpineSkeletonData& data) const
+{
+    const QJsonValue skins = root.value("skins");
+    std::vector<std::pair<std::string, QJsonObject>> entries;
+    if (skins.isArray())
+    {
+        // 3.8 on: a list of skins, each with its own name and attachments.
+        for (const QJsonValue& value : skins.toArray())
+        {
+            const QJsonObject skin = V::Object(value, "skin");
+            entries.emplace_back(V::String(skin, "name", ""), OptionalObject(skin, "attachments"));
+        }
+    }
+    else if (skins.isObject())
+    {
+        // Before 3.8: skin name -> slot name -> attachments.
+        const QJsonObject map = skins.toObject();
+        for (const QString& key : OrderedKeys(map, skinOrder))
+            entries.emplace_back(key.toStdString(), V::Object(map.value(key), key.toStdString()));
+    }
+    else if (!skins.isUndefined() && !skins.isNull())
+        throw SpineFormatError("'skins' must be a list or an object");
+    for (const auto& [name, slotList] : entries)
+    {
+        if (name.empty())
+            throw SpineFormatError("a skin has no name");
+        auto skin = std::make_unique<SpineSkin>();
+        skin->name = name;
+        ReadSkinAttachments(slotList, data, *skin);
+        if (name == "default" && data.defaultSkin < 0)
+            data.defaultSkin = static_cast<int>(data.skins.size());
+        data.skins.push_back(std::move(skin));
+    }
+}
+
+void SpineJsonReader::ReadSkinAttachments(const QJsonObject& slotList, SpineSkeletonData& data,
+                                          SpineSkin& skin) const
+{
+    const SpineAttachmentReader reader(data, scale);
+    for (auto s = slotList.constBegin(); s != slotList.constEnd(); ++s)
+    {
+        const std::string slotName = s.key().toStdString();
+        const int slot = data.FindSlot(slotName);
+        if (slot < 0)
+            throw SpineFormatError("Skin slot not found: " + slotName);
+        const QJsonObject attachments = V::Object(s.value(), slotName);
+        for (auto a = attachments.constBegin(); a != attachments.constEnd(); ++a)
+        {
+            const std::string key = a.key().toStdString();
+            skin.attachments[{slot, key}] = reader.Read(V::Object(a.value(), key), key);
+        }
+    }
+}
+
+void SpineJsonReader::ResolveLinkedMeshes(SpineSkeletonData& data) const
+{
+    // A parent may itself be linked: settle them in rounds until none is left.
+    bool pending = true;
+    for (size_t round = 0; pending; ++round)
+    {
+        pending = false;
+        bool progress = false;
+        for (auto& skin : data.skins)
+            for (auto& [key, attachment] : skin->attachments)
+            {
+                if (attachment->type != SpineAttachmentType::LinkedMesh)
+                    continue;
+                const SpineSkin* source =
+                    attachment->parentSkin.empty()
+                        ? (data.defaultSkin >= 0 ? data.skins[data.defaultSkin].get() : nullptr)
+                        : data.FindSkin(attachment->parentSkin);
+                const SpineAttachment* parent =
+                    source ? source->Find(key.first, attachment->parentMesh) : nullptr;
+                if (!parent || (parent->type != SpineAttachmentType::Mesh &&
+                                parent->type != SpineAttachmentType::LinkedMesh))
+                    throw SpineFormatError("Parent mesh not found: " + attachment->parentMesh);
+                if (parent->type == SpineAttachmentType::LinkedMesh)
+                {
+                    pending = true;
+                    continue;
+                }
+                attachment->CopyGeometryFrom(*parent);
+                progress = true;
+            }
+        if (pending && !progress)
+            throw SpineFormatError("linked meshes follow each other in a circle");
+    }
+}
+
+void SpineJsonReader::BindRegions(SpineSkeletonData& data)
+{
+    for (auto& skin : data.skins)
+        for (auto& [key, attachment] : skin->attachments)
+        {
+            if (!attachment->IsDrawn())
+                continue;
+            const SpineAtlasRegion* region = atlas ? atlas->FindRegion(attachment->path) : nullptr;
+            if (!region)
+            {
+                if (!lenientRegions)
+                    throw SpineFormatError("Region not found in atlas: " + attachment->path +
+                                           " (attachment " + attachment->name + ")");
+                missing.push_back({skin->name, data.slotList[static_cast<size_t>(key.first)].name,
+                                   key.second, attachment->path});
+            }
+            attachment->region = region;
+            int w = 0, h = 0;
+            if (region)
+            {
+                const SpineAtlasPage& page = atlas->Pages()[static_cast<size_t>(region->page)];
+                w = page.width, h = page.height;
+            }
+            attachment->UpdateUVs(w, h);
+        }
+}
+
+void SpineJsonReader::ReadAnimations(const QJsonObject& root, SpineSkeletonData& data) const
+{
+    const QJsonObject animations = OptionalObject(root, "animations");
+    const SpineAnimationReader reader(data, scale, majorVersion);
+    for (const QString& key : OrderedKeys(animations, animationOrder))
+    {
+        const std::string name = key.toStdString();
+        data.animations.push_back(reader.Read(name, V::Object(animations.value(key), name)));
+    }
+}

@@ -1,0 +1,245 @@
+// Broken, truncated and hostile skeleton and atlas files: the load fails with a reason,
+// keeps nothing, and never asks for a page texture.
+#include "SpineTestRig.h"
+
+#include "SpineData.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+
+const char* goodAtlas = "page.png\nsize: 64, 64\nr\nbounds: 0, 0, 8, 8\n";
+
+std::string Mesh(const std::string& fields)
+{
+    return R"({"bones": [{"name": "a"}, {"name": "b", "parent": "a"}],
+      "slots": [{"name": "s", "bone": "a"}],
+      "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "path": "r",)" +
+           fields + "}}}}]}";
+}
+
+std::string WithAnimation(const std::string& animation)
+{
+    return R"({"skeleton": {"spine": "4.0.64"}, "bones": [{"name": "a"}],
+      "slots": [{"name": "s", "bone": "a"}], "animations": {"x": )" +
+           animation + "}}";
+}
+
+std::string Truncated()
+{
+    QFile file(QString(VANTOR_SOURCE_RESOURCES) + "/Examples/ExampleRig.json");
+    file.open(QIODevice::ReadOnly);
+    const QByteArray all = file.readAll();
+    return all.left(all.size() / 2).toStdString();
+}
+
+struct BrokenCase
+{
+    const char* name;
+    std::string json;
+    std::string atlas;
+    const char* reason; // part of the message
+};
+
+std::vector<BrokenCase> BrokenCases()
+{
+    const std::string tri = R"("uvs": [0, 0, 1, 0, 1, 1], "vertices": [0, 0, 1, 0, 1, 1],)";
+    return {
+        {"not JSON", "{", goodAtlas, "Invalid skeleton JSON"},
+        {"truncated export", Truncated(), goodAtlas, "Invalid skeleton JSON"},
+        {"a list at the top", "[]", goodAtlas, "not one object"},
+        {"a number at the top", "5", goodAtlas, "not an object or an array"},
+        {"text after the object", "{} x", goodAtlas, "after the end"},
+        {"nested too deeply", std::string(300, '[') + std::string(300, ']'), goodAtlas,
+         "nested too deeply"},
+        {"broken UTF-8 in a name", "{\"bones\": [{\"name\": \"a\xC3\"}]}", goodAtlas, "bad value"},
+        {"number too large for a double", R"({"bones": [{"name": "a", "x": 1e400}]})", goodAtlas,
+         "bad value"},
+        {"key twice in one object", R"({"bones": [], "bones": [{"name": "a"}]})", goodAtlas,
+         "a key repeated"},
+        {"key twice, once escaped", R"({"bones": [], "\u0062ones": []})", goodAtlas,
+         "a key repeated"},
+        {"truncated inside nesting", R"({"bones": [{"name": "a", "x": [1, {"y": )", goodAtlas,
+         "unexpected end of file"},
+        {"bones not a list", R"({"bones": 5})", goodAtlas, "'bones' must be an array"},
+        {"bone without a name", R"({"bones": [{"x": 1}]})", goodAtlas, "no name"},
+        {"bone not an object", R"({"bones": [7]})", goodAtlas, "'bone' must be an object"},
+        {"missing parent", R"({"bones": [{"name": "a", "parent": "z"}]})", goodAtlas,
+         "Parent bone not found: z"},
+        {"cycle of parents",
+         R"({"bones": [{"name": "a", "parent": "b"}, {"name": "b", "parent": "a"}]})", goodAtlas,
+         "Parent bone not found: b"},
+        {"own parent", R"({"bones": [{"name": "a", "parent": "a"}]})", goodAtlas,
+         "Parent bone not found: a"},
+        {"number as text", R"({"bones": [{"name": "a", "x": "12"}]})", goodAtlas,
+         "'x' must be a number"},
+        {"number beyond float", R"({"bones": [{"name": "a", "rotation": 1e300}]})", goodAtlas,
+         "'rotation' is out of range"},
+        {"slot on a missing bone", R"({"bones": [{"name": "a"}], "slots": [{"name": "s",
+          "bone": "q"}]})",
+         goodAtlas, "Slot bone not found: q"},
+        {"skin for a missing slot", R"({"skins": [{"name": "default", "attachments":
+          {"nope": {}}}]})",
+         goodAtlas, "Skin slot not found: nope"},
+        {"skins neither list nor object", R"({"skins": "x"})", goodAtlas, "'skins'"},
+        {"triangle index past the vertices", Mesh(tri + R"("triangles": [0, 1, 3])"), goodAtlas,
+         "'triangle index' must be a whole number from 0 to 2"},
+        {"negative triangle index", Mesh(tri + R"("triangles": [0, 1, -1])"), goodAtlas,
+         "'triangle index'"},
+        {"fractional triangle index", Mesh(tri + R"("triangles": [0, 1, 1.5])"), goodAtlas,
+         "'triangle index'"},
+        {"huge triangle index", Mesh(tri + R"("triangles": [0, 1, 1e20])"), goodAtlas,
+         "'triangle index'"},
+        {"triangles not in threes", Mesh(tri + R"("triangles": [0, 1])"), goodAtlas,
+         "not in threes"},
+        {"odd uvs", Mesh(R"("uvs": [0, 0, 1], "vertices": [0, 0, 1], "triangles": [])"), goodAtlas,
+         "odd number of uvs"},
+        {"fewer vertices than uvs", Mesh(R"("uvs": [0, 0, 1, 1], "vertices": [0, 0],
+          "triangles": [])"),
+         goodAtlas, "fewer vertices than uvs"},
+        {"weighted vertex on a missing bone",
+         Mesh(R"("uvs": [0, 0], "vertices": [1, 9, 0, 0, 1], "triangles": [])"), goodAtlas,
+         "'vertex bone' must be a whole number from 0 to 1"},
+        {"huge bone count in a vertex",
+         Mesh(R"("uvs": [0, 0], "vertices": [1000000000, 0, 0, 0, 1], "triangles": [])"), goodAtlas,
+         "'vertex bone count'"},
+        {"weighted vertices cut short",
+         Mesh(R"("uvs": [0, 0, 1, 1], "vertices": [2, 0, 0, 0, 0.5, 1, 0, 0], "triangles": [])"),
+         goodAtlas, "ends inside a vertex"},
+        {"more weighted vertices than uvs",
+         Mesh(R"("uvs": [0, 0], "vertices": [1, 0, 0, 0, 1, 1, 0, 0, 0, 1], "triangles": [])"),
+         goodAtlas, "more vertices than uvs"},
+        {"uvs not a list", Mesh(R"("uvs": 4, "vertices": [], "triangles": [])"), goodAtlas,
+         "'uvs' must be an array"},
+        {"unknown attachment type",
+         R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}], "skins":
+          [{"name": "default", "attachments": {"s": {"r": {"type": "hologram"}}}}]})",
+         goodAtlas, "Unknown attachment type: hologram"},
+        {"linked mesh without its parent",
+         R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}], "skins":
+          [{"name": "default", "attachments": {"s": {"l": {"type": "linkedmesh",
+          "parent": "gone", "path": "r"}}}}]})",
+         goodAtlas, "Parent mesh not found: gone"},
+        {"linked meshes in a circle",
+         R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}], "skins":
+          [{"name": "default", "attachments": {"s": {
+            "l1": {"type": "linkedmesh", "parent": "l2", "path": "r"},
+            "l2": {"type": "linkedmesh", "parent": "l1", "path": "r"}}}}]})",
+         goodAtlas, "circle"},
+        {"region the atlas lacks",
+         R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}], "skins":
+          [{"name": "default", "attachments": {"s": {"missing": {}}}}]})",
+         goodAtlas, "Region not found in atlas: missing"},
+        {"colour not hex",
+         R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "color": "zz"}]})",
+         goodAtlas, "'color' must be a hex colour"},
+        {"animation of a missing bone",
+         WithAnimation(R"({"bones": {"q": {"rotate": [{"value": 1}]}}})"), goodAtlas,
+         "Bone not found: q"},
+        {"animation of a missing slot",
+         WithAnimation(R"({"slots": {"q": {"attachment": [{"name": null}]}}})"), goodAtlas,
+         "Slot not found: q"},
+        {"keys out of time order",
+         WithAnimation(R"({"bones": {"a": {"rotate": [{"time": 1}, {"time": 0.5}]}}})"), goodAtlas,
+         "not in time order"},
+        {"curve too short for its values",
+         WithAnimation(R"({"bones": {"a": {"translate": [{"curve": [0.1, 0, 0.2, 0]},
+          {"time": 1}]}}})"),
+         goodAtlas, "four numbers per value"},
+        {"key time as text", WithAnimation(R"({"bones": {"a": {"rotate": [{"time": "0"}]}}})"),
+         goodAtlas, "'time' must be a number"},
+        {"keys not a list", WithAnimation(R"({"bones": {"a": {"rotate": {"time": 0}}}})"),
+         goodAtlas, "'rotate' must be an array"},
+        {"attachment key name a number",
+         WithAnimation(R"({"slots": {"s": {"attachment": [{"name": 4}]}}})"), goodAtlas,
+         "'name' must be a string"},
+        {"empty atlas", R"({})", "", "atlas has no pages"},
+        {"atlas number not a number", R"({})", "p.png\nsize: a, b\n", "bad number 'a'"},
+        {"atlas size too large", R"({})", "p.png\nsize: 99999999999, 4\n", "bad number"},
+        {"atlas bounds short", R"({})", "p.png\nr\nbounds: 1, 2\n", "needs 4 numbers"},
+        {"atlas rotation not a right angle", R"({})", "p.png\nr\nrotate: 45\n",
+         "not true, false or a right angle"},
+        {"atlas negative region", R"({})", "p.png\nr\nbounds: 0, 0, -4, 4\n", "negative size"},
+    };
+}
+
+} // namespace
+
+TEST(SpineLoadTest, BrokenFilesFailWithAReasonAndKeepNothing)
+{
+    RigFolder folder;
+    for (const BrokenCase& c : BrokenCases())
+    {
+        int textures = 0;
+        SpineHost host;
+        host.createTexture = [&](SpineAtlasPage&, const std::string&) { ++textures; };
+        std::ostringstream out;
+        const SpineData spine(folder.WriteRig("rig", c.json, c.atlas), host, out);
+        EXPECT_FALSE(spine.IsLoaded()) << c.name;
+        EXPECT_NE(spine.Error().find(c.reason), std::string::npos)
+            << c.name << ": " << spine.Error();
+        EXPECT_NE(out.str().find(spine.Error()), std::string::npos) << c.name;
+        EXPECT_EQ(textures, 0) << c.name;
+        EXPECT_TRUE(spine.GetAnimationNames().empty()) << c.name;
+        EXPECT_TRUE(spine.GetSkinNames().empty()) << c.name;
+        EXPECT_EQ(spine.Atlas(), nullptr) << c.name;
+        // An inert skeleton takes every call and does nothing.
+        SpineData& inert = const_cast<SpineData&>(spine);
+        inert.Update(16.0f);
+        inert.SetAnimation("x");
+        inert.SetSkin("default");
+        SpineDrawList list;
+        inert.CollectDrawList(list);
+        EXPECT_TRUE(list.items.empty()) << c.name;
+    }
+}
+
+TEST(SpineLoadTest, MissingFilesAreNamed)
+{
+    RigFolder folder;
+    std::ostringstream out;
+    const SpineData noAtlas(folder.Path("absent.json"), {}, out);
+    EXPECT_EQ(noAtlas.Error(), "Error reading atlas file: " + folder.Path("absent.atlas"));
+    folder.Write("lonely.atlas", goodAtlas);
+    const SpineData noJson(folder.Path("lonely.json"), {}, out);
+    EXPECT_EQ(noJson.Error(), "Unable to read skeleton file: " + folder.Path("lonely.json"));
+    EXPECT_FALSE(noJson.IsLoaded());
+}
+
+// Kinds the layer does not pose are read past, and later versions' extra timelines too.
+TEST(SpineLoadTest, ConstraintsEventsAndOtherAttachmentsAreReadPast)
+{
+    const char* json = R"({
+     "skeleton": {"spine": "4.2.22", "hash": "h"},
+     "bones": [{"name": "a", "inherit": "noScale"}, {"name": "b", "parent": "a"}],
+     "slots": [{"name": "s", "bone": "a", "attachment": "box", "dark": "ffffff",
+                "blend": "additive"}],
+     "ik": [{"name": "ik", "bones": ["a"], "target": "b"}],
+     "transform": [{"name": "t", "bones": ["a"], "target": "b"}],
+     "path": [], "physics": [{"name": "p", "bone": "b"}],
+     "events": {"step": {"int": 1}},
+     "skins": [{"name": "default", "attachments": {"s": {
+       "box": {"type": "boundingbox", "vertexCount": 3, "vertices": [0, 0, 1, 0, 0, 1]},
+       "clip": {"type": "clipping", "end": "s", "vertexCount": 3, "vertices": [0, 0, 1, 0, 0, 1]},
+       "way": {"type": "path", "closed": true, "lengths": [1], "vertexCount": 3,
+               "vertices": [0, 0, 1, 0, 0, 1]},
+       "dot": {"type": "point", "x": 1, "y": 2, "rotation": 3}}}}],
+     "animations": {"x": {
+       "bones": {"a": {"rotate": [{"value": 5}], "inherit": [{"inherit": "normal"}]}},
+       "ik": {"ik": [{"mix": 0.5}]},
+       "attachments": {"default": {"s": {"box": {"deform": [{"time": 3, "vertices": [1]}]}}}},
+       "events": [{"time": 2.5, "name": "step"}],
+       "drawOrder": [{"time": 0.5, "offsets": [{"slot": "s", "offset": 0}]}]}}
+    })";
+    const TestRig rig = ReadRig(json);
+    ASSERT_TRUE(rig.data) << rig.error;
+    EXPECT_EQ(rig.data->version, "4.2.22");
+    EXPECT_EQ(rig.data->bones[0].inherit, "noScale");
+    ASSERT_EQ(rig.data->animations.size(), 1u);
+    EXPECT_FLOAT_EQ(rig.data->animations[0].duration, 3.0f); // the deform key's time
+    EXPECT_EQ(rig.data->skins[0]->attachments.size(), 4u);
+}
