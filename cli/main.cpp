@@ -5,10 +5,13 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <iostream>
 
 int main(int argc, char** argv)
 {
+    // A write past the file-size limit then fails and is reported like a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     WorkerPolicy::SleepWhenIdle(argv);
     HeapPolicy::KeepWorkingMemory();
     QCoreApplication app(argc, argv);

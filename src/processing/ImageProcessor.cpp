@@ -148,9 +148,23 @@ void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, boo
     // then built one image at a time with every thread.
     std::vector<QImage> decoded(Level(count));
     std::vector<std::string> errors(Level(count));
+    bool outOfMemory = false;
 #pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(pixels))
     for (int i = 0; i < count; ++i)
-        decoded[Level(i)] = Image::Decode(paths[Level(i)], errors[Level(i)]);
+    {
+        // An exception may not leave a parallel region: a failed decode is carried out.
+        try
+        {
+            decoded[Level(i)] = Image::Decode(paths[Level(i)], errors[Level(i)]);
+        }
+        catch (const std::bad_alloc&)
+        {
+#pragma omp atomic write
+            outOfMemory = true;
+        }
+    }
+    if (outOfMemory)
+        throw std::bad_alloc();
 
     for (int i = 0; i < count; ++i)
     {

@@ -136,7 +136,8 @@ std::string LightSettings::ToText() const
 bool LightSettings::WriteToFile(const std::string& path) const
 {
     QSaveFile file(QString::fromUtf8(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a write that fails is seen here and not lost in the flush on commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const std::string text = ToText();
     if (file.write(text.data(), static_cast<qint64>(text.size())) !=

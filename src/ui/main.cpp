@@ -4,8 +4,13 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char** argv)
 {
+    // A save past the file-size limit then fails and is reported instead of killing the
+    // window with the session's maps.
+    std::signal(SIGXFSZ, SIG_IGN);
     WorkerPolicy::SleepWhenIdle(argv);
     HeapPolicy::KeepWorkingMemory();
     QApplication app(argc, argv);
