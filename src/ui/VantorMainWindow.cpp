@@ -122,6 +122,12 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
     connect(watcher, &MemberFileWatcher::MemberUnreadable, this,
             [this](const QString& path)
             { LogLine("Couldn't reload " + path + ": it could not be read as an image."); });
+    connect(watcher, &MemberFileWatcher::MemberRemoved, this,
+            [this](const QString& path)
+            {
+                LogLine(path + " was removed; its slot keeps what was loaded, and the file is "
+                               "loaded again if it comes back.");
+            });
 
     InstallCallbacks();
     CreateLiveMaps();
