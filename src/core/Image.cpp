@@ -207,9 +207,18 @@ QImage Image::Decode(const std::string& path, std::string& error)
     const QString file = QString::fromUtf8(path.c_str());
     // Checked first: for a missing file the reader tries the name with every format's
     // extension appended, and most members of a set are missing.
-    if (!QFileInfo::exists(file))
+    const QFileInfo info(file);
+    if (!info.exists())
     {
-        error = "File not found";
+        // exists() follows links: a link to nothing or a loop of links lands here too.
+        error = info.isSymLink() ? "is a link that leads to no file (its target is missing, or "
+                                   "the links form a loop)"
+                                 : "File not found";
+        return {};
+    }
+    if (info.isDir())
+    {
+        error = "is a folder, not an image file";
         return {};
     }
     QImageReader reader(file);
