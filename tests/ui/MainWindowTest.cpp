@@ -7,6 +7,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -18,7 +19,8 @@ QStringList connectionWarnings;
 
 void RecordConnectionWarnings(QtMsgType, const QMessageLogContext&, const QString& text)
 {
-    if (text.contains("No matching signal for") || text.contains("QObject::connect"))
+    if (text.contains("No matching signal for") ||
+        text.contains("QMetaObject::connectSlotsByName") || text.contains("QObject::connect"))
         connectionWarnings << text;
 }
 } // namespace
@@ -46,6 +48,55 @@ TEST_F(MainWindowTest, EveryHandlerFindsItsSignalAndTheFormFitsTheWindow)
     EXPECT_EQ(ui->tabWidget->currentIndex(), 0);
     EXPECT_TRUE(ui->normalCLIParams->isHidden());
     EXPECT_FALSE(ui->showParamsHelperButton->isHidden());
+}
+
+// Each page connects its own handlers: a page that never did, or did twice, shows here.
+TEST_F(MainWindowTest, EveryPageAnswersItsControlsExactlyOnce)
+{
+    int asked = 0;
+    WindowPrompts& prompts = window->Prompts();
+    prompts.message = [&](const QString&, const QString&) { ++asked; };
+    prompts.yesNo = [&](const QString&, const QString&)
+    {
+        ++asked;
+        return false;
+    };
+    prompts.chooseColour = [&](const QColor&, QWidget*)
+    {
+        ++asked;
+        return QColor();
+    };
+    struct Case
+    {
+        QWidget* page;
+        QPushButton* button;
+    };
+    const Case cases[] = {{ui->imagesTab, ui->saveOutputSetButton},
+                          {ui->mapGenerationTab, ui->saveNormalsButton},
+                          {ui->previewWindowTab, ui->backgroundColourButton},
+                          {ui->palettesTab, ui->savePaletteButton},
+                          {ui->anisotropyTab, ui->saveAnisotropyButton}};
+    for (const Case& c : cases)
+    {
+        asked = 0;
+        c.button->click();
+        EXPECT_EQ(asked, 1) << c.page->objectName().toStdString();
+    }
+
+    QSignalSpy logRequests(ui->previewBar, &PreviewCommandBar::LogRequested);
+    ui->showLogButton->click();
+    EXPECT_EQ(logRequests.count(), 1);
+
+    // The depth-map box starts enabled; all four follow the check box once it changes.
+    const QWidget* groups[] = {ui->edgeSelectionGroup, ui->pixelSelectionGroup, ui->editingGroup,
+                               ui->depthMapPreviewBoxDepthEditor};
+    EXPECT_TRUE(ui->depthMapPreviewBoxDepthEditor->isEnabled());
+    for (bool editing : {true, false})
+    {
+        ui->editDepthCheck->setChecked(editing);
+        for (const QWidget* group : groups)
+            EXPECT_EQ(group->isEnabled(), editing) << group->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, ExampleSetFillsEveryLabelOfItsSlots)
@@ -196,18 +247,18 @@ TEST_F(MainWindowTest, FrameRatePickersDriveEachOther)
     ui->framesPerSecondPicker->setValue(7);
     EXPECT_EQ(ui->millisPerFramePicker->value(), 142);
     EXPECT_EQ(ui->framesPerSecondPicker->value(), 7);
-    EXPECT_EQ(window->FrameTimer().interval(), 142);
+    EXPECT_EQ(ui->imagesTab->FrameTimer().interval(), 142);
 
     ui->framesPerSecondPicker->setValue(2);
     ui->millisPerFramePicker->setValue(999);
     EXPECT_EQ(ui->framesPerSecondPicker->value(), 1);
     EXPECT_EQ(ui->millisPerFramePicker->value(), 1000);
-    EXPECT_EQ(window->FrameTimer().interval(), 1000);
+    EXPECT_EQ(ui->imagesTab->FrameTimer().interval(), 1000);
 
     ui->imageSetAnimateCheckbox->setChecked(true);
-    EXPECT_TRUE(window->FrameTimer().isActive());
+    EXPECT_TRUE(ui->imagesTab->FrameTimer().isActive());
     ui->imageSetAnimateCheckbox->setChecked(false);
-    EXPECT_FALSE(window->FrameTimer().isActive());
+    EXPECT_FALSE(ui->imagesTab->FrameTimer().isActive());
 }
 
 TEST_F(MainWindowTest, FrameTickWrapsFromTheLastSetToTheFirst)
@@ -217,7 +268,7 @@ TEST_F(MainWindowTest, FrameTickWrapsFromTheLastSetToTheFirst)
     ASSERT_TRUE(window->OpenImageSets({Q("A_Left.png"), Q("B_Left.png"), Q("C_Left.png")}));
     ui->imageSetList->setCurrentRow(2);
     window->Core()->SelectImageSet(2);
-    window->AdvanceFrame();
+    ui->imagesTab->AdvanceFrame();
     EXPECT_EQ(ui->imageSetList->currentRow(), 0);
     EXPECT_EQ(window->Core()->GetCurrentIndex(), 0);
     EXPECT_EQ(Slot(ImageType::Left)->Width(), 4);

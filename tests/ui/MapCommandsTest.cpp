@@ -35,7 +35,7 @@ TEST_F(MapCommandsTest, OutputSetIsWrittenUnderTheDefaultNames)
         EXPECT_FALSE(folder.Exists(name)) << name; // unchecked or never generated
     EXPECT_EQ(ui->saveOutputSetButton->text(), "Saved!");
     EXPECT_FALSE(ui->saveOutputSetButton->isEnabled());
-    window->ReenableSaveButton();
+    ui->imagesTab->ReenableSaveButton();
     EXPECT_EQ(ui->saveOutputSetButton->text(), "Save output set");
     EXPECT_TRUE(ui->saveOutputSetButton->isEnabled());
 

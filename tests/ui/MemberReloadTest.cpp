@@ -1,3 +1,4 @@
+#include "MapCommands.h"
 #include "MemberFileWatcher.h"
 #include "WindowFixture.h"
 
@@ -12,7 +13,7 @@ protected:
         WindowFixture::SetUp();
         folder.WriteFourProfiles("Hero", 16, 16, false);
         ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
-        window->Watcher()->retryDelayMs = 150;
+        window->Commands()->Watcher()->retryDelayMs = 150;
     }
 };
 

@@ -15,8 +15,8 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        window->SetLightSettingsPath(Q("DefaultLightSettings.txt"));
-        window->InitialiseLightingSettings(false);
+        ui->previewWindowTab->SetLightSettingsPath(Q("DefaultLightSettings.txt"));
+        ui->previewWindowTab->InitialiseLightingSettings(false);
         preview = window->Core()->GetLightingPreviewPointer();
     }
 
@@ -94,7 +94,7 @@ TEST_F(PreviewTabTest, StartsFromTheDefaultRecordWhenNoFileWasSaved)
 TEST_F(PreviewTabTest, LockingTheAmbientLightDisablesTheLowerControls)
 {
     ui->lockAmbientLightingCheck->click();
-    EXPECT_TRUE(window->Lighting().ambientLock);
+    EXPECT_TRUE(ui->previewWindowTab->Lighting().ambientLock);
     EXPECT_FALSE(preview->ambientColoursUnlocked);
     for (QWidget* lower : {static_cast<QWidget*>(ui->lowerAmbientLightLabel),
                            static_cast<QWidget*>(ui->lowerAmbientColourButton),
@@ -134,7 +134,7 @@ TEST_F(PreviewTabTest, IntensityScalesRedGreenAndBlueButKeepsAlpha)
     {
         SCOPED_TRACE(c.picker->objectName().toStdString());
         c.picker->setValue(0.5);
-        EXPECT_FLOAT_EQ(window->Lighting().*c.stored, 0.5f);
+        EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().*c.stored, 0.5f);
         ExpectColour(*c.sent, 200 / 255.0f * 0.5f, 100 / 255.0f * 0.5f, 50 / 255.0f * 0.5f,
                      128 / 255.0f);
     }
@@ -176,7 +176,7 @@ TEST_F(PreviewTabTest, ColourButtonsStoreTheChoiceAndSendItScaled)
         colourToChoose = QColor(51, 102, 0);
         c.button->click();
         EXPECT_EQ(c.button->styleSheet(), "background-color: #336600");
-        ExpectColour(window->Lighting().*c.stored, 0.2f, 0.4f, 0, 1);
+        ExpectColour(ui->previewWindowTab->Lighting().*c.stored, 0.2f, 0.4f, 0, 1);
         ExpectColour(*c.sent, 0.2f * c.scale, 0.4f * c.scale, 0, 1);
     }
 }
@@ -231,13 +231,13 @@ TEST_F(PreviewTabTest, ResetSavedLightingLeavesTheFileAndLoadBringsItBack)
 
 TEST_F(PreviewTabTest, ASaveThatCannotBeWrittenIsLoggedAndChangesNothing)
 {
-    window->SetLightSettingsPath(Q("missing folder/DefaultLightSettings.txt"));
+    ui->previewWindowTab->SetLightSettingsPath(Q("missing folder/DefaultLightSettings.txt"));
     ui->directionalLightIntensityPicker->setValue(1.2);
     ui->saveAsDefaultLightingButton->click();
     EXPECT_TRUE(log.Has("Couldn't save the lighting settings to "));
     EXPECT_FALSE(folder.Exists("missing folder/DefaultLightSettings.txt"));
     EXPECT_TRUE(messages.empty());
-    EXPECT_FLOAT_EQ(window->Lighting().directLightIntensity, 1.2f);
+    EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().directLightIntensity, 1.2f);
 }
 
 TEST_F(PreviewTabTest, SlidersTakeFileValuesThroughTheirOwnScale)
@@ -274,7 +274,7 @@ TEST_F(PreviewTabTest, SlidersTakeFileValuesThroughTheirOwnScale)
         WriteSettings(DefaultsWith(c.line, c.value));
         ui->resetToDefaultLightingButton->click();
         EXPECT_EQ(c.slider->value(), c.sliderAfter);
-        EXPECT_FLOAT_EQ(window->Lighting().*c.stored, c.expected);
+        EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().*c.stored, c.expected);
         EXPECT_FLOAT_EQ(*c.sent, c.expected);
     }
 }
@@ -284,7 +284,7 @@ TEST_F(PreviewTabTest, IntensityFromTheFileIsClampedAndRoundedByThePicker)
     WriteSettings(DefaultsWith(10, "5"));
     ui->resetToDefaultLightingButton->click();
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 2.0);
-    EXPECT_FLOAT_EQ(window->Lighting().directLightIntensity, 2.0f);
+    EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().directLightIntensity, 2.0f);
     EXPECT_FLOAT_EQ(preview->directLightColour.r, 2.0f);
 }
 
@@ -379,9 +379,9 @@ TEST_F(PreviewTabTest, ShaderAndGeometryControlsReachThePreview)
         {"filtering", [&] { ui->textureFilteringCheckBox->click(); },
          [&] { return p.textureFiltering; }},
         {"directional", [&] { ui->useDirectionalLightCheck->click(); },
-         [&] { return p.directionalLight && window->Lighting().directional; }},
+         [&] { return p.directionalLight && ui->previewWindowTab->Lighting().directional; }},
         {"icon", [&] { ui->showLightCheck->click(); },
-         [&] { return !p.showLight && !window->Lighting().showLight; }},
+         [&] { return !p.showLight && !ui->previewWindowTab->Lighting().showLight; }},
         {"mesh", [&] { ui->meshRadioButton->click(); }, [&] { return p.drawAsMesh && !p.tiled; }},
         {"tiled", [&] { ui->tiledRadioButton->click(); }, [&] { return !p.drawAsMesh && p.tiled; }},
         {"billboard", [&] { ui->billboardRadioButton->click(); },

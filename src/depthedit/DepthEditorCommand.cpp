@@ -1,0 +1,3 @@
+#include "DepthEditorCommand.h"
+
+DepthEditorCommand::~DepthEditorCommand() = default;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DepthEditorCommand.h"
+#include "TileSnapshot.h"
+#include "TouchedBox.h"
+
+#include <memory>
+#include <vector>
+
+// One selection-painting stroke. While the stroke runs it writes the editor's selection
+// and remembers the values it replaced; Finalise keeps only the box it touched.
+class DepthEditorSelect : public DepthEditorCommand
+{
+public:
+    // selection: the editor's W x H values, written by SelectPixel until Finalise.
+    DepthEditorSelect(int width, int height, float* selection, float depthBand, float clickDepth);
+
+    // Brush value v (negative removes: it targets v + 1) at (x, y), whose depth is given.
+    // Adding only raises a pixel and removing only lowers it. Returns the pixel's value
+    // afterwards; 0 once finalised.
+    float SelectPixel(int x, int y, float v, float depth);
+    void Finalise();
+    bool IsFinalised() const { return finalised; }
+
+    void ApplyCommand(DepthEditor* editor) override;
+    void UndoCommand(DepthEditor* editor) override;
+    bool IsEmpty() const override { return finalised && empty; }
+    std::size_t ByteSize() const override;
+
+    int BlockX() const { return x0; }
+    int BlockY() const { return y0; }
+    int BlockWidth() const { return blockWidth; }
+    int BlockHeight() const { return blockHeight; }
+
+private:
+    int width;
+    int height;
+    float* live;
+    std::unique_ptr<TileSnapshot<float>> replaced;
+    float clickDepth;
+    float depthBand;
+    TouchedBox touched;
+    bool finalised = false;
+    bool empty = false;
+    int x0 = 0;
+    int y0 = 0;
+    int blockWidth = 0;
+    int blockHeight = 0;
+    std::vector<float> before;
+    std::vector<float> after;
+};

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ImageType.h"
+#include "SessionMaps.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class LiveMaps;
+class MemberFileWatcher;
+class QAbstractSlider;
+class QStatusBar;
+class QWidget;
+class VantorCore;
+struct WindowPrompts;
+namespace Ui
+{
+class VantorMainWindow;
+}
+
+// What several tabs share: opening sets, generating and saving maps, following
+// parameter changes live, reloading members changed on disk and the guard against
+// losing generated maps that were never saved.
+class MapCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // A generation that asks first when it would take long.
+    struct LongRun
+    {
+        std::int64_t (VantorCore::*estimate)(bool) const;
+        std::int64_t threshold;
+        const char* warning;
+    };
+
+    static constexpr const char* imageFilter = "Image Files (*.png *.jpg *.bmp)";
+
+    // `window` parents the dialogs; `status` shows how live maps follow.
+    MapCommands(VantorCore* core, Ui::VantorMainWindow* ui, WindowPrompts* prompts,
+                QStatusBar* status, QWidget* window);
+
+    MemberFileWatcher* Watcher() const { return watcher; }
+    LiveMaps* Live() const { return liveMaps; }
+    static QString MapName(ImageType type);
+
+    // The sets of `files` as given on the command line, or the example set.
+    void LoadStartingSets(const QStringList& files);
+    // Loads the sets of `files` after asking about unsaved maps; false when nothing changed.
+    bool OpenImageSets(const QStringList& files);
+    // The sets now loaded replace the ones before: nothing generated, their members watched.
+    void SetsLoaded();
+    // `file` went into `type` of the current set, or `type` was emptied.
+    void SlotLoaded(ImageType type, const QString& file);
+    void SlotCleared(ImageType type);
+
+    void Generate(ImageType map, const LongRun* warning = nullptr);
+    void SaveSingleMap(ImageType required, ImageType saved, const QString& missingText,
+                       const QString& missingTitle);
+    // Saves the checked outputs of the current set.
+    void SaveImageSet();
+    bool SaveOutputs(bool allSets, QStringList* failed);
+    bool ConfirmDiscardUnsaved();
+    // The command-line arguments that would make the same map.
+    void ShowParams(const std::string& params) const;
+
+    // A generation parameter of `stage` changed.
+    void ParameterChanged(ImageType stage);
+    // The core wrote `path`: the watcher must not take it for someone else's change.
+    void ImageWritten(const std::string& path);
+    void LogLine(const QString& text);
+
+private:
+    void CreateLiveMaps(QStatusBar* status);
+    // The sliders and dials whose drag live maps follow.
+    std::vector<QAbstractSlider*> LiveSliders() const;
+    void RegenerateLive(ImageType stage);
+    // The generated maps of the current set that a change of `stage` makes stale.
+    std::vector<ImageType> LiveChain(ImageType stage) const;
+    // Regenerates `maps` of the current set in the order given; `report` hears of each.
+    void RegenerateInOrder(const std::vector<ImageType>& maps,
+                           const std::function<void(ImageType, bool)>& report);
+
+    bool GenerateOnCurrent(ImageType map);
+    bool GenerateOnAllSets(ImageType map);
+    void SaveCheckedOutputs(QStringList* failed);
+    bool SaveTypeOfCurrent(ImageType type, QStringList* failed);
+
+    void WatchLoadedMembers();
+    void MemberChanged(int set, int type, const QString& path);
+
+    VantorCore* core;
+    Ui::VantorMainWindow* ui;
+    WindowPrompts* prompts;
+    QWidget* window;
+    SessionMaps sessionMaps;
+    MemberFileWatcher* watcher = nullptr;
+    LiveMaps* liveMaps = nullptr;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Colour.h"
+#include "LightSettings.h"
+
+#include <QString>
+#include <QWidget>
+
+class QDoubleSpinBox;
+class QPushButton;
+class VantorCore;
+struct WindowPrompts;
+namespace Ui
+{
+class VantorMainWindow;
+}
+
+// The Preview tab: the lighting, kept in a settings record the user can save as the
+// default, and the shader and geometry of the preview.
+class PreviewTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PreviewTab(QWidget* parent = nullptr);
+
+    // Once the form is set up; connects the tab's handlers.
+    void Bind(Ui::VantorMainWindow* form, VantorCore* core, WindowPrompts* prompts);
+
+    // Restores the saved lighting (or, with `factoryDefaults`, the defaults) into the
+    // record, the tab and the preview.
+    void InitialiseLightingSettings(bool factoryDefaults);
+    const LightSettings& Lighting() const { return lightSettings; }
+    // Where "Save lighting" writes and "Load saved lighting" reads.
+    const QString& LightSettingsPath() const { return lightSettingsPath; }
+    void SetLightSettingsPath(const QString& path) { lightSettingsPath = path; }
+
+private slots:
+    // Light settings
+    void on_backgroundColourButton_clicked();
+    void on_directionalLightColourButton_clicked();
+    void on_upperAmbientColourButton_clicked();
+    void on_lowerAmbientColourButton_clicked();
+    void on_lockAmbientLightingCheck_toggled(bool checked);
+    void on_directionalLightIntensityPicker_valueChanged(double value);
+    void on_upperAmbientIntensityPicker_valueChanged(double value);
+    void on_lowerAmbientIntensityPicker_valueChanged(double value);
+    void on_animationStyleChooser_activated(int index);
+    void on_wrapAroundLightingSlider_valueChanged(int value);
+    void on_attenutationStrengthSlider_valueChanged(int value);
+    void on_lightZPosSlider_valueChanged(int value);
+    void on_showLightCheck_toggled(bool checked);
+    void on_useDirectionalLightCheck_toggled(bool checked);
+    void on_resetToDefaultLightingButton_clicked();
+    void on_saveAsDefaultLightingButton_clicked();
+    void on_returnFactoryDefaultsButton_clicked();
+
+    // Shader and geometry settings
+    void on_ambientOcclusinoIntensitySlider_valueChanged(int value);
+    void on_depthMultiplySlider_valueChanged(int value);
+    void on_specMultiplierSlider_valueChanged(int value);
+    void on_shadowsCheck_toggled(bool checked);
+    void on_glossFromSpecAlphaCheck_toggled(bool checked);
+    void on_celShadingCheck_toggled(bool checked);
+    void on_celShadingLevelsPicker_valueChanged(int value);
+    void on_textureFilteringCheckBox_toggled(bool checked);
+    void on_shaderChooser_activated(int index);
+    void on_reloadShadersButton_clicked();
+    void on_rotationSlider_valueChanged(int value);
+    void on_recentreRotationButton_clicked();
+    void on_billboardRadioButton_clicked();
+    void on_meshRadioButton_clicked();
+    void on_tiledRadioButton_clicked();
+
+private:
+    void ChooseColour(QPushButton* button, Colour& stored, const QDoubleSpinBox* intensity,
+                      void (VantorCore::*send)(const Colour&));
+    void SetLowerAmbientEnabled(bool enabled);
+    void LogLine(const QString& text);
+
+    Ui::VantorMainWindow* ui = nullptr;
+    VantorCore* core = nullptr;
+    WindowPrompts* prompts = nullptr;
+    LightSettings lightSettings;
+    QString lightSettingsPath;
+};
