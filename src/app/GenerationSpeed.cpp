@@ -4,7 +4,7 @@
 
 void GenerationSpeed::Record(std::int64_t units, double seconds)
 {
-    if (units <= 0 || !std::isfinite(seconds) || seconds < MinimumSeconds)
+    if (units < MinimumUnits || !std::isfinite(seconds) || seconds < MinimumSeconds)
         return;
     // The latest run wins: what else the machine is doing changes within a session.
     secondsPerUnit = seconds / static_cast<double>(units);

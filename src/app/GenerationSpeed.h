@@ -12,13 +12,14 @@ public:
     {
     }
 
-    // A finished run of `units` that took `seconds`. Very short runs are mostly fixed
-    // costs and would overstate the time per unit, so they are not learnt from.
+    // A finished run of `units` that took `seconds`. Small or very short runs are mostly
+    // fixed costs and would overstate the time per unit, so they are not learnt from.
     void Record(std::int64_t units, double seconds);
     double Seconds(std::int64_t units) const { return secondsPerUnit * static_cast<double>(units); }
 
-    // Runs shorter than this teach nothing.
+    // Runs shorter or smaller than these teach nothing.
     static constexpr double MinimumSeconds = 0.05;
+    static constexpr std::int64_t MinimumUnits = std::int64_t(1) << 20;
 
 private:
     double secondsPerUnit;

@@ -481,19 +481,34 @@ std::int64_t VantorCore::CheckNormalsTime(bool all) const
     return pixels;
 }
 
-double VantorCore::EstimatedNormalsSeconds(bool all) const
+double VantorCore::EstimatedSeconds(ImageType map, bool all) const
 {
-    return normalsSpeed.Seconds(CheckNormalsTime(all));
+    switch (map)
+    {
+    case ImageType::Normal:
+        return normalsSpeed.Seconds(CheckNormalsTime(all));
+    case ImageType::Depth:
+        return depthSpeed.Seconds(CheckDepthTime(all));
+    case ImageType::AO:
+        return aoSpeed.Seconds(CheckAOTime(all));
+    default:
+        return 0;
+    }
 }
 
-double VantorCore::EstimatedDepthSeconds(bool all) const
+GenerationSpeed* VantorCore::SpeedOf(ImageType map)
 {
-    return depthSpeed.Seconds(CheckDepthTime(all));
-}
-
-double VantorCore::EstimatedAOSeconds(bool all) const
-{
-    return aoSpeed.Seconds(CheckAOTime(all));
+    switch (map)
+    {
+    case ImageType::Normal:
+        return &normalsSpeed;
+    case ImageType::Depth:
+        return &depthSpeed;
+    case ImageType::AO:
+        return &aoSpeed;
+    default:
+        return nullptr;
+    }
 }
 
 std::int64_t VantorCore::CheckDepthTime(bool all) const

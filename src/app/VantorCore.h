@@ -117,12 +117,12 @@ public:
     std::int64_t CheckNormalsTime(bool all) const;
     std::int64_t CheckDepthTime(bool all) const;
     std::int64_t CheckAOTime(bool all) const;
-    // The same estimates in seconds at the speed this machine showed in this session's
-    // runs (before the first, at a cautious one-core speed). The window warns above
-    // LongProcessSeconds.
-    double EstimatedNormalsSeconds(bool all) const;
-    double EstimatedDepthSeconds(bool all) const;
-    double EstimatedAOSeconds(bool all) const;
+    // The estimate of the normals, depth or AO run in seconds, at the speed this machine
+    // showed in this session's runs (before the first, at a cautious one-core speed).
+    // The window warns above LongProcessSeconds.
+    double EstimatedSeconds(ImageType map, bool all) const;
+    // What the estimate of the normals, depth or AO run learns from; null for others.
+    GenerationSpeed* SpeedOf(ImageType map);
     static constexpr double LongProcessSeconds = 10;
 
     // Preview settings, used from the next frame on.

@@ -209,7 +209,7 @@ bool MapCommands::GenerateOnAllSets(ImageType map)
 void MapCommands::Generate(ImageType map, const LongRun* warning)
 {
     const bool all = ui->processAllSetsCheck->isChecked();
-    if (warning && (core->*(warning->estimate))(all) > warning->threshold &&
+    if (warning && core->EstimatedSeconds(map, all) > VantorCore::LongProcessSeconds &&
         !prompts->yesNo(warning->warning, "Long process warning"))
         return;
     const BusyCursor busy;

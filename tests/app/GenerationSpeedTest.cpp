@@ -16,10 +16,10 @@ TEST(GenerationSpeedTest, LearnsFromRunsLongEnoughToTime)
         double seconds;
         double expectedPerUnit;
     } cases[] = {
-        {"a timed run replaces the default", 1000000, 2.0, 2e-6},
-        {"too short to tell", 1000000, 0.01, 1e-7},
-        {"no units", 0, 3.0, 1e-7},
-        {"clock trouble", 1000, std::nan(""), 1e-7},
+        {"a timed run replaces the default", 2000000, 4.0, 2e-6},
+        {"too short to tell", 2000000, 0.01, 1e-7},
+        {"too small to tell", 1000, 3.0, 1e-7},
+        {"clock trouble", 1000000000, std::nan(""), 1e-7},
     };
     for (const auto& c : cases)
     {
@@ -29,9 +29,9 @@ TEST(GenerationSpeedTest, LearnsFromRunsLongEnoughToTime)
     }
 
     GenerationSpeed speed(1e-7);
-    speed.Record(100, 1.0);
-    speed.Record(1000, 1.0);
-    EXPECT_DOUBLE_EQ(speed.Seconds(1000), 1.0) << "the latest run wins";
+    speed.Record(10000000, 1.0);
+    speed.Record(20000000, 1.0);
+    EXPECT_DOUBLE_EQ(speed.Seconds(1000), 5e-5) << "the latest run wins";
 }
 
 // Before anything ran, a 2048 px set (a job of well under a second on one core) asks no
@@ -41,12 +41,11 @@ TEST(GenerationSpeedTest, DefaultsWarnOnlyBeforeLongJobs)
     VantorCore core(VANTOR_RESOURCE_PATH);
     SetFolder folder;
     ASSERT_TRUE(core.LoadMultipleImageSets({folder.WriteGrey("A_Left.png", 2048, 2048, 0.5f)}));
-    EXPECT_LT(core.EstimatedNormalsSeconds(false), VantorCore::LongProcessSeconds);
-    EXPECT_LT(core.EstimatedDepthSeconds(false), VantorCore::LongProcessSeconds);
-    EXPECT_LT(core.EstimatedAOSeconds(false), VantorCore::LongProcessSeconds);
+    for (const ImageType map : {ImageType::Normal, ImageType::Depth, ImageType::AO})
+        EXPECT_LT(core.EstimatedSeconds(map, false), VantorCore::LongProcessSeconds);
 
     core.depthRefinementSteps = 100000;
     core.aoBoxSize = 200;
-    EXPECT_GT(core.EstimatedDepthSeconds(false), VantorCore::LongProcessSeconds);
-    EXPECT_GT(core.EstimatedAOSeconds(false), VantorCore::LongProcessSeconds);
+    EXPECT_GT(core.EstimatedSeconds(ImageType::Depth, false), VantorCore::LongProcessSeconds);
+    EXPECT_GT(core.EstimatedSeconds(ImageType::AO, false), VantorCore::LongProcessSeconds);
 }
