@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 
@@ -17,6 +18,8 @@
 
 int main(int argc, char** argv)
 {
+    // A write past the file-size limit then fails and is reported like a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     WorkerPolicy::SleepWhenIdle(argv);
     HeapPolicy::KeepWorkingMemory();
     QCoreApplication app(argc, argv);

@@ -2,8 +2,17 @@
 
 #include "LightingPreview.h"
 
+#include <chrono>
 #include <sstream>
 #include <unordered_set>
+
+namespace
+{
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
 
 VantorCore::VantorCore(const std::string& resourcePath) : resourcePath(resourcePath)
 {
@@ -187,8 +196,10 @@ bool VantorCore::AttemptNormalGeneration()
                        "Resolution mismatch");
         return false;
     }
+    const auto start = std::chrono::steady_clock::now();
     processor->GenerateNormals(normalBend, normalRotationDirection, normalRotationAmount,
                                autofixFlatNormals, flipNormalsY);
+    normalsSpeed.Record(CheckNormalsTime(false), SecondsSince(start));
     if (updatePreviewOfType)
         updatePreviewOfType(ImageType::Normal);
     return true;
@@ -223,19 +234,28 @@ template <typename Generate> bool VantorCore::Generated(ImageType type, Generate
 
 bool VantorCore::AttemptDepthGeneration()
 {
-    return Generated(ImageType::Depth,
-                     [this](ImageProcessor& p)
-                     {
-                         p.GenerateDepthMapFromNormals(depthRefinementSteps, respectSelectedEdges,
-                                                       lowFrequencyEmphasis);
-                     });
+    const auto start = std::chrono::steady_clock::now();
+    const bool produced =
+        Generated(ImageType::Depth,
+                  [this](ImageProcessor& p)
+                  {
+                      p.GenerateDepthMapFromNormals(depthRefinementSteps, respectSelectedEdges,
+                                                    lowFrequencyEmphasis);
+                  });
+    if (produced)
+        depthSpeed.Record(CheckDepthTime(false), SecondsSince(start));
+    return produced;
 }
 
 bool VantorCore::AttemptAOGeneration()
 {
-    return Generated(
+    const auto start = std::chrono::steady_clock::now();
+    const bool produced = Generated(
         ImageType::AO, [this](ImageProcessor& p)
         { p.GenerateAOFromDepth(aoConeGradient, aoBoxSize, aoStepSize, aoLightFlatness); });
+    if (produced)
+        aoSpeed.Record(CheckAOTime(false), SecondsSince(start));
+    return produced;
 }
 
 bool VantorCore::AttemptPaletteGeneration()
@@ -459,6 +479,36 @@ std::int64_t VantorCore::CheckNormalsTime(bool all) const
         pixels += static_cast<std::int64_t>(p.GetWidth()) * p.GetHeight();
     }
     return pixels;
+}
+
+double VantorCore::EstimatedSeconds(ImageType map, bool all) const
+{
+    switch (map)
+    {
+    case ImageType::Normal:
+        return normalsSpeed.Seconds(CheckNormalsTime(all));
+    case ImageType::Depth:
+        return depthSpeed.Seconds(CheckDepthTime(all));
+    case ImageType::AO:
+        return aoSpeed.Seconds(CheckAOTime(all));
+    default:
+        return 0;
+    }
+}
+
+GenerationSpeed* VantorCore::SpeedOf(ImageType map)
+{
+    switch (map)
+    {
+    case ImageType::Normal:
+        return &normalsSpeed;
+    case ImageType::Depth:
+        return &depthSpeed;
+    case ImageType::AO:
+        return &aoSpeed;
+    default:
+        return nullptr;
+    }
 }
 
 std::int64_t VantorCore::CheckDepthTime(bool all) const

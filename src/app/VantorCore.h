@@ -2,6 +2,7 @@
 
 #include "AnimationType.h"
 #include "Colour.h"
+#include "GenerationSpeed.h"
 #include "ImageProcessor.h"
 #include "ImageSet.h"
 #include "ImageType.h"
@@ -116,6 +117,13 @@ public:
     std::int64_t CheckNormalsTime(bool all) const;
     std::int64_t CheckDepthTime(bool all) const;
     std::int64_t CheckAOTime(bool all) const;
+    // The estimate of the normals, depth or AO run in seconds, at the speed this machine
+    // showed in this session's runs (before the first, at a cautious one-core speed).
+    // The window warns above LongProcessSeconds.
+    double EstimatedSeconds(ImageType map, bool all) const;
+    // What the estimate of the normals, depth or AO run learns from; null for others.
+    GenerationSpeed* SpeedOf(ImageType map);
+    static constexpr double LongProcessSeconds = 10;
 
     // Preview settings, used from the next frame on.
     void SetLightIconVisibility(bool visible);
@@ -151,6 +159,11 @@ public:
     void ResetCamera();
 
 private:
+    // Seconds per unit of the cost estimates: twice what one core of a build machine
+    // took, so that a slower machine is not surprised before it has been timed.
+    GenerationSpeed normalsSpeed{3e-7};
+    GenerationSpeed depthSpeed{6e-9};
+    GenerationSpeed aoSpeed{1.5e-8};
     // The preview draws the current set; also keeps it from pointing at a removed one.
     void PointPreviewAtCurrent();
     template <typename Command> void ForEverySet(Command command);

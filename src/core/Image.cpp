@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace
@@ -81,6 +82,27 @@ inline void StoreRgb(QImage::Format format, uchar* row, int x, int r, int g, int
     }
 }
 
+// Converted a row at a time: Qt splits a large conversion over its thread pool and waits
+// on a semaphore that is never released when no thread could be started.
+QImage ConvertedWithoutThreads(const QImage& decoded, QImage::Format format)
+{
+    QImage converted(decoded.size(), format);
+    if (converted.isNull())
+        throw std::bad_alloc();
+    const int w = decoded.width();
+    for (int y = 0; y < decoded.height(); ++y)
+    {
+        QImage row(decoded.constScanLine(y), w, 1, decoded.bytesPerLine(), decoded.format());
+        row.setColorTable(decoded.colorTable());
+        const QImage line = row.convertToFormat(format);
+        if (line.isNull())
+            throw std::bad_alloc();
+        std::memcpy(converted.scanLine(y), line.constScanLine(0),
+                    static_cast<std::size_t>(converted.bytesPerLine()));
+    }
+    return converted;
+}
+
 QImage NormalisedColourPlane(const QImage& decoded)
 {
     switch (decoded.format())
@@ -90,14 +112,16 @@ QImage NormalisedColourPlane(const QImage& decoded)
     case QImage::Format_ARGB32:
         return decoded;
     default:
-        return decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                 : QImage::Format_RGB32);
+        return ConvertedWithoutThreads(decoded, decoded.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                          : QImage::Format_RGB32);
     }
 }
 
 QImage AlphaOf(const QImage& colour)
 {
     QImage alpha(colour.size(), QImage::Format_Grayscale8);
+    if (alpha.isNull())
+        throw std::bad_alloc();
     const bool hasAlpha = colour.format() == QImage::Format_ARGB32;
     const int w = colour.width(), h = colour.height();
     uchar* bits = alpha.bits();
@@ -154,9 +178,18 @@ QImage Image::Decode(const std::string& path, std::string& error)
     const QString file = QString::fromUtf8(path.c_str());
     // Checked first: for a missing file the reader tries the name with every format's
     // extension appended, and most members of a set are missing.
-    if (!QFileInfo::exists(file))
+    const QFileInfo info(file);
+    if (!info.exists())
     {
-        error = "File not found";
+        // exists() follows links: a link to nothing or a loop of links lands here too.
+        error = info.isSymLink() ? "is a link that leads to no file (its target is missing, or "
+                                   "the links form a loop)"
+                                 : "File not found";
+        return {};
+    }
+    if (info.isDir())
+    {
+        error = "is a folder, not an image file";
         return {};
     }
     QImageReader reader(file);
@@ -391,22 +424,24 @@ bool Image::SaveToDisk(const std::string& path) const
     if (dot <= slash + 1)
         return false; // no extension to choose a format from
     const QByteArray format = target.mid(dot + 1).toLower().toLatin1();
+    // Unbuffered: QSaveFile's commit misses a write that fails only when the buffer is
+    // flushed on close (a small file on a full disk), and would report it as saved.
     QSaveFile file(target);
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
     if (format == "png")
     {
         // Rows are joined from the planes as the encoder asks for them: no full copy.
         const QByteArray encoded = PngWriter::Encode(
             Width(), Height(), [this](int y, std::uint8_t* out) { CombinedRow(y, out); },
             colourPlane.dotsPerMeterX(), colourPlane.dotsPerMeterY());
-        if (encoded.isEmpty() || !file.open(QIODevice::WriteOnly) ||
-            file.write(encoded) != encoded.size())
+        if (encoded.isEmpty() || !file.open(mode) || file.write(encoded) != encoded.size())
         {
             file.cancelWriting();
             return false;
         }
         return file.commit();
     }
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(mode))
         return false;
     // Combined into a separate image: the planes themselves stay as they are.
     QImageWriter writer(&file, format);

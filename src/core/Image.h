@@ -24,6 +24,7 @@ public:
     // Throws std::bad_alloc when the planes cannot be allocated.
     Image(int width, int height);
     // Reads a file; an unreadable or oversized one gives an empty image (see LoadError).
+    // This and the next throw std::bad_alloc when the planes cannot be built.
     explicit Image(const std::string& path);
     // Planes from an image decoded earlier (Decode); a null one gives an empty image
     // that reports `error`.

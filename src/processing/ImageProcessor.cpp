@@ -110,6 +110,7 @@ void ImageProcessor::LoadImageByName(ImageType type, const std::string& path, bo
 
 void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, bool flipNormalY)
 {
+    loadProblems.clear();
     const int count = std::min(static_cast<int>(paths.size()), ImageTypeCount);
     // From the headers: how well a file compresses says little about its decoding time.
     std::int64_t pixels = 0;
@@ -127,9 +128,23 @@ void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, boo
     // then built one image at a time with every thread.
     std::vector<QImage> decoded(Level(count));
     std::vector<std::string> errors(Level(count));
+    bool outOfMemory = false;
 #pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(pixels))
     for (int i = 0; i < count; ++i)
-        decoded[Level(i)] = Image::Decode(paths[Level(i)], errors[Level(i)]);
+    {
+        // An exception may not leave a parallel region: a failed decode is carried out.
+        try
+        {
+            decoded[Level(i)] = Image::Decode(paths[Level(i)], errors[Level(i)]);
+        }
+        catch (const std::bad_alloc&)
+        {
+#pragma omp atomic write
+            outOfMemory = true;
+        }
+    }
+    if (outOfMemory)
+        throw std::bad_alloc();
 
     for (int i = 0; i < count; ++i)
     {
@@ -144,10 +159,15 @@ void ImageProcessor::PlaceLoadedImage(ImageType type, const std::string& path,
 {
     if (image->IsEmpty())
     {
-        // A missing member is normal; a file that exists but cannot be used is worth a line.
+        // A missing member is normal; a name that is there but cannot be used (a broken
+        // file, a folder, a link to nothing) is worth a line and a note for the user.
         std::error_code ignored;
-        if (std::filesystem::exists(std::filesystem::u8path(path), ignored))
+        if (std::filesystem::exists(
+                std::filesystem::symlink_status(std::filesystem::u8path(path), ignored)))
+        {
             Log("Couldn't read " + path + ": " + image->LoadError() + ".");
+            loadProblems.push_back(path + ": " + image->LoadError());
+        }
         LoadDefaultImage(type);
     }
     else

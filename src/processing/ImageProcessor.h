@@ -43,6 +43,9 @@ public:
     // type in order, with the files decoded side by side.
     void LoadImagesByName(const std::vector<std::string>& paths, bool flipNormalY);
     void LoadDefaultImage(ImageType type);
+    // Members of the last whole-set load that were there but could not be used, each as
+    // "<path>: <reason>".
+    const std::vector<std::string>& LoadProblems() const { return loadProblems; }
     Image* GetImage(ImageType type) { return images[Slot(type)].get(); }
     const Image* GetImage(ImageType type) const { return images[Slot(type)].get(); }
     bool IsLoaded(ImageType type) const { return loaded[Slot(type)]; }
@@ -153,4 +156,5 @@ private:
     float depthMax = 1;
     float depthRange = 1;
     MessageBoxFunction messageBox;
+    std::vector<std::string> loadProblems;
 };

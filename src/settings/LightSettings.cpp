@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -14,6 +15,9 @@ namespace
 {
 std::string FormatNumber(float value)
 {
+    // Never written: "nan" or "inf" would be read back as a value on every later start.
+    if (!std::isfinite(value))
+        value = 0;
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
     return text;
@@ -24,7 +28,8 @@ void ReadFloat(const std::string& line, float& field)
     const char* start = line.c_str();
     char* end = nullptr;
     const float value = std::strtof(start, &end);
-    if (end != start)
+    // "nan" and "inf" parse as numbers; they are malformed lines like any other text.
+    if (end != start && std::isfinite(value))
         field = value;
 }
 
@@ -136,7 +141,8 @@ std::string LightSettings::ToText() const
 bool LightSettings::WriteToFile(const std::string& path) const
 {
     QSaveFile file(QString::fromUtf8(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a write that fails is seen here and not lost in the flush on commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const std::string text = ToText();
     if (file.write(text.data(), static_cast<qint64>(text.size())) !=

@@ -44,6 +44,12 @@ MapCommands::MapCommands(VantorCore* core, Ui::VantorMainWindow* ui, WindowPromp
     connect(watcher, &MemberFileWatcher::MemberUnreadable, this,
             [this](const QString& path)
             { LogLine("Couldn't reload " + path + ": it could not be read as an image."); });
+    connect(watcher, &MemberFileWatcher::MemberRemoved, this,
+            [this](const QString& path)
+            {
+                LogLine(path + " was removed; its slot keeps what was loaded, and the file is "
+                               "loaded again if it comes back.");
+            });
     CreateLiveMaps(status);
 }
 
@@ -203,7 +209,7 @@ bool MapCommands::GenerateOnAllSets(ImageType map)
 void MapCommands::Generate(ImageType map, const LongRun* warning)
 {
     const bool all = ui->processAllSetsCheck->isChecked();
-    if (warning && (core->*(warning->estimate))(all) > warning->threshold &&
+    if (warning && core->EstimatedSeconds(map, all) > VantorCore::LongProcessSeconds &&
         !prompts->yesNo(warning->warning, "Long process warning"))
         return;
     const BusyCursor busy;

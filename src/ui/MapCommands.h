@@ -31,11 +31,9 @@ class MapCommands : public QObject
 {
     Q_OBJECT
 public:
-    // A generation that asks first when it would take long.
+    // A generation that asks first when the core estimates it would take long.
     struct LongRun
     {
-        std::int64_t (VantorCore::*estimate)(bool) const;
-        std::int64_t threshold;
         const char* warning;
     };
 

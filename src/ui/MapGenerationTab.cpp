@@ -10,16 +10,13 @@
 namespace
 {
 const MapCommands::LongRun normalsRun = {
-    &VantorCore::CheckNormalsTime, 1200000,
     "This process is estimated to take some time (more than ten seconds). This is affected by "
     "the size and number of images being processed. Are you sure you want to proceed?"};
 const MapCommands::LongRun depthRun = {
-    &VantorCore::CheckDepthTime, 100000000,
     "This process is estimated to take some time (more than ten seconds). This is affected by "
     "the size and number of images and the number of depth iterations selected. Are you sure "
     "you want to proceed?"};
 const MapCommands::LongRun aoRun = {
-    &VantorCore::CheckAOTime, 30000000,
     "This process is estimated to take some time (more than ten seconds). This is affected by "
     "the size and number of imagesand the ratio of box size to step size. Are you sure you want "
     "to proceed?"};

@@ -7,6 +7,8 @@
 MemberFileWatcher::MemberFileWatcher(QObject* parent) : QObject(parent)
 {
     connect(&watcher, &QFileSystemWatcher::fileChanged, this, &MemberFileWatcher::FileChanged);
+    connect(&watcher, &QFileSystemWatcher::directoryChanged, this,
+            &MemberFileWatcher::FolderChanged);
 }
 
 MemberFileWatcher::Stamp MemberFileWatcher::StampOf(const QString& path)
@@ -21,16 +23,24 @@ void MemberFileWatcher::Watch(const QString& path, int set, ImageType type)
 {
     members.insert(path, Member{set, type});
     known.insert(path, StampOf(path));
-    watcher.addPath(path);
+    // A file that is gone cannot be watched itself; its folder tells when it returns.
+    watcher.addPath(QFileInfo(path).absolutePath());
+    if (QFileInfo::exists(path))
+        watcher.addPath(path);
+    else
+        removed.insert(path, true);
 }
 
 void MemberFileWatcher::Clear()
 {
     if (!watcher.files().isEmpty())
         watcher.removePaths(watcher.files());
+    if (!watcher.directories().isEmpty())
+        watcher.removePaths(watcher.directories());
     members.clear();
     known.clear();
     retryPending.clear();
+    removed.clear();
 }
 
 void MemberFileWatcher::NoteOwnWrite(const QString& path)
@@ -46,13 +56,43 @@ void MemberFileWatcher::FileChanged(const QString& path)
 {
     if (!members.contains(path))
         return;
-    if (QFileInfo::exists(path))
-        watcher.addPath(path);
+    if (!QFileInfo::exists(path))
+    {
+        NoteRemoved(path);
+        return;
+    }
+    watcher.addPath(path);
     if (retryPending.value(path))
         return; // the retry will read the newest content
     if (StampOf(path) == known.value(path))
+    {
+        removed.remove(path); // back exactly as it was loaded
         return;
+    }
     Check(path, false);
+}
+
+void MemberFileWatcher::FolderChanged(const QString& folder)
+{
+    // A member deleted, or renamed over, shows here; a returned one is checked as a change.
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it)
+    {
+        const QString& path = it.key();
+        if (QFileInfo(path).absolutePath() != folder)
+            continue;
+        if (!QFileInfo::exists(path))
+            NoteRemoved(path);
+        else if (removed.contains(path) || !watcher.files().contains(path))
+            FileChanged(path);
+    }
+}
+
+void MemberFileWatcher::NoteRemoved(const QString& path)
+{
+    if (removed.contains(path))
+        return;
+    removed.insert(path, true);
+    emit MemberRemoved(path);
 }
 
 void MemberFileWatcher::Check(const QString& path, bool lastTry)
@@ -74,6 +114,7 @@ void MemberFileWatcher::Check(const QString& path, bool lastTry)
         return;
     }
     known.insert(path, StampOf(path));
+    removed.remove(path);
     const Member member = members.value(path);
     emit MemberChanged(member.set, ToIndex(member.type), path);
 }

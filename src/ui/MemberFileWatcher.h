@@ -10,6 +10,8 @@
 
 // Watches the member files of the loaded sets and reports one that another program
 // rewrote, once it reads as a whole image. Files this program wrote are not reported.
+// Their folders are watched too, so a member that was deleted is reported when it
+// comes back.
 class MemberFileWatcher : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
 signals:
     void MemberChanged(int set, int type, const QString& path);
     void MemberUnreadable(const QString& path);
+    // Reported once when a member disappears; it is reloaded when it comes back.
+    void MemberRemoved(const QString& path);
 
 private:
     struct Member
@@ -46,6 +50,8 @@ private:
     static Stamp StampOf(const QString& path);
 
     void FileChanged(const QString& path);
+    void FolderChanged(const QString& folder);
+    void NoteRemoved(const QString& path);
     void Check(const QString& path, bool lastTry);
 
     QFileSystemWatcher watcher;
@@ -53,4 +59,6 @@ private:
     // the file as it was when last loaded or written by this program
     QHash<QString, Stamp> known;
     QHash<QString, bool> retryPending;
+    // members known to be gone, waiting for their return
+    QHash<QString, bool> removed;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstring>
 #include <iostream>
 
@@ -17,6 +18,9 @@ int main(int argc, char** argv)
             std::cout << "Vantor " VANTOR_VERSION << std::endl;
             return 0;
         }
+    // A save past the file-size limit then fails and is reported instead of killing the
+    // window with the session's maps.
+    std::signal(SIGXFSZ, SIG_IGN);
     WorkerPolicy::SleepWhenIdle(argv);
     HeapPolicy::KeepWorkingMemory();
     QApplication app(argc, argv);

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cctype>
 #include <functional>
 #include <map>
@@ -89,6 +91,32 @@ struct Case
     std::vector<std::string> messages; // each must appear in the error output
     std::vector<std::string> written;  // files the run must (re)write; nothing else changes
     bool unprivileged = false;
+    // Bytes any file the tool writes may reach (RLIMIT_FSIZE), -1 for no limit.
+    long fileSizeLimit = -1;
+};
+
+// Applies a file-size limit to the tool started inside its scope, and lifts it after.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(long bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        if (bytes < 0)
+            return;
+        rlimit limited = old;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (active)
+            setrlimit(RLIMIT_FSIZE, &old);
+    }
+
+private:
+    rlimit old{};
+    bool active = false;
 };
 
 const std::vector<Case>& Cases()
@@ -208,6 +236,20 @@ const std::vector<Case>& Cases()
          0,
          {},
          {"Tür Ordner/Hëro Zwei_Normal.png"}},
+        // Past the limit a write fails like a full disk rather than killing the tool.
+        {"file size limit",
+         [](const SetFolder& f)
+         {
+             f.WriteFourProfiles("Hero", 8, 8, false);
+             WriteBytes(f.Path("Hero_Normal.png"), "old");
+             return f.Path("Hero_Left.png");
+         },
+         {"-nSave"},
+         1,
+         {"Couldn't write the image file ", "Hero_Normal.png"},
+         {},
+         false,
+         16},
     };
     return cases;
 }
@@ -226,7 +268,11 @@ TEST_P(VantorCliBadInputTest, NamesFileAndReasonAndKeepsExistingFiles)
     const Snapshot before = Take(folder.Path(""));
     std::vector<std::string> args = {"-source", source};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
-    const CliResult r = RunCli(CliCall{args, {}, c.unprivileged});
+    CliResult r;
+    {
+        const FileSizeLimit limit(c.fileSizeLimit);
+        r = RunCli(CliCall{args, {}, c.unprivileged});
+    }
     QFile::setPermissions(QString::fromStdString(folder.Path("locked")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

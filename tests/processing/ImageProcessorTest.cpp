@@ -2,6 +2,7 @@
 #include "ProcessorFixture.h"
 #include "RecordingLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -223,6 +224,48 @@ void Scribble(ImageProcessor& p)
     std::fill(p.AnisotropyBuffer().begin(), p.AnisotropyBuffer().end(), Vector2D(3, 4));
 }
 } // namespace
+
+// A member name that is there but unusable is named with its reason; a missing one is not.
+TEST_F(ImageProcessorTest, UnusableMembersAreNamedWithTheirReason)
+{
+    const QString folder = dir.path();
+    std::vector<std::string> paths;
+    for (int i = 0; i < ImageTypeCount; ++i)
+        paths.push_back(folder.toStdString() + "/Set_" + std::to_string(i) + ".png");
+    auto at = [&paths](ImageType type)
+    { return QString::fromStdString(paths[static_cast<std::size_t>(ToIndex(type))]); };
+    QDir().mkdir(at(ImageType::Left));
+    QFile::link(folder + "/gone.png", at(ImageType::Right));
+    QFile::link(at(ImageType::Bottom), at(ImageType::Top));
+    QFile::link(at(ImageType::Top), at(ImageType::Bottom));
+    {
+        QFile garbage(at(ImageType::Diffuse));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write("not an image");
+    }
+    // In slot order; every other member is simply missing and not reported.
+    const struct
+    {
+        ImageType type;
+        const char* reason;
+    } expected[] = {{ImageType::Top, "loop"},
+                    {ImageType::Bottom, "loop"},
+                    {ImageType::Left, "folder"},
+                    {ImageType::Right, "target is missing"},
+                    {ImageType::Diffuse, ""}};
+
+    processor.LoadImagesByName(paths, false);
+    const std::vector<std::string>& problems = processor.LoadProblems();
+    ASSERT_EQ(problems.size(), std::size(expected));
+    for (std::size_t i = 0; i < problems.size(); ++i)
+    {
+        const std::string path = at(expected[i].type).toStdString();
+        EXPECT_EQ(problems[i].rfind(path + ": ", 0), 0u) << problems[i];
+        EXPECT_NE(problems[i].find(expected[i].reason), std::string::npos) << problems[i];
+        EXPECT_TRUE(recorder.Has("Couldn't read " + path)) << path;
+    }
+    EXPECT_TRUE(messages.empty());
+}
 
 TEST_F(ImageProcessorTest, WorkingBuffersAreReusedWhileTheSizeStaysAndClearedLikeNewOnes)
 {

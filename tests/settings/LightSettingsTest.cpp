@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -118,7 +119,9 @@ TEST(LightSettingsTest, ValueLines)
     {
         const char* line;
         float intensity;
-    } numbers[] = {{" 1.5xyz", 1.5f}, {"abc", 0.8f}, {"", 0.8f}, {"-2", -2}, {"3e-2", 0.03f}};
+    } numbers[] = {{" 1.5xyz", 1.5f}, {"abc", 0.8f},   {"", 0.8f},
+                   {"-2", -2},        {"3e-2", 0.03f}, {"nan", 0.8f},
+                   {"-inf", 0.8f},    {"1e39", 0.8f},  {"infinity", 0.8f}};
     for (const auto& n : numbers)
     {
         LightSettings s;
@@ -199,4 +202,20 @@ TEST(LightSettingsTest, HugeChannelsWriteSaturatedText)
     EXPECT_GT(back.r, 8e6f);
     EXPECT_LT(back.g, -8e6f);
     EXPECT_FLOAT_EQ(back.a, 1);
+}
+
+// A non-finite value, however it got into the record, is never written back.
+TEST(LightSettingsTest, NonFiniteValuesAreNeverWritten)
+{
+    LightSettings s;
+    s.attenuation = std::nanf("");
+    s.wrap = INFINITY;
+    s.upperAmbientIntensity = -INFINITY;
+    const std::string text = s.ToText();
+    for (const char* word : {"nan", "inf"})
+        EXPECT_EQ(text.find(word), std::string::npos) << text;
+    LightSettings read;
+    read.ReadFromText(text);
+    EXPECT_TRUE(std::isfinite(read.attenuation) && std::isfinite(read.wrap) &&
+                std::isfinite(read.upperAmbientIntensity));
 }

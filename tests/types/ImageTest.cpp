@@ -4,12 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRunnable>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -621,4 +626,47 @@ TEST_F(ImageFileTest, SaveLeavesPlanesUntouched)
         for (std::size_t i = 0; i < before.size(); ++i)
             ExpectSame(after[i], before[i]);
     }
+}
+
+// A conversion Qt would split over its thread pool must not wait for threads it cannot
+// get: with every pool thread taken, as when none could be started, it still completes.
+TEST(ImageTest, ConversionNeedsNoPoolThreads)
+{
+    QImage grey(1024, 768, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            grey.scanLine(y)[x] = static_cast<uchar>((x * 7 + y * 3) & 0xff);
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int oldMax = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    QSemaphore started;
+    pool->start(QRunnable::create(
+        [&]
+        {
+            started.release();
+            release.acquire();
+        }));
+    started.acquire();
+
+    auto converted = std::async(std::launch::async, [&] { return Image(grey, ""); });
+    const bool finished = converted.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+    release.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(oldMax);
+    ASSERT_TRUE(finished) << "the conversion waited for a pool thread";
+
+    const Image image = converted.get();
+    const QImage expected = grey.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < grey.height(); y += 37)
+        for (int x = 0; x < grey.width(); x += 13)
+        {
+            const QRgb want = expected.pixel(x, y);
+            const Bytes got = BytesOf(image.GetPixel(x, y));
+            EXPECT_EQ(got.r, qRed(want));
+            EXPECT_EQ(got.g, qGreen(want));
+            EXPECT_EQ(got.b, qBlue(want));
+            EXPECT_EQ(got.a, 255);
+        }
 }

@@ -95,6 +95,8 @@ TEST_F(MapCommandsTest, SingleSavesProposeTheDefaultNameOrRefuse)
     EXPECT_TRUE(folder.Exists("colours.png"));
 }
 
+// The question comes only when the job may take over ten seconds at the speed this
+// machine showed: a slow machine is played by teaching the core a slow run.
 TEST_F(MapCommandsTest, LongProcessesAskFirstAndNoDoesNothing)
 {
     struct Case
@@ -103,22 +105,28 @@ TEST_F(MapCommandsTest, LongProcessesAskFirstAndNoDoesNothing)
         int size;
         std::function<void()> setUp;
         ImageType map;
+        bool slowMachine;
         bool asks;
     };
     const Case cases[] = {
-        // 1100 x 1100 pixels is over the 1.2 million of normals
-        {"generateNormalsButton", 1100, [] {}, ImageType::Normal, true},
-        {"generateNormalsButton", 64, [] {}, ImageType::Normal, false},
-        // 320 x 320 x 1000 steps is over 100 million
+        // about 0.4 s before anything was timed: no question
+        {"generateNormalsButton", 1100, [] {}, ImageType::Normal, false, false},
+        // about 100 s per megapixel: 1.2 megapixels ask, 64 x 64 does not
+        {"generateNormalsButton", 1100, [] {}, ImageType::Normal, true, true},
+        {"generateNormalsButton", 64, [] {}, ImageType::Normal, true, false},
         {"generateDepthButton", 320, [this] { ui->refinementStepsPicker->setValue(1000); },
-         ImageType::Depth, true},
-        // 64 x 64 x (100 / 1)^2 is over 30 million
-        {"generateAoButton", 64, [this] { ui->boxSizePicker->setValue(100); }, ImageType::AO, true},
-        {"generateAoButton", 64, [] {}, ImageType::AO, false},
+         ImageType::Depth, false, false},
+        {"generateDepthButton", 320, [this] { ui->refinementStepsPicker->setValue(1000); },
+         ImageType::Depth, true, true},
+        {"generateAoButton", 64, [this] { ui->boxSizePicker->setValue(100); }, ImageType::AO, false,
+         false},
+        {"generateAoButton", 64, [this] { ui->boxSizePicker->setValue(100); }, ImageType::AO, true,
+         true},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.button) + " at " + std::to_string(c.size));
+        SCOPED_TRACE(std::string(c.button) + " at " + std::to_string(c.size) +
+                     (c.slowMachine ? " on a slow machine" : ""));
         SetFolder set;
         set.WriteFourProfiles("Big", c.size, c.size, false);
         Open();
@@ -127,6 +135,8 @@ TEST_F(MapCommandsTest, LongProcessesAskFirstAndNoDoesNothing)
             window->Core()->AttemptNormalGeneration();
         if (c.map == ImageType::AO)
             window->Core()->AttemptDepthGeneration();
+        if (c.slowMachine)
+            window->Core()->SpeedOf(c.map)->Record(GenerationSpeed::MinimumUnits, 100);
         c.setUp();
         questions.clear();
         answerYes = false;

@@ -8,8 +8,10 @@
 #include "VantorCore.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -102,7 +104,9 @@ TEST(InspectionWindowTest, WindowIs500HighAtTheImageAspect)
     struct
     {
         int width, height, windowWidth;
-    } cases[] = {{1000, 500, 1000}, {300, 400, 375}, {7, 3, 1166}};
+    } cases[] = {{600, 500, 600}, {300, 400, 375}, {7, 5, 700}};
+    // Each fits the smallest screen the tests run on.
+    ASSERT_GE(QGuiApplication::primaryScreen()->availableGeometry().width(), 700);
     for (const auto& c : cases)
     {
         InspectionWindow window;
@@ -111,6 +115,26 @@ TEST(InspectionWindowTest, WindowIs500HighAtTheImageAspect)
         EXPECT_EQ(window.size(), QSize(c.windowWidth, 500)) << c.width << "x" << c.height;
         const QPixmap shown = window.findChild<QLabel*>("previewBox")->pixmap(Qt::ReturnByValue);
         EXPECT_EQ(shown.height(), 512);
+    }
+
+    // Slivers: the window and its picture stay within the screen, at the image's aspect.
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const QSize sliver : {QSize(8192, 1), QSize(1, 8192), QSize(16384, 3)})
+    {
+        InspectionWindow window;
+        const Image image(sliver.width(), sliver.height());
+        window.SetImage(&image);
+        const QPixmap shown = window.findChild<QLabel*>("previewBox")->pixmap(Qt::ReturnByValue);
+        for (const QSize size : {window.size(), shown.size()})
+        {
+            EXPECT_LE(size.width(), screen.width()) << sliver.width() << "x" << sliver.height();
+            EXPECT_LE(size.height(), screen.height()) << sliver.width() << "x" << sliver.height();
+        }
+        const double aspect = static_cast<double>(sliver.width()) / sliver.height();
+        if (shown.height() > 1 && shown.width() > 1)
+        {
+            EXPECT_NEAR(static_cast<double>(shown.width()) / shown.height(), aspect, aspect * 0.05);
+        }
     }
 
     InspectionWindow window;
