@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 // The Preview tab with its lighting read from a settings file in the test's own folder.
 class PreviewTabTest : public WindowFixture
@@ -36,6 +38,17 @@ protected:
     // default record.
     static std::string DefaultsWith(int line, const std::string& value)
     {
+        return DefaultsWith({{line, value}});
+    }
+    static std::string DefaultsWith(std::initializer_list<std::pair<int, std::string>> values)
+    {
+        auto valueOf = [&](int line, const char* fallback)
+        {
+            for (const auto& [at, value] : values)
+                if (at == line)
+                    return value;
+            return std::string(fallback);
+        };
         std::string text;
         int n = 0;
         for (const char* l : {"Background colour:",
@@ -62,7 +75,7 @@ protected:
                               "0",
                               "Light wrap amount:",
                               "0"})
-            text += (++n == line ? value : std::string(l)) + "\n";
+            text += valueOf(++n, l) + "\n";
         return text;
     }
 
@@ -288,6 +301,63 @@ TEST_F(PreviewTabTest, IntensityFromTheFileIsClampedAndRoundedByThePicker)
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 2.0);
     EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().directLightIntensity, 2.0f);
     EXPECT_FLOAT_EQ(preview->lighting.directLightColour().r, 2.0f);
+}
+
+// What the preview draws with is what the controls show, even when a control already
+// stood at the end a value from the file lies beyond (it then does not move).
+TEST_F(PreviewTabTest, FileValuesBeyondTheControlsAreDrawnAsTheControlsShowThem)
+{
+    struct Case
+    {
+        const char* what;
+        const char* intensity;
+        const char* attenuation;
+        const char* wrap;
+        double pickersBefore;
+        bool slidersAtTop; // else at their bottom
+        double intensityShown;
+        int attenuationShown;
+        int wrapShown;
+    };
+    const Case cases[] = {
+        {"huge, from the default controls", "50", "3", "7", 1.0, false, 2.0, 25, 10},
+        {"huge, controls already at their top", "50", "3", "7", 2.0, true, 2.0, 25, 10},
+        {"negative, controls already at their bottom", "-5", "-3", "-7", 0.0, false, 0.0, 0, 0},
+    };
+    QDoubleSpinBox* pickers[] = {ui->directionalLightIntensityPicker, ui->upperAmbientIntensityPicker,
+                                 ui->lowerAmbientIntensityPicker};
+    QSlider* attenuation = ui->attenutationStrengthSlider;
+    QSlider* wrap = ui->wrapAroundLightingSlider;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (QDoubleSpinBox* picker : pickers)
+            picker->setValue(c.pickersBefore);
+        for (QSlider* slider : {attenuation, wrap})
+            slider->setValue(c.slidersAtTop ? slider->maximum() : slider->minimum());
+        WriteSettings(DefaultsWith(
+            {{10, c.intensity}, {12, c.intensity}, {14, c.intensity}, {22, c.attenuation}, {24, c.wrap}}));
+        ui->resetToDefaultLightingButton->click();
+
+        for (QDoubleSpinBox* picker : pickers)
+            EXPECT_DOUBLE_EQ(picker->value(), c.intensityShown);
+        EXPECT_EQ(attenuation->value(), c.attenuationShown);
+        EXPECT_EQ(wrap->value(), c.wrapShown);
+        const LightSettings& record = ui->previewWindowTab->Lighting();
+        const PreviewLighting& drawn = preview->lighting;
+        // The default colours have a full channel each: red, red and blue.
+        const float shown[] = {static_cast<float>(pickers[0]->value()),
+                               static_cast<float>(pickers[1]->value()),
+                               static_cast<float>(pickers[2]->value())};
+        EXPECT_FLOAT_EQ(record.directLightIntensity, shown[0]);
+        EXPECT_FLOAT_EQ(record.upperAmbientIntensity, shown[1]);
+        EXPECT_FLOAT_EQ(record.lowerAmbientIntensity, shown[2]);
+        EXPECT_FLOAT_EQ(drawn.directLightColour().r, shown[0]);
+        EXPECT_FLOAT_EQ(drawn.upperAmbientColour().r, shown[1]);
+        EXPECT_FLOAT_EQ(drawn.lowerAmbientColour().b, shown[2]);
+        EXPECT_FLOAT_EQ(drawn.attenuation(), static_cast<float>(attenuation->value()) * 0.01f);
+        EXPECT_FLOAT_EQ(drawn.lightWrap(), static_cast<float>(wrap->value()) * 0.1f);
+    }
 }
 
 TEST_F(PreviewTabTest, LightZSliderRunsFromForegroundToBackground)
