@@ -62,6 +62,11 @@ void PreviewTab::ClampToControls(LightSettings& s) const
         clampTo(value, static_cast<float>(slider->minimum()) * scale,
                 static_cast<float>(slider->maximum()) * scale);
     };
+    // A swatch shows channels 0 to 255 only.
+    for (Colour* colour :
+         {&s.backgroundColour, &s.directLightColour, &s.upperAmbientColour, &s.lowerAmbientColour})
+        for (float* channel : {&colour->r, &colour->g, &colour->b, &colour->a})
+            clampTo(*channel, 0, 1);
     pickerRange(s.directLightIntensity, ui->directionalLightIntensityPicker);
     pickerRange(s.upperAmbientIntensity, ui->upperAmbientIntensityPicker);
     pickerRange(s.lowerAmbientIntensity, ui->lowerAmbientIntensityPicker);

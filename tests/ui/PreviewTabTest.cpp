@@ -360,6 +360,20 @@ TEST_F(PreviewTabTest, FileValuesBeyondTheControlsAreDrawnAsTheControlsShowThem)
     }
 }
 
+TEST_F(PreviewTabTest, FileColoursBeyondTheSwatchesAreDrawnAsTheSwatchesShowThem)
+{
+    WriteSettings(DefaultsWith({{2, "(300, -20, 128, 255)"}, {4, "(510, 255, -1, 999)"}}));
+    ui->resetToDefaultLightingButton->click();
+    EXPECT_EQ(ui->backgroundColourButton->styleSheet(), "background-color: #ff0080");
+    EXPECT_EQ(ui->directionalLightColourButton->styleSheet(), "background-color: #ffff00");
+    ExpectColour(preview->lighting.backgroundColour(), 1, 0, 128 / 255.0f, 1);
+    ExpectColour(preview->lighting.directLightColour(), 0.8f, 0.8f, 0, 1);
+
+    colourToChoose = QColor(); // the dialog opens on what the swatch shows
+    ui->directionalLightColourButton->click();
+    EXPECT_EQ(colourOffered, QColor(255, 255, 0));
+}
+
 TEST_F(PreviewTabTest, LightZSliderRunsFromForegroundToBackground)
 {
     const std::pair<int, float> cases[] = {{100, -1.0f}, {0, 1.0f}, {50, 0.0f}, {25, 0.5f}};
