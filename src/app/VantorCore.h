@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-// The one object the interface (and the batch tool) goes through: loaded image sets,
-// one processor per set, the current selection and every generation parameter.
 class LightSettings;
 
+// The one object the interface (and the batch tool) goes through: loaded image sets,
+// one processor per set, the current selection and every generation parameter.
 class VantorCore : public PreviewInputReceiver
 {
 public:
