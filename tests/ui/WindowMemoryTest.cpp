@@ -25,9 +25,11 @@ protected:
 TEST_F(WindowMemoryTest, SizePlaceTabAndLastFolderComeBackInTheNextWindow)
 {
     AskForSets();
-    EXPECT_EQ(foldersOffered.last(), QString()); // nothing remembered: the dialog's own choice
+    // Nothing remembered yet: the dialog's own choice.
+    EXPECT_TRUE(foldersOffered.last().isEmpty());
     folder.WriteFourProfiles("Hero", 8, 8, false);
     ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
+    const std::string heroFolder = QFileInfo(Q("Hero_Left.png")).absolutePath().toStdString();
     ui->tabWidget->setCurrentWidget(ui->depthEditingTab);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -39,12 +41,12 @@ TEST_F(WindowMemoryTest, SizePlaceTabAndLastFolderComeBackInTheNextWindow)
     EXPECT_EQ(window->geometry(), placed);
     EXPECT_EQ(ui->tabWidget->currentWidget(), ui->depthEditingTab);
     AskForSets();
-    EXPECT_EQ(foldersOffered.last(), QFileInfo(Q("Hero_Left.png")).absolutePath());
+    EXPECT_EQ(foldersOffered.last().toStdString(), heroFolder);
 
     // A window closed before any set was opened keeps the folder from before.
     CloseAndReopen();
     AskForSets();
-    EXPECT_EQ(foldersOffered.last(), QFileInfo(Q("Hero_Left.png")).absolutePath());
+    EXPECT_EQ(foldersOffered.last().toStdString(), heroFolder);
 }
 
 TEST_F(WindowMemoryTest, LastFolderThatIsGoneFallsBackToTheHomeFolder)
@@ -57,10 +59,10 @@ TEST_F(WindowMemoryTest, LastFolderThatIsGoneFallsBackToTheHomeFolder)
     ASSERT_TRUE(window->OpenImageSets({sub + "/Hero_Left.png"}));
     CloseAndReopen();
     AskForSets();
-    EXPECT_EQ(foldersOffered.last(), sub);
+    EXPECT_EQ(foldersOffered.last().toStdString(), sub.toStdString());
 
     ASSERT_TRUE(QDir(sub).removeRecursively());
     CloseAndReopen();
     AskForSets();
-    EXPECT_EQ(foldersOffered.last(), QDir::homePath());
+    EXPECT_EQ(foldersOffered.last().toStdString(), QDir::homePath().toStdString());
 }

@@ -48,7 +48,8 @@ TEST_F(WindowShortcutsTest, OpenKeyAsksForSetsStartingInTheLastFolder)
     filesToOpen.clear(); // cancelled: nothing changes
     Press(QKeySequence::Open);
     ASSERT_EQ(foldersOffered.size(), 2);
-    EXPECT_EQ(foldersOffered[1], QFileInfo(Q("Hero_Left.png")).absolutePath());
+    EXPECT_EQ(foldersOffered[1].toStdString(),
+              QFileInfo(Q("Hero_Left.png")).absolutePath().toStdString());
     EXPECT_EQ(ui->imageSetList->item(0)->text(), "/Hero");
 }
 
