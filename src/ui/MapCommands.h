@@ -90,6 +90,14 @@ private:
     bool SaveTypeOfCurrent(ImageType type, QStringList* failed);
 
     void WatchLoadedMembers();
+    // The maps of `set` that closing would lose: generated ones not saved, and a depth
+    // map edited by hand since it was last saved.
+    std::vector<ImageType> UnsavedOf(int set);
+    bool DepthEditedIn(int set);
+    // False when the user keeps hand edits that generating depth would discard.
+    bool ConfirmDiscardDepthEdits(bool allSets);
+    // Yes/No: may a change of `type` on disk replace the set's hand-edited depth map?
+    bool MayReplaceEditedDepth(int set, ImageType type, const QString& path);
     void MemberChanged(int set, int type, const QString& path);
 
     VantorCore* core;
