@@ -681,8 +681,6 @@ void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
                     x, y, lightingPreview->display.rotation));
                 GetCurrentProcessor()->depthEdited = true;
             }
-            if (updatePreviewOfType)
-                updatePreviewOfType(ImageType::Depth);
         }
     }
     else if (button == 1)
