@@ -1,8 +1,8 @@
 #include "ImageProcessor.h"
 
 #include "AOGenerator.h"
-#include "DepthEditor.h"
 #include "AnisotropyGenerator.h"
+#include "DepthEditor.h"
 #include "DepthGenerator.h"
 #include "DiffuseMask.h"
 #include "MathFunctions.h"

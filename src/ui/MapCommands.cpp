@@ -344,8 +344,8 @@ bool MapCommands::ConfirmDiscardUnsaved()
     if (lines.isEmpty())
         return true;
     const UnsavedChoice choice =
-        prompts->unsaved("These generated or edited maps have not been saved:\n" + lines.join("\n") +
-                         "\n\nSave them under these names before going on?");
+        prompts->unsaved("These generated or edited maps have not been saved:\n" +
+                         lines.join("\n") + "\n\nSave them under these names before going on?");
     if (choice == UnsavedChoice::Cancel)
         return false;
     if (choice == UnsavedChoice::Discard)
@@ -407,8 +407,8 @@ bool MapCommands::MayReplaceEditedDepth(int set, ImageType type, const QString& 
     if (!DepthEditedIn(set))
         return true;
     const std::vector<ImageType> derived = sessionMaps.GeneratedFrom(set, type);
-    const bool replaces = type == ImageType::Depth ||
-                          std::find(derived.begin(), derived.end(), ImageType::Depth) != derived.end();
+    const bool replaces = type == ImageType::Depth || std::find(derived.begin(), derived.end(),
+                                                                ImageType::Depth) != derived.end();
     if (!replaces)
         return true;
     const QString depth = QString::fromStdString(core->GetSetFilenameByType(set, ImageType::Depth));
