@@ -89,7 +89,10 @@ bool VantorCore::LoadImageSet(const std::string& basePath, const std::string& ex
     imageSets.push_back(std::make_unique<ImageSet>(basePath, extension));
     ++currentIndex;
     if (currentIndex >= static_cast<int>(processors.size()))
+    {
         processors.push_back(std::make_unique<ImageProcessor>(messageBox, resourcePath, &log));
+        processors.back()->SetDepthEditorWanted(depthEditorsWanted);
+    }
     ImageProcessor& processor = *processors[static_cast<std::size_t>(currentIndex)];
     const ImageSet& set = *imageSets.back();
     std::vector<std::string> paths;
@@ -694,6 +697,13 @@ void VantorCore::ResetCamera()
 }
 
 // ---- Depth editing ------------------------------------------------------------------
+
+void VantorCore::SetDepthEditorsWanted(bool wanted)
+{
+    depthEditorsWanted = wanted;
+    for (auto& processor : processors)
+        processor->SetDepthEditorWanted(wanted);
+}
 
 DepthEditor* VantorCore::GetCurrentDepthEditor()
 {

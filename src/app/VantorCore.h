@@ -154,6 +154,8 @@ public:
     bool IsDepthEditing() const;
     void SetContourDisplay(bool on);
 
+    // Off, the processors make no depth editors (the batch tool never edits).
+    void SetDepthEditorsWanted(bool wanted);
     // Depth editing on the current set's editor; each does nothing without one.
     bool HasDepthEditor();
     bool HasDepthBeenEdited();
@@ -206,4 +208,5 @@ private:
     int currentIndex = 0;
     SuffixSet suffixes;
     std::unique_ptr<LightingPreview> lightingPreview;
+    bool depthEditorsWanted = true;
 };

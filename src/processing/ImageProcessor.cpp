@@ -604,7 +604,8 @@ void ImageProcessor::InitialiseDepthEditor()
 {
     // The editor works on the level-0 depth it paints on, whatever size the Depth image
     // was read at (it was sampled to the working size).
-    if (depthPyramid.LevelCount() == 0 || !DepthFitsWorkingSize() || width <= 0 || height <= 0)
+    if (!depthEditorWanted || depthPyramid.LevelCount() == 0 || !DepthFitsWorkingSize() ||
+        width <= 0 || height <= 0)
         return;
     const int w = depthPyramid.Width(0), h = depthPyramid.Height(0);
     if (depthEditor && depthEditor->Width() == w && depthEditor->Height() == h)
@@ -612,6 +613,13 @@ void ImageProcessor::InitialiseDepthEditor()
     depthEditor = std::make_unique<DepthEditor>(w, h, &depthPyramid);
     depthEditor->SetDepthChangedCallback([this] { PopulateDepthMapFromArray(); });
     depthEdited = false;
+}
+
+void ImageProcessor::SetDepthEditorWanted(bool wanted)
+{
+    depthEditorWanted = wanted;
+    if (!wanted)
+        ClearDepthEditor();
 }
 
 void ImageProcessor::ClearDepthEditor()

@@ -108,6 +108,8 @@ public:
     // makes to depth rebuilds the Depth image.
     void InitialiseDepthEditor();
     void ClearDepthEditor();
+    // Off, no editor is made: the batch tool never edits and saves its memory.
+    void SetDepthEditorWanted(bool wanted);
     // Before editing: a Depth image (empty if there was none), level 0 holding it and an
     // editor for it.
     void PrepareDepthEditing();
@@ -176,6 +178,7 @@ private:
     std::unique_ptr<DepthEditor> depthEditor;
     // Level 0 holds the Depth image's depth (false once the buffers were cleared since).
     bool depthLevelHoldsMap = false;
+    bool depthEditorWanted = true;
     std::string resourcePath;
     LogOutput* log;
     float depthMin = 0;

@@ -124,6 +124,12 @@ TEST_F(DepthEditingProcessorTest, EditorFollowsTheDepthMapAndItsShiftsRebuildThe
     // Clearing the depth map takes its editor with it.
     processor.LoadDefaultImage(ImageType::Depth);
     EXPECT_EQ(processor.GetDepthEditor(), nullptr);
+
+    // The batch tool's processors make none at all.
+    processor.SetDepthEditorWanted(false);
+    processor.GenerateDepthMapFromNormals(10, false, 0.2f);
+    EXPECT_TRUE(processor.IsLoaded(ImageType::Depth));
+    EXPECT_EQ(processor.GetDepthEditor(), nullptr);
 }
 
 TEST_F(DepthEditingProcessorTest, EditingAfterTheBuffersWereResetStartsFromTheDepthMap)
