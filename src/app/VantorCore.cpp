@@ -1,5 +1,6 @@
 #include "VantorCore.h"
 
+#include "DepthEditor.h"
 #include "LightingPreview.h"
 
 #include <chrono>
@@ -88,7 +89,10 @@ bool VantorCore::LoadImageSet(const std::string& basePath, const std::string& ex
     imageSets.push_back(std::make_unique<ImageSet>(basePath, extension));
     ++currentIndex;
     if (currentIndex >= static_cast<int>(processors.size()))
+    {
         processors.push_back(std::make_unique<ImageProcessor>(messageBox, resourcePath, &log));
+        processors.back()->SetDepthEditorWanted(depthEditorsWanted);
+    }
     ImageProcessor& processor = *processors[static_cast<std::size_t>(currentIndex)];
     const ImageSet& set = *imageSets.back();
     std::vector<std::string> paths;
@@ -664,7 +668,7 @@ void VantorCore::SetDepthEditingState(bool on)
     if (on)
     {
         if (ImageProcessor* processor = GetCurrentProcessor())
-            processor->CreateEmptyDepthMapIfNeeded();
+            processor->PrepareDepthEditing();
         lightingPreview->SelectShader(DepthEditing);
     }
     lightingPreview->display.depthEditing = on;
@@ -687,9 +691,22 @@ void VantorCore::ReceiveMousePosition(int x, int y)
 
 void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
 {
-    // Depth-editor clicks join here once processors carry a depth editor.
     if (button == 0)
+    {
         lightingPreview->input.leftButtonDown = !released;
+        DepthEditor* editor = GetCurrentDepthEditor();
+        if (IsDepthEditing() && editor)
+        {
+            if (released)
+                editor->LeftMouseRelease();
+            else
+            {
+                editor->LeftMouseClick(lightingPreview->camera.GetPositionFromPixel(
+                    x, y, lightingPreview->display.rotation));
+                GetCurrentProcessor()->depthEdited = true;
+            }
+        }
+    }
     else if (button == 1)
         lightingPreview->input.rightButtonDown = !released;
     lightingPreview->MouseMoved(x, y);
@@ -698,4 +715,158 @@ void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
 void VantorCore::ResetCamera()
 {
     lightingPreview->camera.Reset();
+}
+
+// ---- Depth editing ------------------------------------------------------------------
+
+void VantorCore::SetDepthEditorsWanted(bool wanted)
+{
+    depthEditorsWanted = wanted;
+    for (auto& processor : processors)
+        processor->SetDepthEditorWanted(wanted);
+}
+
+DepthEditor* VantorCore::GetCurrentDepthEditor()
+{
+    ImageProcessor* processor = GetCurrentProcessor();
+    return processor ? processor->GetDepthEditor() : nullptr;
+}
+
+bool VantorCore::HasDepthEditor()
+{
+    return GetCurrentDepthEditor() != nullptr;
+}
+
+bool VantorCore::HasDepthBeenEdited()
+{
+    ImageProcessor* processor = GetCurrentProcessor();
+    return processor && processor->HasDepthBeenEdited();
+}
+
+template <typename Edit> bool VantorCore::Edited(Edit edit)
+{
+    DepthEditor* editor = GetCurrentDepthEditor();
+    if (!editor)
+        return false;
+    edit(*editor);
+    GetCurrentProcessor()->depthEdited = true;
+    return true;
+}
+
+void VantorCore::GetEdgesFromDiffuseColour(float threshold, bool respectSelection)
+{
+    const Image* diffuse = GetCurrentBitmapByType(ImageType::Diffuse);
+    if (diffuse)
+        Edited([&](DepthEditor& e) { e.FindDiffuseEdges(*diffuse, threshold, respectSelection); });
+}
+
+void VantorCore::GetEdgesFromSilhouette(float threshold, bool respectSelection)
+{
+    const Image* silhouette = GetCurrentBitmapByType(ImageType::Silhouette);
+    if (silhouette)
+        Edited([&](DepthEditor& e)
+               { e.FindSilhouetteEdges(*silhouette, threshold, respectSelection); });
+}
+
+void VantorCore::GetEdgesFromNormals(float threshold, bool respectSelection)
+{
+    const Image* normal = GetCurrentBitmapByType(ImageType::Normal);
+    if (normal)
+        Edited([&](DepthEditor& e) { e.FindNormalEdges(*normal, threshold, respectSelection); });
+}
+
+void VantorCore::GetEdgesFromDiffuseAlpha(bool respectSelection)
+{
+    const Image* diffuse = GetCurrentBitmapByType(ImageType::Diffuse);
+    if (diffuse)
+        Edited([&](DepthEditor& e) { e.FindDiffuseAlphaEdges(*diffuse, respectSelection); });
+}
+
+void VantorCore::RemoveEdgeSpecks()
+{
+    if (DepthEditor* editor = GetCurrentDepthEditor())
+        editor->RemoveSpecks();
+}
+
+void VantorCore::ClearAllEdges()
+{
+    Edited([](DepthEditor& e) { e.ClearAllEdges(); });
+}
+
+void VantorCore::SetDepthEditorMode(DepthEditMode mode)
+{
+    if (DepthEditor* editor = GetCurrentDepthEditor())
+        editor->SetMode(mode);
+}
+
+void VantorCore::SetSolidPaintingRadius(int radius)
+{
+    if (DepthEditor* editor = GetCurrentDepthEditor())
+        editor->SetSolidRadius(radius);
+}
+
+void VantorCore::SetPaintingFalloffDistance(int distance)
+{
+    if (DepthEditor* editor = GetCurrentDepthEditor())
+        editor->SetFalloffDistance(distance);
+}
+
+void VantorCore::SetPaintingIntensity(float intensity)
+{
+    if (DepthEditor* editor = GetCurrentDepthEditor())
+        editor->SetPaintIntensity(intensity);
+}
+
+void VantorCore::SetFalloffByDepth(float band)
+{
+    if (DepthEditor* editor = GetCurrentDepthEditor())
+        editor->SetDepthBand(band);
+}
+
+void VantorCore::DisableFalloffByDepth()
+{
+    SetFalloffByDepth(-1);
+}
+
+void VantorCore::ExpandSelection(float dropoff)
+{
+    if (DepthEditor* editor = GetCurrentDepthEditor())
+        editor->ExpandSelection(dropoff);
+}
+
+void VantorCore::ClearSelection()
+{
+    if (DepthEditor* editor = GetCurrentDepthEditor())
+        editor->ClearSelection();
+}
+
+void VantorCore::UndoDepthCommand()
+{
+    DepthEditor* editor = GetCurrentDepthEditor();
+    if (!IsDepthEditing() || !editor)
+        return;
+    editor->Undo();
+    if (updatePreviewOfType)
+        updatePreviewOfType(ImageType::Depth);
+}
+
+void VantorCore::RedoDepthCommand()
+{
+    DepthEditor* editor = GetCurrentDepthEditor();
+    if (!IsDepthEditing() || !editor)
+        return;
+    editor->Redo();
+    if (updatePreviewOfType)
+        updatePreviewOfType(ImageType::Depth);
+}
+
+void VantorCore::ShiftSelectionForward(float amount)
+{
+    if (Edited([amount](DepthEditor& e) { e.ShiftSelection(amount); }) && updatePreviewOfType)
+        updatePreviewOfType(ImageType::Depth);
+}
+
+void VantorCore::ShiftSelectionBack(float amount)
+{
+    ShiftSelectionForward(-amount);
 }

@@ -2,6 +2,7 @@
 
 #include "AnimationType.h"
 #include "Colour.h"
+#include "DepthEditMode.h"
 #include "GenerationSpeed.h"
 #include "ImageProcessor.h"
 #include "ImageSet.h"
@@ -160,6 +161,32 @@ public:
     bool IsDepthEditing() const;
     void SetContourDisplay(bool on);
 
+    // Off, the processors make no depth editors (the batch tool never edits).
+    void SetDepthEditorsWanted(bool wanted);
+    // Depth editing on the current set's editor; each does nothing without one.
+    bool HasDepthEditor();
+    bool HasDepthBeenEdited();
+    DepthEditor* GetCurrentDepthEditor();
+    void GetEdgesFromDiffuseColour(float threshold, bool respectSelection);
+    void GetEdgesFromSilhouette(float threshold, bool respectSelection);
+    void GetEdgesFromNormals(float threshold, bool respectSelection);
+    void GetEdgesFromDiffuseAlpha(bool respectSelection);
+    void RemoveEdgeSpecks();
+    void ClearAllEdges();
+    void SetDepthEditorMode(DepthEditMode mode);
+    void SetSolidPaintingRadius(int radius);
+    void SetPaintingFalloffDistance(int distance);
+    void SetPaintingIntensity(float intensity);
+    void SetFalloffByDepth(float band);
+    void DisableFalloffByDepth();
+    void ExpandSelection(float dropoff);
+    void ClearSelection();
+    // Only while depth editing is on.
+    void UndoDepthCommand();
+    void RedoDepthCommand();
+    void ShiftSelectionForward(float amount);
+    void ShiftSelectionBack(float amount);
+
     // Mouse routing from the preview widget, in widget pixels.
     void ReceiveMousePosition(int x, int y) override;
     void ReceiveMouseButton(int x, int y, int button, bool released) override;
@@ -179,6 +206,8 @@ private:
     // Writes the map of `type`, or its fallbacks; `nameFor` gives each written image's path.
     bool SaveByRules(ImageType type, const std::function<std::string(ImageType)>& nameFor);
     bool WriteImage(ImageType type, const std::string& path);
+    // Runs `edit` on the current editor and marks the depth map edited; false without one.
+    template <typename Edit> bool Edited(Edit edit);
 
     std::string resourcePath;
     std::vector<std::unique_ptr<ImageProcessor>> processors;
@@ -186,4 +215,5 @@ private:
     int currentIndex = 0;
     SuffixSet suffixes;
     std::unique_ptr<LightingPreview> lightingPreview;
+    bool depthEditorsWanted = true;
 };

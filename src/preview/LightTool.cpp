@@ -1,5 +1,7 @@
 #include "LightTool.h"
 
+#include "DepthEditor.h"
+#include "ImageProcessor.h"
 #include "LightingPreview.h"
 #include "PreviewInputReceiver.h"
 
@@ -48,10 +50,13 @@ void LightTool::Drag(LightingPreview& preview, Vector2D previous, Vector2D curre
         preview.camera.Zoom(current.y - previous.y);
     else if (input.leftButtonDown)
     {
-        // Painting while depth editing belongs to the depth editor, not the light.
+        // Painting while depth editing belongs to the depth editor, not the light. The
+        // editor gets the position of the previous event, where the press painted first.
         if (!preview.display.depthEditing)
             preview.lighting.lightPosition =
                 Vector3D(current.x, current.y, preview.lighting.lightZSetting);
+        else if (preview.processor && preview.processor->GetDepthEditor())
+            preview.processor->GetDepthEditor()->ReceiveMousePosition(previous);
     }
     else if (input.rightButtonDown)
         preview.camera.Pan(previous - current);

@@ -27,7 +27,7 @@ public:
     // One wheel event on a camera: 0.75 units of height per notch, whole notches only.
     static void WheelZoom(Camera& camera, int delta);
 
-private:
+protected:
     void SendButton(const PreviewPointerEvent& event, bool released);
 
     PreviewInputReceiver* core;

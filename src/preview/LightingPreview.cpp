@@ -120,8 +120,18 @@ void LightingPreview::BindTextures(QOpenGLShaderProgram& program, const ShaderUn
     auto bind = [&](ImageType type, int unit, int location)
     { textures->BindTextureOfType(*processor, type, unit, location, &program, linear); };
     bind(ImageType::Normal, 0, u.normalMap);
-    bind(ImageType::Diffuse, 1, u.diffuseMap);
-    bind(ImageType::Specular, 3, u.specularMap);
+    // While depth editing the selection takes the diffuse unit and the edges the specular
+    // one; both are sampled per texel, whatever the filtering setting.
+    const Image* selection = display.depthEditing ? processor->GetSelectionTexture() : nullptr;
+    const Image* edges = display.depthEditing ? processor->GetEdgeTexture() : nullptr;
+    if (selection && !selection->IsEmpty())
+        textures->BindImage(*selection, 1, u.diffuseMap, &program, false);
+    else
+        bind(ImageType::Diffuse, 1, u.diffuseMap);
+    if (edges && !edges->IsEmpty())
+        textures->BindImage(*edges, 3, u.specularMap, &program, false);
+    else if (!display.depthEditing)
+        bind(ImageType::Specular, 3, u.specularMap);
     if (display.depthEditing && u.depthRange >= 0)
         program.setUniformValue(u.depthRange,
                                 display.showDepthContours ? processor->GetDepthRange() : 0.0f);

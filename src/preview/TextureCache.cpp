@@ -164,10 +164,14 @@ void TextureCache::BindTextureOfType(const ImageProcessor& processor, ImageType 
                                      int location, QOpenGLShaderProgram* program,
                                      bool linearFiltering)
 {
-    const Image* image = processor.GetImage(type);
-    if (!image)
-        return;
-    if (QOpenGLTexture* texture = TextureOf(*image, linearFiltering))
+    if (const Image* image = processor.GetImage(type))
+        BindImage(*image, unit, location, program, linearFiltering);
+}
+
+void TextureCache::BindImage(const Image& image, int unit, int location,
+                             QOpenGLShaderProgram* program, bool linearFiltering)
+{
+    if (QOpenGLTexture* texture = TextureOf(image, linearFiltering))
         texture->bind(static_cast<uint>(unit), QOpenGLTexture::ResetTextureUnit);
     if (program && location >= 0)
         program->setUniformValue(location, unit);

@@ -36,6 +36,9 @@ public:
     // (location -1: no uniform).
     void BindTextureOfType(const ImageProcessor& processor, ImageType type, int unit, int location,
                            QOpenGLShaderProgram* program, bool linearFiltering);
+    // The same for any image (the depth editor's selection and edges, say).
+    void BindImage(const Image& image, int unit, int location, QOpenGLShaderProgram* program,
+                   bool linearFiltering);
     // Releases the textures of images that no longer exist.
     void Sweep();
     void ReleaseAll();

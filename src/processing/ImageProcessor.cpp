@@ -2,6 +2,7 @@
 
 #include "AOGenerator.h"
 #include "AnisotropyGenerator.h"
+#include "DepthEditor.h"
 #include "DepthGenerator.h"
 #include "DiffuseMask.h"
 #include "MathFunctions.h"
@@ -78,7 +79,10 @@ ImageProcessor::ImageProcessor(MessageBoxFunction messageBox, std::string resour
 {
 }
 
-ImageProcessor::~ImageProcessor() = default;
+ImageProcessor::~ImageProcessor()
+{
+    depthEditor.reset();
+}
 
 void ImageProcessor::Log(const std::string& text) const
 {
@@ -177,7 +181,11 @@ void ImageProcessor::PlaceLoadedImage(ImageType type, const std::string& path,
     if (type == ImageType::Palette)
         GetImage(type)->SetVerticalWrap(false);
     if (type == ImageType::Depth && IsLoaded(type))
+    {
+        // A depth map read from a file is new work: the old one's edits do not apply.
+        ClearDepthEditor();
         PopulateDepthArrayFromMap();
+    }
     if (type == ImageType::Normal && IsLoaded(type))
         PopulateNormalArrayFromMap(flipNormalY);
     ComputeBestDimensions();
@@ -196,6 +204,9 @@ void ImageProcessor::LoadDefaultImage(ImageType type)
     }
     images[Slot(type)] = std::move(blank);
     loaded[Slot(type)] = false;
+    // Edits of a depth map that is gone have nothing left to edit.
+    if (type == ImageType::Depth)
+        ClearDepthEditor();
 }
 
 void ImageProcessor::ComputeBestDimensions()
@@ -268,6 +279,7 @@ std::int64_t ImageProcessor::BufferBytes() const
 
 void ImageProcessor::InitialiseMemory()
 {
+    depthLevelHoldsMap = false;
     if (BuffersFitWorkingSize())
     {
         // Same working size: kept, and cleared to exactly what new ones would hold.
@@ -363,11 +375,20 @@ void ImageProcessor::PopulateDepthArrayFromMap()
 {
     if (depthPyramid.LevelCount() == 0)
         InitialiseArrays();
-    const Image* depth = GetImage(ImageType::Depth);
-    if (!depth)
+    if (!GetImage(ImageType::Depth))
         return;
     InitialiseArrays();
-    if (depthPyramid.LevelCount() > 0)
+    CopyDepthImageToLevel();
+    depthMin = 0;
+    depthMax = 2.55f;
+    depthRange = 2.55f;
+    InitialiseDepthEditor();
+}
+
+void ImageProcessor::CopyDepthImageToLevel()
+{
+    const Image* depth = GetImage(ImageType::Depth);
+    if (depth && depthPyramid.LevelCount() > 0 && DepthFitsWorkingSize())
     {
         // Sampled with edge clamping, so a depth map smaller than the set still fills it.
         const std::vector<float> red = depth->ReadRed();
@@ -381,10 +402,25 @@ void ImageProcessor::PopulateDepthArrayFromMap()
                 level0[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width] =
                     red[source + static_cast<std::size_t>(Clamp(x, 0, dw - 1))] * 2.55f;
         }
+        depthLevelHoldsMap = true;
     }
-    depthMin = 0;
-    depthMax = 2.55f;
-    depthRange = 2.55f;
+}
+
+void ImageProcessor::PrepareDepthEditing()
+{
+    CreateEmptyDepthMapIfNeeded();
+    // Buffers set up again since (new normals, say) hold no depth: editing them would
+    // turn the loaded depth map flat at the first shift.
+    if (!depthLevelHoldsMap && IsLoaded(ImageType::Depth))
+    {
+        if (depthPyramid.LevelCount() == 0 || !DepthFitsWorkingSize())
+            InitialiseArrays();
+        CopyDepthImageToLevel();
+        depthMin = 0;
+        depthMax = 2.55f;
+        depthRange = 2.55f;
+    }
+    InitialiseDepthEditor();
 }
 
 void ImageProcessor::CreateEmptyDepthMapIfNeeded()
@@ -542,14 +578,78 @@ void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, f
              "No normal map");
         return;
     }
-    // No edges to respect until there is a depth editor to draw them in.
+    // The old editor's edges guide this run and go with it afterwards; its selection
+    // and history do not survive the new depth.
+    ComputeBestDimensions();
+    std::unique_ptr<DepthEditor> previous = std::move(depthEditor);
+    depthEdited = false;
+    EdgeFlags flags;
     const EdgeFlags* edges = nullptr;
+    if (previous && previous->Width() == width && previous->Height() == height)
+    {
+        flags = previous->GetEdgeFlags();
+        edges = &flags;
+    }
     StoreDepthMap(DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
                                            DepthParameters{steps, respectEdges, emphasis}, edges,
                                            GetImage(ImageType::Diffuse), log));
+    previous.reset();
     StoreImage(ImageType::NormalDepth,
                DepthGenerator::ComposeNormalDepth(GetImage(ImageType::Normal),
                                                   GetImage(ImageType::Depth), width, height));
+    InitialiseDepthEditor();
+}
+
+void ImageProcessor::InitialiseDepthEditor()
+{
+    // The editor works on the level-0 depth it paints on, whatever size the Depth image
+    // was read at (it was sampled to the working size).
+    if (!depthEditorWanted || depthPyramid.LevelCount() == 0 || !DepthFitsWorkingSize() ||
+        width <= 0 || height <= 0)
+        return;
+    const int w = depthPyramid.Width(0), h = depthPyramid.Height(0);
+    if (depthEditor && depthEditor->Width() == w && depthEditor->Height() == h)
+        return;
+    depthEditor = std::make_unique<DepthEditor>(w, h, &depthPyramid);
+    depthEditor->SetDepthChangedCallback([this] { PopulateDepthMapFromArray(); });
+    depthEdited = false;
+}
+
+void ImageProcessor::SetDepthEditorWanted(bool wanted)
+{
+    depthEditorWanted = wanted;
+    if (!wanted)
+        ClearDepthEditor();
+}
+
+void ImageProcessor::ClearDepthEditor()
+{
+    if (!depthEditor)
+        return;
+    ComputeBestDimensions();
+    depthEditor.reset();
+}
+
+const Image* ImageProcessor::GetSelectionTexture() const
+{
+    return depthEditor ? &depthEditor->GetSelectionImage() : nullptr;
+}
+
+const Image* ImageProcessor::GetEdgeTexture() const
+{
+    return depthEditor ? &depthEditor->GetEdgeImage() : nullptr;
+}
+
+bool ImageProcessor::HasDepthBeenEdited() const
+{
+    return depthEdited || (depthEditor && depthEditor->HasDepthBeenEdited());
+}
+
+void ImageProcessor::MarkDepthSaved()
+{
+    depthEdited = false;
+    if (depthEditor)
+        depthEditor->SetDepthEdited(false);
 }
 
 void ImageProcessor::RefineDepthFromNormal(int steps, int level, const EdgeFlags* edges,
@@ -579,6 +679,7 @@ void ImageProcessor::StoreDepthMap(DepthMap map)
         return;
     SetDepthStatistics(map.statistics.minimum, map.statistics.maximum);
     StoreImage(ImageType::Depth, std::move(map.image));
+    depthLevelHoldsMap = true;
 }
 
 float ImageProcessor::GetDepthAt(float u, float v) const

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class DepthEditor;
 struct DepthMap;
 
 // One per image set: the eighteen image slots and the working buffers (normal and depth
@@ -103,6 +104,27 @@ public:
     void PopulateDepthMapFromArray();
     float GetDepthAt(float u, float v) const;
 
+    // Depth editing. The editor paints on level 0 of the depth pyramid; every change it
+    // makes to depth rebuilds the Depth image.
+    void InitialiseDepthEditor();
+    void ClearDepthEditor();
+    // Off, no editor is made: the batch tool never edits and saves its memory.
+    void SetDepthEditorWanted(bool wanted);
+    // Before editing: a Depth image (empty if there was none), level 0 holding it and an
+    // editor for it.
+    void PrepareDepthEditing();
+    DepthEditor* GetDepthEditor() { return depthEditor.get(); }
+    const DepthEditor* GetDepthEditor() const { return depthEditor.get(); }
+    bool HasDepthEditor() const { return static_cast<bool>(depthEditor); }
+    // The editor's selection and edge images for the preview; null without an editor.
+    const Image* GetSelectionTexture() const;
+    const Image* GetEdgeTexture() const;
+    // The depth map holds hand edits that were not saved: `depthEdited` or a change the
+    // editor recorded since it was made or last saved.
+    bool HasDepthBeenEdited() const;
+    // The edited depth map was written out.
+    void MarkDepthSaved();
+
     // Ambient occlusion from depth
     void GenerateAOFromDepth(float coneGradient, int boxSize, int stepSize, float flatness);
 
@@ -133,6 +155,8 @@ private:
     void ReleaseBuffers();
     // Depth is only worked on while the pyramid has the working size.
     bool DepthFitsWorkingSize() const;
+    // The Depth image into level 0, sampled to the working size.
+    void CopyDepthImageToLevel();
     // The map (when made) into the Depth slot, its bounds into the depth statistics.
     void StoreDepthMap(DepthMap map);
 
@@ -150,6 +174,11 @@ private:
     std::vector<Vector2D> anisotropyBuffer;
     bool buffersAllocated = false;
     std::int64_t bufferLimit = 0;
+    // Paints on depthPyramid, so it is declared after it and destroyed first.
+    std::unique_ptr<DepthEditor> depthEditor;
+    // Level 0 holds the Depth image's depth (false once the buffers were cleared since).
+    bool depthLevelHoldsMap = false;
+    bool depthEditorWanted = true;
     std::string resourcePath;
     LogOutput* log;
     float depthMin = 0;

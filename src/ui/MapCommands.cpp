@@ -225,9 +225,31 @@ bool MapCommands::GenerateOnAllSets(ImageType map)
     return complete;
 }
 
+bool MapCommands::DepthEditedIn(int set)
+{
+    ImageProcessor* processor = core->GetProcessor(set);
+    return processor && processor->HasDepthBeenEdited();
+}
+
+bool MapCommands::ConfirmDiscardDepthEdits(bool allSets)
+{
+    QStringList edited;
+    for (int set = 0; set < core->GetImageSetCount(); ++set)
+        if ((allSets || set == core->GetCurrentIndex()) && DepthEditedIn(set))
+            edited << QString::fromStdString(core->GetSetFilenameByType(set, ImageType::Depth));
+    if (edited.isEmpty())
+        return true;
+    return prompts->yesNo("This depth map was edited by hand:\n" + edited.join("\n") +
+                              "\n\nGenerating depth replaces it and discards its edits, edges "
+                              "and selection. Generate anyway?",
+                          "Discard depth edits?");
+}
+
 void MapCommands::Generate(ImageType map, const LongRun* warning)
 {
     const bool all = ui->processAllSetsCheck->isChecked();
+    if (map == ImageType::Depth && !ConfirmDiscardDepthEdits(all))
+        return;
     if (warning && core->EstimatedSeconds(map, all) > VantorCore::LongProcessSeconds &&
         !prompts->yesNo(warning->warning, "Long process warning"))
         return;
@@ -253,7 +275,11 @@ void MapCommands::SaveSingleMap(ImageType required, ImageType saved, const QStri
     if (file.isEmpty())
         return;
     if (core->SaveCurrentImageByType(saved, file.toStdString()))
+    {
         sessionMaps.MarkSaved(core->GetCurrentIndex(), saved);
+        if (saved == ImageType::Depth && core->GetCurrentProcessor())
+            core->GetCurrentProcessor()->MarkDepthSaved();
+    }
 }
 
 bool MapCommands::SaveTypeOfCurrent(ImageType type, QStringList* failed)
@@ -261,6 +287,8 @@ bool MapCommands::SaveTypeOfCurrent(ImageType type, QStringList* failed)
     if (core->SaveCurrentImageByType(type))
     {
         sessionMaps.MarkSaved(core->GetCurrentIndex(), type);
+        if (type == ImageType::Depth && core->GetCurrentProcessor())
+            core->GetCurrentProcessor()->MarkDepthSaved();
         return true;
     }
     if (failed)
@@ -318,17 +346,33 @@ void MapCommands::ShowParams(const std::string& params) const
 
 // ------------------------------------------------------------------ unsaved maps
 
+std::vector<ImageType> MapCommands::UnsavedOf(int set)
+{
+    std::vector<ImageType> maps = sessionMaps.Unsaved(set);
+    if (DepthEditedIn(set) && std::find(maps.begin(), maps.end(), ImageType::Depth) == maps.end())
+        maps.push_back(ImageType::Depth);
+    return maps;
+}
+
+bool MapCommands::AnyUnsaved()
+{
+    for (int set = 0; set < core->GetImageSetCount(); ++set)
+        if (!UnsavedOf(set).empty())
+            return true;
+    return false;
+}
+
 bool MapCommands::ConfirmDiscardUnsaved()
 {
-    if (!sessionMaps.AnyUnsaved())
-        return true;
     QStringList lines;
     for (int set = 0; set < core->GetImageSetCount(); ++set)
-        for (ImageType type : sessionMaps.Unsaved(set))
+        for (ImageType type : UnsavedOf(set))
             lines << QString::fromStdString(core->GetSetFilenameByType(set, type));
+    if (lines.isEmpty())
+        return true;
     const UnsavedChoice choice =
-        prompts->unsaved("These generated maps have not been saved:\n" + lines.join("\n") +
-                         "\n\nSave them under these names before going on?");
+        prompts->unsaved("These generated or edited maps have not been saved:\n" +
+                         lines.join("\n") + "\n\nSave them under these names before going on?");
     if (choice == UnsavedChoice::Cancel)
         return false;
     if (choice == UnsavedChoice::Discard)
@@ -344,7 +388,7 @@ int MapCommands::SaveUnsavedMaps(QStringList* failed)
     const int current = ui->imageSetList->currentRow();
     for (int set = 0; set < core->GetImageSetCount(); ++set)
     {
-        const std::vector<ImageType> unsaved = sessionMaps.Unsaved(set);
+        const std::vector<ImageType> unsaved = UnsavedOf(set);
         if (unsaved.empty())
             continue;
         core->SelectImageSet(set);
@@ -368,6 +412,8 @@ void MapCommands::MemberChanged(int set, int typeIndex, const QString& path)
     if (!processor)
         return;
     const ImageType type = ImageTypeFromIndex(typeIndex);
+    if (!MayReplaceEditedDepth(set, type, path))
+        return;
     const int current = core->GetCurrentIndex();
     core->SelectImageSet(set);
     core->LoadImageOfType(path.toStdString(), type);
@@ -391,6 +437,24 @@ void MapCommands::MemberChanged(int set, int typeIndex, const QString& path)
                           });
     }
     core->SelectImageSet(current);
+}
+
+bool MapCommands::MayReplaceEditedDepth(int set, ImageType type, const QString& path)
+{
+    if (!DepthEditedIn(set))
+        return true;
+    const std::vector<ImageType> derived = sessionMaps.GeneratedFrom(set, type);
+    const bool replaces = type == ImageType::Depth || std::find(derived.begin(), derived.end(),
+                                                                ImageType::Depth) != derived.end();
+    if (!replaces)
+        return true;
+    const QString depth = QString::fromStdString(core->GetSetFilenameByType(set, ImageType::Depth));
+    if (prompts->yesNo(path + " changed on disk.\n\nReloading it replaces the depth map " + depth +
+                           ", which was edited by hand, and discards its edits. Reload it now?",
+                       "Discard depth edits?"))
+        return true;
+    LogLine("Kept the hand-edited depth map; " + path + " changed on disk and was not reloaded.");
+    return false;
 }
 
 void MapCommands::RegenerateInOrder(const std::vector<ImageType>& maps,
@@ -447,7 +511,7 @@ std::vector<ImageType> MapCommands::LiveChain(ImageType stage) const
     // Painted depth is the artist's work: a live change never replaces it, nor the AO
     // made from it.
     ImageProcessor* processor = core->GetCurrentProcessor();
-    if (processor && processor->depthEdited)
+    if (processor && processor->HasDepthBeenEdited())
         chain.erase(std::find(chain.begin(), chain.end(), ImageType::Depth), chain.end());
     return chain;
 }

@@ -67,7 +67,8 @@ public:
     // Saves every generated map of every set not saved yet under its default name, as
     // "Save all" of the guard does; how many were written.
     int SaveUnsavedMaps(QStringList* failed);
-    bool AnyUnsaved() const { return sessionMaps.AnyUnsaved(); }
+    // Generated maps not saved yet, or a depth map edited by hand since its last save.
+    bool AnyUnsaved();
 
     // The folder the last set was opened from (empty: none yet).
     const QString& LastSetFolder() const { return lastSetFolder; }
@@ -102,6 +103,14 @@ private:
 
     void NoteSetFolder(const QStringList& files);
     void WatchLoadedMembers();
+    // The maps of `set` that closing would lose: generated ones not saved, and a depth
+    // map edited by hand since it was last saved.
+    std::vector<ImageType> UnsavedOf(int set);
+    bool DepthEditedIn(int set);
+    // False when the user keeps hand edits that generating depth would discard.
+    bool ConfirmDiscardDepthEdits(bool allSets);
+    // Yes/No: may a change of `type` on disk replace the set's hand-edited depth map?
+    bool MayReplaceEditedDepth(int set, ImageType type, const QString& path);
     void MemberChanged(int set, int type, const QString& path);
 
     VantorCore* core;

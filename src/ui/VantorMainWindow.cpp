@@ -93,7 +93,7 @@ void VantorMainWindow::BindPages()
     ui->previewWindowTab->Bind(ui, core, &prompts);
     ui->palettesTab->Bind(ui, core, commands);
     ui->spineTab->Bind(ui);
-    ui->depthEditingTab->Bind(ui);
+    ui->depthEditingTab->Bind(ui, core);
     ui->anisotropyTab->Bind(ui, core, commands);
     ui->previewBar->Bind(core);
 }

@@ -1,0 +1,217 @@
+// The Depth editing tab in the real window: the keys, the preview's tool and program,
+// and the questions that keep hand edits from being lost unasked.
+#include "DepthEditTool.h"
+#include "DepthEditor.h"
+#include "FirstFrame.h"
+#include "LightingPreview.h"
+#include "LiveMaps.h"
+#include "MapCommands.h"
+#include "MemberFileWatcher.h"
+#include "WindowFixture.h"
+
+#include <QCloseEvent>
+#include <QTest>
+
+namespace
+{
+constexpr const char* discardTitle = "Discard depth edits?";
+
+class DepthEditingTabTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        folder.WriteFourProfiles("Hero", 24, 24, true);
+        ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
+        ui->generateNormalsButton->click();
+        ui->generateDepthButton->click();
+        ASSERT_TRUE(Loaded(ImageType::Depth));
+    }
+    VantorCore& Core() const { return *window->Core(); }
+    DepthEditor* Editor() const { return Core().GetCurrentDepthEditor(); }
+    std::vector<Colour> Depth() const { return Slot(ImageType::Depth)->ReadPixels(); }
+    QImage DepthBox() const
+    {
+        return ui->depthMapPreviewDepthEditor->pixmap(Qt::ReturnByValue).toImage();
+    }
+    // Edit depth on, a dab of selection in the middle, pushed forward.
+    void PaintAndShift()
+    {
+        if (!ui->editDepthCheck->isChecked())
+            ui->editDepthCheck->click();
+        LightingPreview& preview = *Core().GetLightingPreviewPointer();
+        preview.Resize(400, 400);
+        Core().ResetCamera();
+        Core().ReceiveMouseButton(200, 200, 0, false);
+        Core().ReceiveMouseButton(200, 200, 0, true);
+        ui->moveSelectionForwardButton->click();
+        ASSERT_TRUE(Core().HasDepthBeenEdited());
+    }
+    int Asked(const std::string& title) const
+    {
+        return static_cast<int>(std::count(questions.begin(), questions.end(), title));
+    }
+};
+} // namespace
+
+TEST_F(DepthEditingTabTest, CtrlZAndCtrlYStepThroughTheEditsAndTheDepthBoxFollows)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display for the preview's GL context";
+    VNPreviewWindow* view = ui->lightingPreviewWindow;
+    ASSERT_TRUE(ShowAndWaitForFirstFrame(window.get(), view));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    LightingPreview& preview = *Core().GetLightingPreviewPointer();
+
+    ui->enablePaletteShaderButton->click();
+    ui->editDepthCheck->click();
+    EXPECT_EQ(preview.GetCurrentProgram(), preview.GetProgram(DepthEditing));
+    ASSERT_NE(dynamic_cast<DepthEditTool*>(view->CurrentTool()), nullptr);
+
+    // A click in the preview paints through the tool, the core and the editor.
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->rect().center());
+    ASSERT_EQ(Editor()->HistoryCount(), 1);
+    const std::vector<Colour> before = Depth();
+    const QImage boxBefore = DepthBox();
+    ui->moveSelectionForwardButton->click();
+    const std::vector<Colour> shifted = Depth();
+    ASSERT_NE(shifted, before);
+    EXPECT_NE(DepthBox(), boxBefore);
+
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Depth(), before);
+    EXPECT_EQ(DepthBox(), boxBefore);
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Depth(), shifted);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Editor()->HistoryPosition(), -1);
+    EXPECT_EQ(*std::max_element(Editor()->GetSelection().begin(), Editor()->GetSelection().end()),
+              0.0f);
+
+    // Off: the chooser's shader and the light tool again, and the keys do nothing.
+    ui->editDepthCheck->click();
+    EXPECT_EQ(preview.GetCurrentProgram(),
+              preview.GetProgram(static_cast<ShaderEnum>(ui->shaderChooser->currentIndex())));
+    EXPECT_EQ(dynamic_cast<DepthEditTool*>(view->CurrentTool()), nullptr);
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Editor()->HistoryPosition(), -1);
+}
+
+TEST_F(DepthEditingTabTest, PaintModesAndSettingsReachTheEditor)
+{
+    ui->editDepthCheck->click();
+    ui->removeSelectionRadio->click();
+    ui->paintingIntensityPicker->setValue(0.5);
+    EXPECT_FLOAT_EQ(Editor()->GetPaintIntensity(), -0.5f);
+    ui->addSelectionRadio->click();
+    EXPECT_FLOAT_EQ(Editor()->GetPaintIntensity(), 0.5f);
+    ui->addEdgesRadio->click();
+    EXPECT_EQ(Editor()->GetMode(), DepthEditMode::AddEdges);
+    auto* tool = dynamic_cast<DepthEditTool*>(ui->lightingPreviewWindow->CurrentTool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->Mode(), DepthEditMode::AddEdges);
+
+    // The depth band follows the slider only while "Select adjacent depths" is checked.
+    ui->selectByDepthWidthSlider->setValue(20);
+    emit ui->selectByDepthWidthSlider->sliderMoved(20);
+    EXPECT_FLOAT_EQ(Editor()->GetDepthBand(), -1);
+    ui->adjacentDepthPaintCheckbox->click();
+    EXPECT_FLOAT_EQ(Editor()->GetDepthBand(), 2.0f);
+    ui->adjacentDepthPaintCheckbox->click();
+    EXPECT_FLOAT_EQ(Editor()->GetDepthBand(), -1);
+}
+
+TEST_F(DepthEditingTabTest, RegeneratingHandEditedDepthAsksFirst)
+{
+    const struct
+    {
+        const char* name;
+        bool edit;
+        bool yes;
+        int asked;
+        bool regenerated;
+    } cases[] = {
+        {"not edited: no question", false, true, 0, true},
+        {"edited, answered no: kept", true, false, 1, false},
+        {"edited, answered yes: replaced", true, true, 1, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        if (c.edit)
+            PaintAndShift();
+        const std::uint64_t revision = Slot(ImageType::Depth)->GetRevision();
+        const Image* image = Slot(ImageType::Depth);
+        answerYes = c.yes;
+        ui->generateDepthButton->click();
+        EXPECT_EQ(Asked(discardTitle), c.asked);
+        EXPECT_EQ(Slot(ImageType::Depth) != image ||
+                      Slot(ImageType::Depth)->GetRevision() != revision,
+                  c.regenerated);
+        EXPECT_EQ(Core().HasDepthBeenEdited(), !c.regenerated);
+    }
+}
+
+TEST_F(DepthEditingTabTest, LiveMapsLeaveAHandEditedDepthMapAlone)
+{
+    PaintAndShift();
+    const std::vector<Colour> edited = Depth();
+    ui->refinementStepsPicker->setValue(ui->refinementStepsPicker->value() + 10);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitFor([this] { return !window->Commands()->Live()->IsPending(); }));
+    EXPECT_EQ(Depth(), edited);
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(DepthEditingTabTest, UnsavedHandEditsAreAskedAboutUntilTheDepthMapIsSaved)
+{
+    // The generated maps are saved first, so only the edits are left to ask about.
+    unsavedChoice = UnsavedChoice::SaveAll;
+    QCloseEvent saveGenerated;
+    QApplication::sendEvent(window.get(), &saveGenerated);
+    ASSERT_TRUE(saveGenerated.isAccepted());
+
+    PaintAndShift();
+    unsavedChoice = UnsavedChoice::Cancel;
+    const int asked = unsavedQuestions;
+    QCloseEvent close;
+    QApplication::sendEvent(window.get(), &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_EQ(unsavedQuestions, asked + 1);
+
+    fileToSave = Q("Hero_Depth.png");
+    ui->saveDepthButton->click();
+    ASSERT_TRUE(folder.Exists("Hero_Depth.png"));
+    EXPECT_EQ(QImage(fileToSave).pixelColor(12, 12).red(),
+              Slot(ImageType::Depth)->GetColourPlane().pixelColor(12, 12).red());
+    QCloseEvent again;
+    QApplication::sendEvent(window.get(), &again);
+    EXPECT_TRUE(again.isAccepted());
+    EXPECT_EQ(unsavedQuestions, asked + 1);
+}
+
+TEST_F(DepthEditingTabTest, ADepthFileChangedOnDiskIsNotReloadedOverHandEditsUnasked)
+{
+    folder.WriteGrey("Hero_Depth.png", 24, 24, 0.5f);
+    unsavedChoice = UnsavedChoice::Discard;
+    ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
+    window->Commands()->Watcher()->retryDelayMs = 150;
+    PaintAndShift();
+    const std::vector<Colour> edited = Depth();
+
+    answerYes = false;
+    folder.WriteGrey("Hero_Depth.png", 24, 24, 0.9f);
+    ASSERT_TRUE(WaitFor([this] { return Asked(discardTitle) == 1; }));
+    EXPECT_EQ(Depth(), edited);
+    EXPECT_TRUE(Core().HasDepthBeenEdited());
+
+    answerYes = true;
+    folder.WriteGrey("Hero_Depth.png", 24, 24, 0.2f);
+    ASSERT_TRUE(WaitFor([this] { return Asked(discardTitle) == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return Depth() != edited; }));
+    EXPECT_FALSE(Core().HasDepthBeenEdited());
+}
