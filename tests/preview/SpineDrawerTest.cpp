@@ -44,7 +44,7 @@ protected:
         if (IsSkipped())
             return;
         UseMaps([](int, int) { return Colour(0.5f, 0.5f, 1, 1); });
-        preview->lighting.directionalLight = true;
+        preview->lighting.settings.directional = true;
         preview->lighting.lightPosition = Vector3D(0, 0, 1);
         preview->lighting.specularMultiplier = 0; // the slots' tints, unwashed
         preview->spine = std::make_unique<SpineData>(WriteOverlappingSquares(dir));

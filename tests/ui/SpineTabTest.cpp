@@ -191,7 +191,7 @@ TEST_F(SpineTabTest, TheRigIsDrawnInThePreviewLitByThePagesMaps)
     auto brightness = [](const QColor& c) { return c.red() + c.green() + c.blue(); };
     // A directional light lights a flat surface alike from either side: only the normal
     // map makes the sides differ.
-    preview->lighting.directionalLight = true;
+    preview->lighting.settings.directional = true;
     preview->lighting.lightPosition = Vector3D(-1.5f, 0, 0.5f);
     const QImage litFromLeft = NextFrame(view);
     preview->lighting.lightPosition = Vector3D(1.5f, 0, 0.5f);
