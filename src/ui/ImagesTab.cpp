@@ -32,7 +32,8 @@ void ImagesTab::ShowSetNames(const std::vector<std::string>& names)
 
 void ImagesTab::on_loadImageSetButton_clicked()
 {
-    const QStringList files = prompts->openFiles(window(), "Open Images", MapCommands::imageFilter);
+    const QStringList files = prompts->openFiles(window(), "Open Images", commands->OpenFolder(),
+                                                 MapCommands::imageFilter);
     if (files.isEmpty() || !commands->OpenImageSets(files))
         return;
     ui->imageSetList->setCurrentRow(0);

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
@@ -85,6 +87,7 @@ void MapCommands::LoadStartingSets(const QStringList& files)
 {
     if (!files.isEmpty() && core->LoadMultipleImageSets(ToUtf8(files)))
     {
+        NoteSetFolder(files);
         ui->imageSetList->setCurrentRow(0);
         core->SelectImageSet(0);
     }
@@ -101,8 +104,24 @@ bool MapCommands::OpenImageSets(const QStringList& files)
         return false;
     if (!core->LoadMultipleImageSets(ToUtf8(files)))
         return false;
+    NoteSetFolder(files);
     SetsLoaded();
     return true;
+}
+
+void MapCommands::NoteSetFolder(const QStringList& files)
+{
+    lastSetFolder = QFileInfo(files.first()).absolutePath();
+}
+
+QString MapCommands::OpenFolder() const
+{
+    if (lastSetFolder.isEmpty())
+        return QString();
+    // A folder renamed or on a drive no longer mounted: start somewhere that exists.
+    if (!QFileInfo(lastSetFolder).isDir())
+        return QDir::homePath();
+    return lastSetFolder;
 }
 
 void MapCommands::SetsLoaded()
@@ -315,15 +334,25 @@ bool MapCommands::ConfirmDiscardUnsaved()
     if (choice == UnsavedChoice::Discard)
         return true;
     QStringList failed;
+    SaveUnsavedMaps(&failed);
+    return failed.isEmpty();
+}
+
+int MapCommands::SaveUnsavedMaps(QStringList* failed)
+{
+    int saved = 0;
     const int current = ui->imageSetList->currentRow();
     for (int set = 0; set < core->GetImageSetCount(); ++set)
     {
+        const std::vector<ImageType> unsaved = sessionMaps.Unsaved(set);
+        if (unsaved.empty())
+            continue;
         core->SelectImageSet(set);
-        for (ImageType type : sessionMaps.Unsaved(set))
-            SaveTypeOfCurrent(type, &failed);
+        for (ImageType type : unsaved)
+            saved += SaveTypeOfCurrent(type, failed) ? 1 : 0;
     }
     core->SelectImageSet(current);
-    return failed.isEmpty();
+    return saved;
 }
 
 // ------------------------------------------------------------------ files changed on disk

@@ -64,6 +64,17 @@ public:
     void SaveImageSet();
     bool SaveOutputs(bool allSets, QStringList* failed);
     bool ConfirmDiscardUnsaved();
+    // Saves every generated map of every set not saved yet under its default name, as
+    // "Save all" of the guard does; how many were written.
+    int SaveUnsavedMaps(QStringList* failed);
+    bool AnyUnsaved() const { return sessionMaps.AnyUnsaved(); }
+
+    // The folder the last set was opened from (empty: none yet).
+    const QString& LastSetFolder() const { return lastSetFolder; }
+    void SetLastSetFolder(const QString& folder) { lastSetFolder = folder; }
+    // Where the open dialog starts: the last set's folder, the home folder when that is
+    // gone, or empty (the dialog's own choice) when no set was opened yet.
+    QString OpenFolder() const;
     // The command-line arguments that would make the same map.
     void ShowParams(const std::string& params) const;
 
@@ -89,6 +100,7 @@ private:
     void SaveCheckedOutputs(QStringList* failed);
     bool SaveTypeOfCurrent(ImageType type, QStringList* failed);
 
+    void NoteSetFolder(const QStringList& files);
     void WatchLoadedMembers();
     void MemberChanged(int set, int type, const QString& path);
 
@@ -99,4 +111,5 @@ private:
     SessionMaps sessionMaps;
     MemberFileWatcher* watcher = nullptr;
     LiveMaps* liveMaps = nullptr;
+    QString lastSetFolder;
 };

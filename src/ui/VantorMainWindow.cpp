@@ -17,6 +17,8 @@
 #include "SpineTab.h"
 #include "VantorCore.h"
 #include "WindowCallbacks.h"
+#include "WindowMemory.h"
+#include "WindowShortcuts.h"
 #include "ui_VantorMainWindow.h"
 
 #include <QApplication>
@@ -68,9 +70,11 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
     InitialisePreviewBoxPointers();
     ui->previewWindowTab->SetLightSettingsPath(resourceFolder + "DefaultLightSettings.txt");
     ui->previewWindowTab->InitialiseLightingSettings(false);
+    WindowMemory(this, ui->tabWidget, commands).Restore();
     commands->LoadStartingSets(files);
     CreateSecondaryWindows();
     SetArrowLabels();
+    new WindowShortcuts(this, ui, commands); // a child of the window from here on
 }
 
 VantorMainWindow::~VantorMainWindow()
@@ -307,7 +311,10 @@ void VantorMainWindow::OpenContextMenu(QWidget* target, const QPoint& globalPos)
 void VantorMainWindow::closeEvent(QCloseEvent* event)
 {
     if (commands->ConfirmDiscardUnsaved())
+    {
+        WindowMemory(this, ui->tabWidget, commands).Remember();
         event->accept();
+    }
     else
         event->ignore();
 }

@@ -13,8 +13,9 @@ WindowPrompts WindowPrompts::Interactive()
     prompts.message = [](const QString& text, const QString& title)
     { ShowMessageBox(text.toStdString(), title.toStdString()); };
     prompts.yesNo = MessageBoxYesNo;
-    prompts.openFiles = [](QWidget* parent, const QString& caption, const QString& filter)
-    { return QFileDialog::getOpenFileNames(parent, caption, QString(), filter); };
+    prompts.openFiles =
+        [](QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+    { return QFileDialog::getOpenFileNames(parent, caption, folder, filter); };
     prompts.openFile = [](QWidget* parent, const QString& caption, const QString& filter)
     { return QFileDialog::getOpenFileName(parent, caption, QString(), filter); };
     prompts.saveFile =

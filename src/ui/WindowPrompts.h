@@ -23,8 +23,8 @@ struct WindowPrompts
 {
     std::function<void(const QString& text, const QString& title)> message;
     std::function<bool(const QString& text, const QString& title)> yesNo;
-    // (parent, caption, filter); empty when cancelled
-    std::function<QStringList(QWidget*, const QString&, const QString&)> openFiles;
+    // (parent, caption, start folder, filter); empty when cancelled
+    std::function<QStringList(QWidget*, const QString&, const QString&, const QString&)> openFiles;
     std::function<QString(QWidget*, const QString&, const QString&)> openFile;
     // (parent, caption, proposed name, filter); null when cancelled
     std::function<QString(QWidget*, const QString&, const QString&, const QString&)> saveFile;

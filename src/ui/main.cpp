@@ -24,6 +24,9 @@ int main(int argc, char** argv)
     WorkerPolicy::SleepWhenIdle(argv);
     HeapPolicy::KeepWorkingMemory();
     QApplication app(argc, argv);
+    // Where the window keeps its size, place, tab and last folder between runs.
+    QApplication::setOrganizationName("Vantor");
+    QApplication::setApplicationName("Vantor");
     QStringList files = QApplication::arguments();
     files.removeFirst();
     int status = 0;

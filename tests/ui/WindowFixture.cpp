@@ -1,7 +1,11 @@
 #include "WindowFixture.h"
 
+#include <QSettings>
+
 void WindowFixture::SetUp()
 {
+    // What an earlier test's window remembered must not reach this one.
+    QSettings().clear();
     Open();
 }
 
@@ -22,7 +26,11 @@ void WindowFixture::Open(const QStringList& files)
         questions.push_back(title.toStdString());
         return answerYes;
     };
-    prompts.openFiles = [this](QWidget*, const QString&, const QString&) { return filesToOpen; };
+    prompts.openFiles = [this](QWidget*, const QString&, const QString& folder, const QString&)
+    {
+        foldersOffered << folder;
+        return filesToOpen;
+    };
     prompts.openFile = [this](QWidget*, const QString&, const QString&) { return fileToOpen; };
     prompts.saveFile = [this](QWidget*, const QString&, const QString& proposed, const QString&)
     {

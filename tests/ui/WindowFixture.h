@@ -46,6 +46,7 @@ protected:
     std::vector<std::string> questions; // titles of the yes/no questions
     bool answerYes = true;
     QStringList filesToOpen;
+    QStringList foldersOffered; // start folders of the open prompts, in order
     QString fileToOpen;
     QString fileToSave;
     QString proposedName;

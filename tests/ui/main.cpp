@@ -1,5 +1,7 @@
 // The widget tests need one application object for the whole run.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Qt's offscreen platform never frees its screen, and D-Bus keeps a buffer for the
@@ -18,6 +20,16 @@ int main(int argc, char** argv)
     // preview widget pulled in, and the leak checker then loses the library names.
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+    // The windows remember their state between runs; a test run must neither read nor
+    // change what the user's own runs remembered.
+    static QTemporaryDir settingsFolder;
+    if (!settingsFolder.isValid())
+        return 1;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, settingsFolder.path());
+    QApplication::setOrganizationName("VantorTests");
+    QApplication::setApplicationName("VantorTests");
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

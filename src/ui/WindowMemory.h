@@ -1,0 +1,23 @@
+#pragma once
+
+class MapCommands;
+class QMainWindow;
+class QTabWidget;
+
+// What the window keeps between runs in the user's settings: its size and place, the
+// tab shown and the folder the last set came from.
+class WindowMemory
+{
+public:
+    WindowMemory(QMainWindow* window, QTabWidget* tabs, MapCommands* commands);
+
+    // Before the window is shown.
+    void Restore() const;
+    // When the window closes.
+    void Remember() const;
+
+private:
+    QMainWindow* window;
+    QTabWidget* tabs;
+    MapCommands* commands;
+};

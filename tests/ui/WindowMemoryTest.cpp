@@ -1,0 +1,68 @@
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QTest>
+
+// Two windows one after the other, as two runs of the program, over the test run's own
+// settings.
+class WindowMemoryTest : public WindowFixture
+{
+protected:
+    // Closes the window as the user would, then starts the next one.
+    void CloseAndReopen()
+    {
+        ASSERT_TRUE(window->close());
+        Open();
+    }
+
+    void AskForSets()
+    {
+        filesToOpen.clear();
+        ui->loadImageSetButton->click();
+    }
+};
+
+TEST_F(WindowMemoryTest, SizePlaceTabAndLastFolderComeBackInTheNextWindow)
+{
+    AskForSets();
+    // Nothing remembered yet: the dialog's own choice.
+    EXPECT_TRUE(foldersOffered.last().isEmpty());
+    folder.WriteFourProfiles("Hero", 8, 8, false);
+    ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
+    const std::string heroFolder = QFileInfo(Q("Hero_Left.png")).absolutePath().toStdString();
+    ui->tabWidget->setCurrentWidget(ui->depthEditingTab);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QRect placed(QPoint(23, 31), window->minimumSizeHint().expandedTo(QSize(300, 200)));
+    window->setGeometry(placed);
+    ASSERT_TRUE(WaitFor([&] { return window->geometry() == placed; }));
+
+    CloseAndReopen();
+    EXPECT_EQ(window->geometry(), placed);
+    EXPECT_EQ(ui->tabWidget->currentWidget(), ui->depthEditingTab);
+    AskForSets();
+    EXPECT_EQ(foldersOffered.last().toStdString(), heroFolder);
+
+    // A window closed before any set was opened keeps the folder from before.
+    CloseAndReopen();
+    AskForSets();
+    EXPECT_EQ(foldersOffered.last().toStdString(), heroFolder);
+}
+
+TEST_F(WindowMemoryTest, LastFolderThatIsGoneFallsBackToTheHomeFolder)
+{
+    QTemporaryDir gone;
+    const QString sub = gone.path() + "/art";
+    ASSERT_TRUE(QDir().mkpath(sub));
+    folder.WriteFourProfiles("Hero", 8, 8, false);
+    ASSERT_TRUE(QFile::copy(Q("Hero_Left.png"), sub + "/Hero_Left.png"));
+    ASSERT_TRUE(window->OpenImageSets({sub + "/Hero_Left.png"}));
+    CloseAndReopen();
+    AskForSets();
+    EXPECT_EQ(foldersOffered.last().toStdString(), sub.toStdString());
+
+    ASSERT_TRUE(QDir(sub).removeRecursively());
+    CloseAndReopen();
+    AskForSets();
+    EXPECT_EQ(foldersOffered.last().toStdString(), QDir::homePath().toStdString());
+}
