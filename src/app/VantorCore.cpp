@@ -2,6 +2,8 @@
 
 #include "DepthEditor.h"
 #include "LightingPreview.h"
+#include "SpineData.h"
+#include "SpineQtConnection.h"
 
 #include <chrono>
 #include <sstream>
@@ -869,4 +871,62 @@ void VantorCore::ShiftSelectionForward(float amount)
 void VantorCore::ShiftSelectionBack(float amount)
 {
     ShiftSelectionForward(-amount);
+}
+
+// ---- Spine playback -------------------------------------------------------------------
+
+bool VantorCore::LoadSpineFile(const std::string& path)
+{
+    // The new skeleton is read before the old one goes, so a broken file changes nothing;
+    // its page's image set is loaded only once both of its files have read.
+    auto loaded = std::make_unique<SpineData>(path, SpineQtHost());
+    if (!loaded->IsLoaded())
+    {
+        log.AppendText("Couldn't load the Spine file " + path + ": " + loaded->Error());
+        if (messageBox)
+            messageBox("Couldn't load the Spine file " + path + ":\n" + loaded->Error(),
+                       "Couldn't load Spine file");
+        return false;
+    }
+    lightingPreview->spine = std::move(loaded);
+    if (updateSpineLists)
+        updateSpineLists(lightingPreview->spine->GetAnimationNames(),
+                         lightingPreview->spine->GetSkinNames());
+    return true;
+}
+
+void VantorCore::ClearSpineObject()
+{
+    lightingPreview->spine.reset();
+    if (updateSpineLists)
+        updateSpineLists({}, {});
+}
+
+SpineData* VantorCore::GetSpineData() const
+{
+    return lightingPreview->spine.get();
+}
+
+void VantorCore::PlaySpineAnimation(const std::string& name)
+{
+    if (SpineData* spine = GetSpineData())
+        spine->SetAnimation(name);
+}
+
+void VantorCore::SwitchToSpineSkin(const std::string& name)
+{
+    if (SpineData* spine = GetSpineData())
+        spine->SetSkin(name);
+}
+
+void VantorCore::SetSpinePlayingBackwards(bool backwards)
+{
+    if (SpineData* spine = GetSpineData())
+        spine->SetPlayingBackwards(backwards);
+}
+
+void VantorCore::SetSpinePlaybackSpeed(float speed)
+{
+    if (SpineData* spine = GetSpineData())
+        spine->SetPlaybackSpeed(speed);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class LightSettings;
+class SpineData;
 
 // The one object the interface (and the batch tool) goes through: loaded image sets,
 // one processor per set, the current selection and every generation parameter.
@@ -186,6 +187,16 @@ public:
     void RedoDepthCommand();
     void ShiftSelectionForward(float amount);
     void ShiftSelectionBack(float amount);
+
+    // Spine playback on the preview's skeleton. A file that cannot be loaded is reported
+    // (false) and leaves the skeleton before it playing; the others do nothing without one.
+    bool LoadSpineFile(const std::string& path);
+    void ClearSpineObject();
+    void PlaySpineAnimation(const std::string& name);
+    void SwitchToSpineSkin(const std::string& name);
+    void SetSpinePlayingBackwards(bool backwards);
+    void SetSpinePlaybackSpeed(float speed);
+    SpineData* GetSpineData() const;
 
     // Mouse routing from the preview widget, in widget pixels.
     void ReceiveMousePosition(int x, int y) override;

@@ -204,7 +204,7 @@ void LightingPreview::DoPreDrawBinding()
     // Soft sprite edges over the background; alpha accumulates for renders.
     gl->glEnable(GL_BLEND);
     gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    QOpenGLShaderProgram* program = currentProgram;
+    QOpenGLShaderProgram* program = spine ? GetProgram(PhongSpine) : currentProgram;
     if (program && program->bind() && processor)
     {
         const ShaderUniforms& u = shaders.UniformsOf(program);
@@ -229,6 +229,11 @@ float LightingPreview::GetSpriteAspect() const
 
 SpriteDrawer& LightingPreview::CurrentDrawer()
 {
+    if (spine)
+    {
+        skeletonDrawer.SetSkeleton(spine.get());
+        return skeletonDrawer;
+    }
     if (display.drawAsMesh && processor->IsLoaded(ImageType::Depth))
         return mesh;
     if (display.tiled)
@@ -274,6 +279,8 @@ void LightingPreview::DrawLight()
 
 void LightingPreview::StepFrame(float dtMilliseconds)
 {
+    if (spine)
+        spine->Update(dtMilliseconds);
     PreviewLighting& l = lighting;
     if (input.leftButtonDown && !input.rightButtonDown)
     {

@@ -8,6 +8,7 @@
 #include "PreviewLighting.h"
 #include "ShaderEnum.h"
 #include "ShaderLibrary.h"
+#include "SpineDrawer.h"
 #include "TileDrawer.h"
 #include "Vector2D.h"
 
@@ -43,6 +44,9 @@ public:
     Camera camera{128, 128};
     ImageProcessor* processor;
     LogOutput* log = nullptr;
+    // While a skeleton is held it is drawn (with the spine program) instead of the sprite,
+    // and every frame advances it.
+    std::unique_ptr<SpineData> spine;
 
     // Shaders and programs. Without a current context LoadShaders waits for the next frame.
     void LoadShaders();
@@ -97,4 +101,5 @@ private:
     BillboardDrawer billboard;
     TileDrawer tiles;
     MeshDrawer mesh;
+    SpineDrawer skeletonDrawer;
 };

@@ -1,14 +1,21 @@
 #include "SpineTab.h"
 
+#include "MapCommands.h"
+#include "VantorCore.h"
+#include "WindowPrompts.h"
 #include "ui_VantorMainWindow.h"
 
 #include <QSignalBlocker>
 
 SpineTab::SpineTab(QWidget* parent) : QWidget(parent) {}
 
-void SpineTab::Bind(Ui::VantorMainWindow* form)
+void SpineTab::Bind(Ui::VantorMainWindow* form, VantorCore* core, MapCommands* commands,
+                    WindowPrompts* prompts)
 {
     ui = form;
+    this->core = core;
+    this->commands = commands;
+    this->prompts = prompts;
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -23,4 +30,53 @@ void SpineTab::ShowSkeletonChoices(const std::vector<std::string>& animations,
         ui->spineAnimationSelector->addItem(QString::fromStdString(name));
     for (const std::string& name : skins)
         ui->spineSkinSelector->addItem(QString::fromStdString(name));
+}
+
+void SpineTab::on_openSpineFileButton_clicked()
+{
+    const QString file = prompts->openFile(window(), "Open Spine File", "Spine JSON (*.json)");
+    if (file.isNull())
+        return;
+    // The skeleton's page brings its own image set in place of the loaded ones.
+    if (!commands->ConfirmDiscardUnsaved())
+        return;
+    if (!core->LoadSpineFile(file.toUtf8().toStdString()))
+        return;
+    commands->SetsLoaded();
+    ApplyPlaybackControls();
+}
+
+void SpineTab::ApplyPlaybackControls()
+{
+    on_spineAnimationSpeedSlider_valueChanged(ui->spineAnimationSpeedSlider->value());
+    on_spineAnimationBackwardsCheck_toggled(ui->spineAnimationBackwardsCheck->isChecked());
+}
+
+void SpineTab::on_clearSpineFileButton_clicked()
+{
+    core->ClearSpineObject();
+}
+
+void SpineTab::on_spineAnimationSelector_activated(int index)
+{
+    const QString name = ui->spineAnimationSelector->itemText(index);
+    if (!name.isNull())
+        core->PlaySpineAnimation(name.toUtf8().toStdString());
+}
+
+void SpineTab::on_spineSkinSelector_activated(int index)
+{
+    const QString name = ui->spineSkinSelector->itemText(index);
+    if (!name.isNull())
+        core->SwitchToSpineSkin(name.toUtf8().toStdString());
+}
+
+void SpineTab::on_spineAnimationSpeedSlider_valueChanged(int value)
+{
+    core->SetSpinePlaybackSpeed(value * 0.1f);
+}
+
+void SpineTab::on_spineAnimationBackwardsCheck_toggled(bool checked)
+{
+    core->SetSpinePlayingBackwards(checked);
 }

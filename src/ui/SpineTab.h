@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+class MapCommands;
+class VantorCore;
+struct WindowPrompts;
 namespace Ui
 {
 class VantorMainWindow;
 }
 
-// The Spine tab: the animation and skin choices of the loaded skeleton.
+// The Spine tab: opening and clearing a skeleton, its animation and skin, and how fast
+// and which way it plays.
 class SpineTab : public QWidget
 {
     Q_OBJECT
@@ -18,12 +22,27 @@ public:
     explicit SpineTab(QWidget* parent = nullptr);
 
     // Once the form is set up; connects the tab's handlers.
-    void Bind(Ui::VantorMainWindow* form);
+    void Bind(Ui::VantorMainWindow* form, VantorCore* core, MapCommands* commands,
+              WindowPrompts* prompts);
 
     // The core's new choices; not a user's choice of one.
     void ShowSkeletonChoices(const std::vector<std::string>& animations,
                              const std::vector<std::string>& skins);
 
+private slots:
+    void on_openSpineFileButton_clicked();
+    void on_clearSpineFileButton_clicked();
+    void on_spineAnimationSelector_activated(int index);
+    void on_spineSkinSelector_activated(int index);
+    void on_spineAnimationSpeedSlider_valueChanged(int value);
+    void on_spineAnimationBackwardsCheck_toggled(bool checked);
+
 private:
+    // A new skeleton plays as the speed slider and the direction box say.
+    void ApplyPlaybackControls();
+
     Ui::VantorMainWindow* ui = nullptr;
+    VantorCore* core = nullptr;
+    MapCommands* commands = nullptr;
+    WindowPrompts* prompts = nullptr;
 };

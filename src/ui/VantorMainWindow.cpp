@@ -92,7 +92,7 @@ void VantorMainWindow::BindPages()
     ui->mapGenerationTab->Bind(ui, core, commands);
     ui->previewWindowTab->Bind(ui, core, &prompts);
     ui->palettesTab->Bind(ui, core, commands);
-    ui->spineTab->Bind(ui);
+    ui->spineTab->Bind(ui, core, commands, &prompts);
     ui->depthEditingTab->Bind(ui, core);
     ui->anisotropyTab->Bind(ui, core, commands);
     ui->previewBar->Bind(core);

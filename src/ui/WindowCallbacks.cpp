@@ -2,8 +2,6 @@
 
 #include <QMessageBox>
 
-VantorCore* corePointer = nullptr;
-
 void ShowMessageBox(const std::string& text, const std::string& title)
 {
     QMessageBox box;
