@@ -10,6 +10,8 @@ struct CliOptions
 {
     std::vector<std::string> sources;
     bool help = false;
+    // Worker threads; left out, VANTOR_THREADS or every core.
+    std::optional<int> threads;
 
     // Normals
     std::optional<float> normalRotationAmount;

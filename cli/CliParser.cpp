@@ -1,5 +1,7 @@
 #include "CliParser.h"
 
+#include "WorkerPolicy.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -49,8 +51,7 @@ bool CliParser::ParseAnisotropyType(const std::string& text, int& format)
     return true;
 }
 
-bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
-                      std::string& error)
+bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options, std::string& error)
 {
     const std::map<std::string, bool*> switches = {
         {"-nFlatFix", &options.flatFix},
@@ -80,6 +81,7 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         {"-aoStepSize", {&options.aoStepSize, 1, 1000}},
         {"-pHeight", {&options.paletteHeight, 1, 4096}},
         {"-anisoExpandCount", {&options.anisotropyExpansionCount, 0, 10000}},
+        {"-threads", {&options.threads, 1, WorkerPolicy::MaxWorkers}},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i)
@@ -192,6 +194,9 @@ std::string CliParser::Usage()
            "Anisotropy:\n"
            "  -anisoExpandCount <n>     smoothing passes (3)\n"
            "  -anisoType <type>         vector, doubleVector or angle (vector)\n"
+           "Workers:\n"
+           "  -threads <n>              worker threads, 1 to 1024 (VANTOR_THREADS when set,\n"
+           "                            else one per core); the maps written are the same\n"
            "\n"
            "Save flags (maps written as <base><suffix> beside the inputs):\n"
            "  -nSave _Normal   -dSave _Depth   -ndSave _NormalDepth   -noSave _NormalOpacity\n"

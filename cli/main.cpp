@@ -9,7 +9,6 @@
 
 int main(int argc, char** argv)
 {
-    WorkerPolicy::SleepWhenIdle(argv);
     HeapPolicy::KeepWorkingMemory();
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -26,6 +25,8 @@ int main(int argc, char** argv)
         std::cout << CliParser::Usage();
         return 0;
     }
+    // Before any parallel work: the runtime takes these settings when it starts.
+    WorkerPolicy::SleepWhenIdle(options.threads.value_or(0));
     const std::string resources =
         QCoreApplication::applicationDirPath().toStdString() + "/../Resources/";
     CliRunner runner(resources, std::cerr);

@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv)
 {
-    WorkerPolicy::SleepWhenIdle(argv);
+    WorkerPolicy::SleepWhenIdle();
     HeapPolicy::KeepWorkingMemory();
     QApplication app(argc, argv);
     QStringList files = QApplication::arguments();
