@@ -3,6 +3,7 @@
 #include "CliSource.h"
 #include "ImageSet.h"
 #include "ParallelWork.h"
+#include "PngReader.h"
 #include "SetBatch.h"
 #include "VantorCore.h"
 
@@ -65,7 +66,9 @@ std::int64_t LargestMember(const ImageSet& set, const SuffixSet& suffixes)
             QString::fromStdString(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes));
         if (!QFileInfo::exists(path))
             continue;
-        const QSize size = QImageReader(path).size();
+        QSize size = PngReader::Size(path);
+        if (!size.isValid())
+            size = QImageReader(path).size();
         largest = std::max(largest, static_cast<std::int64_t>(size.width()) * size.height());
     }
     return largest;
@@ -111,7 +114,9 @@ int CliRunner::Run(const CliOptions& options)
         if (set.valid && !done.insert(set.basePath).second)
             continue;
         SetBatch::Entry entry;
-        entry.small = !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
+        // Only runs of small sets go side by side; one set is never small.
+        entry.small = options.sources.size() > 1 &&
+                      !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
         entry.job = [this, source, &options](std::ostream& out, std::ostream& setErrors)
         {
             // A runner of its own, so a set beside others says everything to its streams.
