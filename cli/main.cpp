@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 int main(int argc, char** argv)
@@ -30,5 +32,12 @@ int main(int argc, char** argv)
     const std::string resources =
         QCoreApplication::applicationDirPath().toStdString() + "/../Resources/";
     CliRunner runner(resources, std::cerr);
-    return runner.Run(options);
+    const int status = runner.Run(options);
+    // Every file is written and renamed. Joining the worker threads one by one and
+    // freeing the images would take longer than a small set's work; the system
+    // reclaims it all at once.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
