@@ -6,7 +6,7 @@
 // The programs run with sleeping workers, so the benchmarks do too.
 int main(int argc, char** argv)
 {
-    WorkerPolicy::SleepWhenIdle(argv);
+    WorkerPolicy::SleepWhenIdle();
     HeapPolicy::KeepWorkingMemory();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

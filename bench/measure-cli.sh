@@ -1,66 +1,140 @@
 #!/usr/bin/env bash
-# Whole-process timings of VantorCLI: wall and CPU seconds (medians), peak memory,
-# on generated sets of four 8-bit RGBA lighting profiles.
+# Whole-process timings of VantorCLI: wall and CPU seconds (medians), peak memory.
 #   bench/measure-cli.sh [path/to/VantorCLI] [runs]
-# The set maker is taken from the build tree beside this script. Needs stress-ng
-# for the loaded-machine lines (tools/install-deps.sh installs it).
+# With BEFORE=path/to/an/older/VantorCLI every line is also run with that binary, the
+# two taking turns run by run, so a machine whose load changes affects both alike.
+# Every run starts with no maps beside its inputs, as a user's first run does.
+# With BENCH=1 the generators alone are timed in the same session, by vantor_bench from
+# beside the binary (BM_GeneratorSum/1024, BM_LiveChain/1024), taking turns likewise.
+# The set makers are taken from the build tree beside this script. Needs stress-ng for
+# the loaded-machine lines (tools/install-deps.sh installs it); LOAD=0 skips them.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cli="${1:-$here/build/bin/VantorCLI}"
 runs="${2:-5}"
-# A run on a loaded machine can take minutes with spinning workers: once, with a cap.
-load_runs="${LOAD_RUNS:-1}"
+before="${BEFORE:-}"
+load="${LOAD:-1}"
+load_runs="${LOAD_RUNS:-3}"
+# A run on a loaded machine could once take minutes with spinning workers: capped.
 load_cap="${LOAD_CAP:-300}"
 maker="$here/build/bin/vantor_make_bench_sets"
+scaler="$here/build/bin/vantor_scale_set"
 cores="$(nproc)"
 work="$(mktemp -d)"
 trap 'kill "${stress_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 "$maker" "$work/s1024" 1024 1
-"$maker" "$work/s4096" 4096 1
 "$maker" "$work/s64" 64 300
+for n in $(seq 0 15); do "$maker" "$work/s512-$n" 512 1; done
+"$scaler" "$here/resources/Examples" "$work/ex1024" 1024
 small_args=()
 for n in $(seq 0 299); do small_args+=(-source "$work/s64/Set${n}_Left.png"); done
 
+export work
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+clean() { find "$work" -name '*_Normal.png' -o -name '*_Depth.png' -o -name '*_AO.png' | xargs -r rm -f; }
 
-# Runs the command `runs` times; prints "wall cpu peakMB" as medians.
-measure() {
-    local log="$work/times" i
-    : >"$log"
-    for ((i = 0; i < runs; ++i)); do
-        /usr/bin/time -f "%e %U %S %M" -o "$log.one" "$@" >/dev/null 2>&1 || true
-        tail -n 1 "$log.one" >>"$log"
+# Sixteen processes at once, each on a 512^2 set of its own.
+sixteen() {
+    local binary="$1" n
+    shift
+    for n in $(seq 0 15); do
+        "$@" "$binary" -source "$work/s512-$n/Set0_Left.png" -nSave -dSave -aoSave >/dev/null 2>&1 &
     done
-    local wall cpu mem
-    wall=$(awk '{print $1}' "$log" | median)
-    cpu=$(awk '{print $2 + $3}' "$log" | median)
-    mem=$(awk '{print $4 / 1024}' "$log" | median)
-    printf '%8.2f %8.2f %8.0f\n' "$wall" "$cpu" "$mem"
+    wait
+}
+export -f sixteen
+
+# One run of a line: "wall cpu peakMB".
+once() {
+    clean
+    /usr/bin/time -f "%e %U %S %M" -o "$work/one" "$@" >/dev/null 2>&1 || true
+    tail -n 1 "$work/one" | awk '{printf "%s %s %s\n", $1, $2 + $3, $4 / 1024}'
 }
 
-line() { printf '%-52s' "$1"; shift; measure "$@"; }
+summary() {
+    local log="$1"
+    printf '%7.3f %7.2f %6.0f' "$(awk '{print $1}' "$log" | median)" \
+        "$(awk '{print $2}' "$log" | median)" "$(awk '{print $3}' "$log" | median)"
+}
 
-echo "VantorCLI: $cli, $cores cores, medians of $runs"
-printf '%-52s%8s %8s %8s\n' "work" "wall s" "cpu s" "peak MB"
-line "1024^2 -nSave" "$cli" -source "$work/s1024/Set0_Left.png" -nSave
-line "1024^2 -nSave -dSave -aoSave" "$cli" -source "$work/s1024/Set0_Left.png" -nSave -dSave -aoSave
-# Leaves _Normal and _Depth beside the inputs, as a second run by a user finds them.
-"$cli" -source "$work/s4096/Set0_Left.png" -nSave -dSave -aoSave >/dev/null 2>&1
-line "4096^2 -nSave -dSave -aoSave (maps present)" "$cli" -source "$work/s4096/Set0_Left.png" -nSave -dSave -aoSave
-line "300 x 64^2 -nSave -dSave -aoSave" "$cli" "${small_args[@]}" -nSave -dSave -aoSave
-line "300 x 64^2, OMP_NUM_THREADS=1" env OMP_NUM_THREADS=1 "$cli" "${small_args[@]}" -nSave -dSave -aoSave
+# line <label> <rounds> <command with @CLI@ for the binary...>
+line() {
+    local label="$1" rounds="$2" i b
+    shift 2
+    local binaries=("$cli")
+    [[ -n "$before" ]] && binaries=("$before" "$cli")
+    for b in "${!binaries[@]}"; do : >"$work/log$b"; done
+    for ((i = 0; i < rounds; ++i)); do
+        for b in "${!binaries[@]}"; do
+            once "${@//@CLI@/${binaries[$b]}}" >>"$work/log$b"
+        done
+    done
+    printf '%-46s' "$label"
+    for b in "${!binaries[@]}"; do
+        summary "$work/log$b"
+        printf '   '
+    done
+    echo
+}
 
-if command -v stress-ng >/dev/null 2>&1; then
+lines() {
+    local rounds="$1" capped=()
+    [[ "$rounds" != "$runs" ]] && capped=(timeout "$load_cap")
+    local one=(env OMP_NUM_THREADS=1)
+    line "1024^2 -nSave" "$rounds" "${capped[@]}" @CLI@ -source "$work/s1024/Set0_Left.png" -nSave
+    line "1024^2 -nSave -dSave -aoSave" "$rounds" "${capped[@]}" @CLI@ -source "$work/s1024/Set0_Left.png" -nSave -dSave -aoSave
+    line "  the same, one thread" "$rounds" "${capped[@]}" "${one[@]}" @CLI@ -source "$work/s1024/Set0_Left.png" -nSave -dSave -aoSave
+    line "example set 1024^2 -nSave -dSave -aoSave" "$rounds" "${capped[@]}" @CLI@ -source "$work/ex1024/ExampleHead_Left.png" -nSave -dSave -aoSave
+    line "300 x 64^2 -nSave -dSave -aoSave" "$rounds" "${capped[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
+    line "  the same, one thread" "$rounds" "${capped[@]}" "${one[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
+    line "16 processes x 512^2 -nSave -dSave -aoSave" "$rounds" bash -c 'sixteen "$@"' - @CLI@ "${capped[@]}"
+    line "  the same, one thread each" "$rounds" bash -c 'sixteen "$@"' - @CLI@ "${capped[@]}" "${one[@]}"
+}
+
+echo "VantorCLI: $cli${before:+, before: $before}, $cores cores, medians of $runs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-46s' "work"
+for b in ${before:+before} after; do printf '%7s %7s %6s   ' "wall s" "cpu s" "MB"; done
+echo
+lines "$runs"
+if [[ "${FULL:-0}" == 1 ]]; then
+    "$maker" "$work/s4096" 4096 1
+    "$cli" -source "$work/s4096/Set0_Left.png" -nSave -dSave -aoSave >/dev/null 2>&1
+    line "4096^2 -nSave -dSave -aoSave" "$runs" @CLI@ -source "$work/s4096/Set0_Left.png" -nSave -dSave -aoSave
+fi
+
+if [[ "$load" == 1 ]] && command -v stress-ng >/dev/null 2>&1; then
     stress-ng --cpu "$cores" --quiet &
     stress_pid=$!
     sleep 1
-    runs="$load_runs"
-    line "300 x 64^2, under stress-ng --cpu $cores" timeout "$load_cap" "$cli" "${small_args[@]}" -nSave -dSave -aoSave
-    line "300 x 64^2, OMP_NUM_THREADS=1, under load" env OMP_NUM_THREADS=1 timeout "$load_cap" "$cli" "${small_args[@]}" -nSave -dSave -aoSave
+    echo "beside stress-ng --cpu $cores, medians of $load_runs"
+    lines "$load_runs"
     kill "$stress_pid"
     wait "$stress_pid" 2>/dev/null || true
     stress_pid=
-else
+elif [[ "$load" == 1 ]]; then
     echo "stress-ng not installed: loaded-machine lines skipped"
+fi
+
+# The benchmarks beside each binary, in turns: "name median-ms" per round, then medians.
+if [[ "${BENCH:-0}" == 1 ]]; then
+    benches=("$(dirname "$cli")/vantor_bench")
+    [[ -n "$before" ]] && benches=("$(dirname "$before")/vantor_bench" "${benches[@]}")
+    for b in "${!benches[@]}"; do : >"$work/bench$b"; done
+    for ((i = 0; i < runs; ++i)); do
+        for b in "${!benches[@]}"; do
+            "${benches[$b]}" --benchmark_filter='BM_(GeneratorSum|LiveChain)/1024/' \
+                --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+                --benchmark_format=csv 2>/dev/null |
+                awk -F, '/_median"/ {gsub(/"/, "", $1); print $1, $4}' >>"$work/bench$b"
+        done
+    done
+    echo "vantor_bench, medians over $runs rounds of medians of 3 (ms)"
+    for name in BM_GeneratorSum/1024/real_time_median BM_LiveChain/1024/real_time_median; do
+        printf '%-46s' "${name%%/real_time_median}"
+        for b in "${!benches[@]}"; do
+            printf '%7.1f   ' "$(awk -v n="$name" '$1 == n {print $2}' "$work/bench$b" | median)"
+        done
+        echo
+    done
 fi

@@ -17,6 +17,8 @@ struct CliOptions
     std::string depfile;
     // A skeleton to describe instead of generating maps.
     std::optional<std::string> spineInfo;
+    // Worker threads; left out, VANTOR_THREADS or every core.
+    std::optional<int> threads;
 
     // Normals
     std::optional<float> normalRotationAmount;

@@ -1,6 +1,7 @@
 #include "CliParser.h"
 
 #include "RenderOptionParser.h"
+#include "WorkerPolicy.h"
 
 #include <cerrno>
 #include <climits>
@@ -81,6 +82,7 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         {"-aoStepSize", {&options.aoStepSize, 1, 1000}},
         {"-pHeight", {&options.paletteHeight, 1, 4096}},
         {"-anisoExpandCount", {&options.anisotropyExpansionCount, 0, 10000}},
+        {"-threads", {&options.threads, 1, WorkerPolicy::MaxWorkers}},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i)
@@ -224,6 +226,9 @@ std::string CliParser::Usage()
            "Anisotropy:\n"
            "  -anisoExpandCount <n>     smoothing passes (3)\n"
            "  -anisoType <type>         vector, doubleVector or angle (vector)\n"
+           "Workers:\n"
+           "  -threads <n>              worker threads, 1 to 1024 (VANTOR_THREADS when set,\n"
+           "                            else one per core); the maps written are the same\n"
            "\n"
            "Save flags (maps written as <base><suffix> beside the inputs):\n"
            "  -nSave _Normal   -dSave _Depth   -ndSave _NormalDepth   -noSave _NormalOpacity\n"

@@ -5,6 +5,7 @@
 #include "DependencyFile.h"
 #include "ImageSet.h"
 #include "ParallelWork.h"
+#include "PngReader.h"
 #include "SetBatch.h"
 #include "VantorCore.h"
 
@@ -69,7 +70,9 @@ std::int64_t LargestMember(const ImageSet& set, const SuffixSet& suffixes)
             QString::fromStdString(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes));
         if (!QFileInfo::exists(path))
             continue;
-        const QSize size = QImageReader(path).size();
+        QSize size = PngReader::Size(path);
+        if (!size.isValid())
+            size = QImageReader(path).size();
         largest = std::max(largest, static_cast<std::int64_t>(size.width()) * size.height());
     }
     return largest;
@@ -124,7 +127,9 @@ int CliRunner::Run(const CliOptions& options)
             continue;
         SetBatch::Entry entry;
         entry.name = given;
-        entry.small = !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
+        // Only runs of small sets go side by side; one set is never small.
+        entry.small = options.sources.size() > 1 &&
+                      !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
         const std::size_t index = entries.size();
         entry.job = [this, source, index, &options](std::ostream& out, std::ostream& setErrors)
         {

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -20,7 +22,6 @@ int main(int argc, char** argv)
 {
     // A write past the file-size limit then fails and is reported like a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
-    WorkerPolicy::SleepWhenIdle(argv);
     HeapPolicy::KeepWorkingMemory();
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
     }
     if (options.spineInfo)
         return SpineInfo::Print(*options.spineInfo, std::cout, std::cerr);
+    // Before any parallel work: the runtime takes these settings when it starts.
+    WorkerPolicy::SleepWhenIdle(options.threads.value_or(0));
     const std::string resources =
         ResourceFolderBeside(QCoreApplication::applicationDirPath().toStdString());
     // The progress line is for a person watching; a log or a pipe gets nothing extra.
@@ -60,5 +63,13 @@ int main(int argc, char** argv)
         runner.SetConsole(&progress->Out());
         runner.SetProgress(progress.get());
     }
-    return runner.Run(options);
+    const int status = runner.Run(options);
+    progress.reset();
+    // Every file is written and renamed. Joining the worker threads one by one and
+    // freeing the images would take longer than a small set's work; the system
+    // reclaims it all at once.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -340,6 +340,26 @@ QImage PngReader::DecodeFile(const QString& path)
     return DecodeInPlace(bytes.data, static_cast<std::size_t>(size));
 }
 
+QSize PngReader::Size(const QString& path)
+{
+    QFile file(path);
+    std::uint8_t head[24];
+    if (!file.open(QIODevice::ReadOnly) ||
+        file.read(reinterpret_cast<char*>(head), sizeof head) != sizeof head ||
+        std::memcmp(head, "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) != 0)
+        return {};
+    auto word = [&head](int at)
+    {
+        return static_cast<std::uint32_t>(head[at]) << 24 |
+               static_cast<std::uint32_t>(head[at + 1]) << 16 |
+               static_cast<std::uint32_t>(head[at + 2]) << 8 | head[at + 3];
+    };
+    const std::uint32_t width = word(16), height = word(20);
+    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
+        return {};
+    return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
 QImage PngReader::DecodeInPlace(std::uint8_t* file, std::size_t size)
 {
     Layout layout;

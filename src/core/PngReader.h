@@ -20,6 +20,8 @@ public:
     static QImage Decode(QByteArray file);
     // The same for a file on disk, read whole; null when it cannot be read.
     static QImage DecodeFile(const QString& path);
+    // The size a PNG file's header gives, from its first bytes; invalid for anything else.
+    static QSize Size(const QString& path);
 
     // Files above this are left to Qt, which reads them in pieces.
     static constexpr std::int64_t MaxFileBytes = 1LL << 30;

@@ -3,6 +3,7 @@
 #include "ParallelWork.h"
 #include "PngPaeth.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,6 +16,11 @@ namespace
 constexpr int BytesPerPixel = 4;
 constexpr int Window = 32 * 1024;
 constexpr int IdatChunkBytes = 1 << 20;
+// zlib's level for the bands: a little larger than its default (about 7 % on generated
+// maps) at almost twice its speed; saving is a large part of a batch run.
+constexpr int BandLevel = 4;
+// libdeflate's level for a stream in one piece.
+constexpr int WholeLevel = 6;
 
 template <int Filter> inline int Predict(int a, int b, int c)
 {
@@ -100,17 +106,12 @@ struct Band
     bool ok = false;
 };
 
-// Filters and deflates rows [first, end) into one band of the stream. The filtered rows
-// just before the band (its last 32 KB) prime the compressor, so it finds the matches a
-// single stream would; the last band finishes the stream, the others end on a byte
-// boundary so the next can follow.
-void EncodeBand(const PngWriter::RowSource& rowOf, int width, int first, int end, bool last,
-                Band& band)
+// Filtered rows [start, end), each led by its filter byte.
+std::vector<std::uint8_t> FilteredRows(const PngWriter::RowSource& rowOf, int width, int start,
+                                       int end)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * BytesPerPixel;
     const std::size_t filteredRow = rowBytes + 1;
-    const int context = std::min(first, static_cast<int>((Window + filteredRow - 1) / filteredRow));
-    const int start = first - context;
     std::vector<std::uint8_t> filtered(filteredRow * static_cast<std::size_t>(end - start));
     std::vector<std::uint8_t> above(rowBytes, 0), row(rowBytes), trial;
     if (start > 0)
@@ -122,9 +123,22 @@ void EncodeBand(const PngWriter::RowSource& rowOf, int width, int first, int end
                   filtered.data() + filteredRow * static_cast<std::size_t>(y - start), trial);
         std::swap(row, above);
     }
+    return filtered;
+}
+
+// Filters and deflates rows [first, end) into one band of the stream. The filtered rows
+// just before the band (its last 32 KB) prime the compressor, so it finds the matches a
+// single stream would; the last band finishes the stream, the others end on a byte
+// boundary so the next can follow.
+void EncodeBand(const PngWriter::RowSource& rowOf, int width, int first, int end, bool last,
+                Band& band)
+{
+    const std::size_t filteredRow = static_cast<std::size_t>(width) * BytesPerPixel + 1;
+    const int context = std::min(first, static_cast<int>((Window + filteredRow - 1) / filteredRow));
+    const std::vector<std::uint8_t> filtered = FilteredRows(rowOf, width, first - context, end);
 
     z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, BandLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
     const std::size_t before = filteredRow * static_cast<std::size_t>(context);
     const std::size_t primed = std::min<std::size_t>(before, Window);
@@ -144,6 +158,50 @@ void EncodeBand(const PngWriter::RowSource& rowOf, int width, int first, int end
     deflateEnd(&z);
     band.adler = adler32(1, input, static_cast<uInt>(length));
     band.length = static_cast<uLong>(length);
+}
+
+// The whole zlib stream of an image that is one band, by libdeflate: several times
+// zlib's speed at a smaller size, but it cannot end a piece of a stream for the next
+// band to continue, so it serves only here.
+QByteArray WholeStream(const PngWriter::RowSource& rowOf, int width, int height)
+{
+    const std::vector<std::uint8_t> filtered = FilteredRows(rowOf, width, 0, height);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(WholeLevel);
+    if (!compressor)
+        return {};
+    QByteArray stream;
+    stream.resize(static_cast<int>(libdeflate_zlib_compress_bound(compressor, filtered.size())));
+    const std::size_t length =
+        libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(), stream.data(),
+                                 static_cast<std::size_t>(stream.size()));
+    libdeflate_free_compressor(compressor);
+    stream.resize(static_cast<int>(length));
+    return stream;
+}
+
+// The whole stream of a larger image, its bands deflated side by side.
+QByteArray BandedStream(const PngWriter::RowSource& rowOf, int width, int height, int bandRows)
+{
+    const int bandCount = (height + bandRows - 1) / bandRows;
+    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
+#pragma omp parallel for schedule(dynamic) if (WorthThreads(width, height))
+    for (int b = 0; b < bandCount; ++b)
+        EncodeBand(rowOf, width, b * bandRows, std::min(height, (b + 1) * bandRows),
+                   b == bandCount - 1, bands[static_cast<std::size_t>(b)]);
+
+    QByteArray stream("\x78\x9c", 2);
+    uLong adler = 1;
+    for (Band& band : bands)
+    {
+        if (!band.ok)
+            return {};
+        stream.append(reinterpret_cast<const char*>(band.compressed.data()),
+                      static_cast<int>(band.compressed.size()));
+        adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
+        std::vector<std::uint8_t>().swap(band.compressed);
+    }
+    AppendUint32(stream, static_cast<std::uint32_t>(adler));
+    return stream;
 }
 } // namespace
 
@@ -167,25 +225,10 @@ QByteArray PngWriter::Encode(int width, int height, const RowSource& rowOf, int 
     const std::size_t filteredRow = static_cast<std::size_t>(width) * BytesPerPixel + 1;
     const int bandRows = static_cast<int>(
         std::max<std::size_t>(1, static_cast<std::size_t>(BandBytes) / filteredRow));
-    const int bandCount = (height + bandRows - 1) / bandRows;
-    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
-#pragma omp parallel for schedule(dynamic) if (WorthThreads(width, height))
-    for (int b = 0; b < bandCount; ++b)
-        EncodeBand(rowOf, width, b * bandRows, std::min(height, (b + 1) * bandRows),
-                   b == bandCount - 1, bands[static_cast<std::size_t>(b)]);
-
-    QByteArray stream("\x78\x9c", 2);
-    uLong adler = 1;
-    for (Band& band : bands)
-    {
-        if (!band.ok)
-            return {};
-        stream.append(reinterpret_cast<const char*>(band.compressed.data()),
-                      static_cast<int>(band.compressed.size()));
-        adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
-        std::vector<std::uint8_t>().swap(band.compressed);
-    }
-    AppendUint32(stream, static_cast<std::uint32_t>(adler));
+    const QByteArray stream = height <= bandRows ? WholeStream(rowOf, width, height)
+                                                 : BandedStream(rowOf, width, height, bandRows);
+    if (stream.isEmpty())
+        return {};
 
     QByteArray file("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;

@@ -50,7 +50,7 @@ std::vector<Colour> PixelsAt(const Image* image, int width, int height)
     const std::vector<Colour> source = image->ReadPixels();
     const int sw = image->Width(), sh = image->Height();
     std::vector<Colour> out(count);
-#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height)) num_threads(ThreadsForRows(height))
     for (int y = 0; y < height; ++y)
     {
         const Colour* in = source.data() + Row(Clamp(y, 0, sh - 1), sw);
@@ -80,7 +80,7 @@ void DepthBounds(const float* depth, const float* alpha, std::size_t count, floa
     float lo = depth[0], hi = depth[0];
     const long long n = static_cast<long long>(count);
     const bool threads = WorthThreads(n);
-#pragma omp parallel for if (threads) reduction(min : lo) reduction(max : hi)
+#pragma omp parallel for if (threads) num_threads(ThreadsForPixels(n)) reduction(min : lo) reduction(max : hi)
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);
@@ -97,7 +97,7 @@ void Greys(const float* depth, const float* alpha, std::size_t count, float lowe
            Colour* out)
 {
     const long long n = static_cast<long long>(count);
-#pragma omp parallel for schedule(static) if (WorthThreads(n))
+#pragma omp parallel for schedule(static) if (WorthThreads(n)) num_threads(ThreadsForPixels(n))
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);
@@ -117,7 +117,7 @@ void DepthGenerator::Targets(const Vector3D* normals, std::size_t count, float* 
                              float* vertical)
 {
     const long long n = static_cast<long long>(count);
-#pragma omp parallel for schedule(static) if (WorthThreads(n))
+#pragma omp parallel for schedule(static) if (WorthThreads(n)) num_threads(ThreadsForPixels(n))
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);
@@ -133,7 +133,7 @@ void DepthGenerator::CutAtEdges(const EdgeFlags& edges, float* horizontal, float
                                 float* keepRight, float* keepLower)
 {
     const long long n = static_cast<long long>(edges.width) * edges.height;
-#pragma omp parallel for schedule(static) if (WorthThreads(n))
+#pragma omp parallel for schedule(static) if (WorthThreads(n)) num_threads(ThreadsForPixels(n))
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);
@@ -147,7 +147,7 @@ void DepthGenerator::CutAtEdges(const EdgeFlags& edges, float* horizontal, float
 void DepthGenerator::TargetPull(const float* horizontal, const float* vertical, int width,
                                 int height, float* pull)
 {
-#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height)) num_threads(ThreadsForRows(height))
     for (int y = 0; y < height; ++y)
     {
         const float* th = horizontal + Row(y, width);
@@ -202,7 +202,7 @@ void DepthGenerator::RelaxSteps(const Relaxation& r, const float* source, int st
                                 float* scratch, float* destination)
 {
     const int w = r.width, h = r.height, last = stages;
-#pragma omp parallel if (WorthThreads(w, h))
+#pragma omp parallel if (WorthThreads(w, h)) num_threads(ThreadsForRows(h))
     {
         const int threads = omp_get_num_threads(), thread = omp_get_thread_num();
         const int first = static_cast<int>(static_cast<long long>(h) * thread / threads);
@@ -233,7 +233,7 @@ void DepthGenerator::Expand(const float* coarse, int coarseWidth, int coarseHeig
                             float* fine)
 {
     const int fineWidth = coarseWidth * 2;
-#pragma omp parallel for schedule(static) if (WorthThreads(coarseWidth, coarseHeight))
+#pragma omp parallel for schedule(static) if (WorthThreads(coarseWidth, coarseHeight)) num_threads(ThreadsForRows(coarseHeight))
     for (int j = 0; j < coarseHeight; ++j)
     {
         const float* in = coarse + Row(j, coarseWidth);
@@ -382,7 +382,7 @@ std::unique_ptr<Image> DepthGenerator::ComposeNormalDepth(const Image* normal, c
     std::vector<Colour> pixels = PixelsAt(normal, width, height);
     const std::vector<float> red = RedAt(depth, width, height);
     const long long count = static_cast<long long>(pixels.size());
-#pragma omp parallel for schedule(static) if (WorthThreads(count))
+#pragma omp parallel for schedule(static) if (WorthThreads(count)) num_threads(ThreadsForPixels(count))
     for (long long k = 0; k < count; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);

@@ -1,23 +1,47 @@
 #include "WorkerPolicy.h"
 
-#include <climits>
-#include <cstdlib>
-#include <unistd.h>
+#include <omp.h>
 
-void WorkerPolicy::SleepWhenIdle(char** argv)
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+
+// LLVM's runtime only; null with GCC's, which reads its wait policy as it loads.
+extern "C" void kmp_set_blocktime(int milliseconds) __attribute__((weak));
+
+void WorkerPolicy::SleepWhenIdle(int workers)
 {
-    if (std::getenv("OMP_WAIT_POLICY") || std::getenv("GOMP_SPINCOUNT"))
-        return;
-    // The program's own path rather than /proc/self/exe, so it keeps its name in ps.
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    // Passive, but GCC's runtime first spins about a tenth of a millisecond: the
-    // generators run regions back to back, and waking every thread for each costs
-    // more than that brief spin. An idle process still sleeps.
-    if (length <= 0 || setenv("OMP_WAIT_POLICY", "passive", 1) != 0 ||
-        setenv("GOMP_SPINCOUNT", "10000", 1) != 0)
-        return;
-    self[length] = '\0';
-    // Only returns when the restart fails; the run then goes on with spinning workers.
-    execv(self, argv);
+    if (workers == 0)
+        if (const char* given = std::getenv("VANTOR_THREADS"); given && *given)
+        {
+            workers = ParseWorkerCount(given);
+            if (workers == 0)
+                std::cerr << "VANTOR_THREADS=" << given
+                          << " ignored: give a whole number from 1 to " << MaxWorkers << std::endl;
+        }
+    // The runtime reads its environment when first used, which is after this, and the
+    // threads started later take their settings from it.
+    const bool ownBlockTime = !std::getenv("KMP_BLOCKTIME") && !std::getenv("OMP_WAIT_POLICY");
+    if (ownBlockTime)
+        setenv("KMP_BLOCKTIME", "0", 1);
+    if (workers > 0)
+    {
+        setenv("OMP_NUM_THREADS", std::to_string(workers).c_str(), 1);
+        omp_set_num_threads(workers);
+    }
+    // For this thread even if the runtime had started before.
+    if (ownBlockTime && kmp_set_blocktime)
+        kmp_set_blocktime(0);
+}
+
+int WorkerPolicy::ParseWorkerCount(const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    errno = 0;
+    char* end = nullptr;
+    const long count = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size() || count < 1 || count > MaxWorkers)
+        return 0;
+    return static_cast<int>(count);
 }

@@ -1,14 +1,20 @@
 #pragma once
 
-// How the generators' worker threads wait between stages.
+#include <string>
+
+// How many worker threads the generators use and how they wait between stages.
 class WorkerPolicy
 {
 public:
-    // Call first thing in main. Makes idle workers sleep instead of spinning: spinning
-    // burns a core per thread between stages and, on a loaded machine, takes the cores
-    // the working threads need. GCC's OpenMP runtime reads its settings before main
-    // runs, so when none is given the program restarts itself once with the passive
-    // policy (after a spin of about 0.1 ms) in its environment. An explicit
-    // OMP_WAIT_POLICY or GOMP_SPINCOUNT wins.
-    static void SleepWhenIdle(char** argv);
+    // Call first thing in main, before any parallel work. Makes idle workers sleep at once
+    // instead of spinning: spinning burns a core per thread between stages and, on a
+    // loaded machine, takes the cores the working threads need. An explicit KMP_BLOCKTIME
+    // or OMP_WAIT_POLICY wins. `workers` sets how many threads parallel work uses, on
+    // this thread and on threads started later; 0 takes VANTOR_THREADS, else every core.
+    static void SleepWhenIdle(int workers = 0);
+    // The count a VANTOR_THREADS value names, or 0 when the value is not a whole number
+    // from 1 to MaxWorkers.
+    static int ParseWorkerCount(const std::string& text);
+
+    static constexpr int MaxWorkers = 1024;
 };

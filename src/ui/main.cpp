@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     // A save past the file-size limit then fails and is reported instead of killing the
     // window with the session's maps.
     std::signal(SIGXFSZ, SIG_IGN);
-    WorkerPolicy::SleepWhenIdle(argv);
+    WorkerPolicy::SleepWhenIdle();
     HeapPolicy::KeepWorkingMemory();
     QApplication app(argc, argv);
     // Where the window keeps its size, place, tab and last folder between runs.

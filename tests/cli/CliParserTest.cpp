@@ -2,6 +2,7 @@
 #include "CliProcess.h"
 #include "ProcessorFixture.h"
 #include "VantorCore.h"
+#include "WorkerPolicy.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,10 @@ TEST(CliParserTest, BadValuesAreRefused)
         {"-spineInfo", "missing value after -spineInfo"},
         {"-spineInfo rig.json -source a_Left.png", "-spineInfo describes a skeleton only"},
         {"-spineInfo rig.json -nSave", "-spineInfo describes a skeleton only"},
+        {"-source a_Left.png -nSave -threads 0", "-threads must be from 1 to 1024, not 0"},
+        {"-source a_Left.png -nSave -threads 1025", "-threads must be from 1 to 1024"},
+        {"-source a_Left.png -nSave -threads all", "invalid whole number 'all' after -threads"},
+        {"-source a_Left.png -nSave -threads", "missing value after -threads"},
     };
     for (const auto& c : cases)
     {
@@ -155,4 +160,37 @@ TEST(CliParserTest, BadValuesAreRefused)
         EXPECT_FALSE(CliParser::Parse(SplitWords(c.line), o, error)) << c.line;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
+}
+
+// A worker count is kept as given; left out, the program picks one.
+TEST(CliParserTest, ThreadsSetTheWorkerCount)
+{
+    const struct
+    {
+        std::string line;
+        std::optional<int> threads;
+    } cases[] = {
+        {"-source a_Left.png -nSave", std::nullopt},
+        {"-threads 1 -source a_Left.png -nSave", 1},
+        {"-source a_Left.png -nSave -threads 1024", 1024},
+        {"-source a_Left.png -threads 7 -nSave -threads 3", 3},
+    };
+    for (const auto& c : cases)
+    {
+        CliOptions o;
+        std::string error;
+        ASSERT_TRUE(CliParser::Parse(SplitWords(c.line), o, error)) << c.line << ": " << error;
+        EXPECT_EQ(o.threads, c.threads) << c.line;
+    }
+    EXPECT_NE(CliParser::Usage().find("-threads <n>"), std::string::npos);
+}
+
+TEST(CliParserTest, WorkerCountFromTheEnvironment)
+{
+    const std::pair<std::string, int> cases[] = {
+        {"1", 1},  {"16", 16}, {"1024", 1024}, {"0", 0}, {"1025", 0},
+        {"-2", 0}, {"4 ", 0},  {"four", 0},    {"", 0},  {"99999999999999999999", 0},
+    };
+    for (const auto& [text, count] : cases)
+        EXPECT_EQ(WorkerPolicy::ParseWorkerCount(text), count) << "'" << text << "'";
 }

@@ -318,3 +318,36 @@ TEST(PngReaderImageTest, LargeFileFromDiskMatchesQt)
     ExpectSameAsQt(in.readAll(), PngReader::DecodeFile(path));
 }
 } // namespace
+
+// The size from the header alone, as the batch tool sizes its sets; anything that is not
+// a PNG header gives no size.
+TEST(PngReaderSizeTest, HeaderSizeOrNone)
+{
+    QTemporaryDir dir;
+    const QByteArray good = Write({"Rgba", 50, 40, PNG_COLOR_TYPE_RGBA});
+    QByteArray zeroWidth = good;
+    std::memset(zeroWidth.data() + 16, 0, 4);
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        QSize size;
+    } cases[] = {
+        {"png", good, QSize(50, 40)},
+        {"header only", good.left(24), QSize(50, 40)},
+        {"cut in the header", good.left(23), QSize()},
+        {"zero width", zeroWidth, QSize()},
+        {"not a PNG", QByteArray("GIF89a and some more bytes to read"), QSize()},
+        {"empty", QByteArray(), QSize()},
+    };
+    for (const auto& c : cases)
+    {
+        const QString path = dir.filePath(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.file);
+        file.close();
+        EXPECT_EQ(PngReader::Size(path), c.size) << c.name;
+    }
+    EXPECT_FALSE(PngReader::Size(dir.filePath("missing.png")).isValid());
+}

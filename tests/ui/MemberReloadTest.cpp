@@ -20,7 +20,8 @@ TEST_F(MemberReloadTest, RewrittenProfileReloadsItsSlotAndRegeneratesNormals)
 {
     ui->generateNormalsButton->click();
     ASSERT_TRUE(Loaded(ImageType::Normal));
-    const Image* oldNormals = Slot(ImageType::Normal);
+    // A new image may sit where the old one was freed: compare revisions, not addresses.
+    const std::uint64_t oldNormals = Slot(ImageType::Normal)->GetRevision();
 
     // Another program repaints the left profile at a new size.
     folder.WriteProfile("Hero_Left.png", 32, 32, -1, 0);
@@ -30,7 +31,7 @@ TEST_F(MemberReloadTest, RewrittenProfileReloadsItsSlotAndRegeneratesNormals)
     const bool reloaded = WaitFor([this] { return Slot(ImageType::Left)->Width() == 32; });
     ASSERT_TRUE(reloaded);
     ASSERT_TRUE(WaitFor([this] { return Slot(ImageType::Normal)->Width() == 32; }));
-    EXPECT_NE(Slot(ImageType::Normal), oldNormals);
+    EXPECT_NE(Slot(ImageType::Normal)->GetRevision(), oldNormals);
     EXPECT_EQ(ui->leftLightPreview->pixmap(Qt::ReturnByValue).width(), 32);
     EXPECT_TRUE(log.Has("Reloaded " + folder.Path("Hero_Left.png")));
 }
