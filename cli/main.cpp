@@ -8,6 +8,7 @@
 #include "WorkerPolicy.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <iostream>
@@ -22,7 +23,6 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     WorkerPolicy::SleepWhenIdle(argv);
     HeapPolicy::KeepWorkingMemory();
-    QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
 
     CliOptions options;
@@ -42,6 +42,18 @@ int main(int argc, char** argv)
         std::cout << "VantorCLI " VANTOR_VERSION << std::endl;
         return 0;
     }
+    // Only a render needs a platform with GL; maps alone run without any display.
+    std::unique_ptr<QCoreApplication> app;
+    if (options.render.AnyRender())
+    {
+        // Without a display, Qt's off-screen platform instead of a fatal error.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+            qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     if (options.spineInfo)
         return SpineInfo::Print(*options.spineInfo, std::cout, std::cerr);
     const std::string resources =

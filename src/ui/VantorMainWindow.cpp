@@ -91,7 +91,7 @@ void VantorMainWindow::BindPages()
     ui->spineTab->Bind(ui);
     ui->depthEditingTab->Bind(ui);
     ui->anisotropyTab->Bind(ui, core, commands);
-    ui->previewBar->Bind(core);
+    ui->previewBar->Bind(core, &prompts);
 }
 
 void VantorMainWindow::InstallCallbacks()
