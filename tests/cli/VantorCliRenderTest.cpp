@@ -107,6 +107,14 @@ TEST_F(VantorCliRenderTest, EachLightingOptionChangesTheRender)
               DecodeGif(GifDecoder::Qt, horizontal).shown);
 }
 
+TEST_F(VantorCliRenderTest, ARenderThatCannotBeWrittenFailsTheLine)
+{
+    const CliResult result = Run({"-render", folder.Path("no-such-folder/lit.png")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("no-such-folder/lit.png not written"), std::string::npos)
+        << result.err;
+}
+
 TEST_F(VantorCliRenderTest, AMissingLightingFileFailsBeforeAnythingIsWritten)
 {
     const QStringList before = QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files);
