@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -108,6 +109,23 @@ TEST_F(RenderLightingTest, NativeResIsTheMapsSizeEdgeToEdgeWhateverTheViewShows)
     EXPECT_EQ(view, screen);
 }
 
+// The mesh's triangles overlap when turned: only a depth buffer sorts them as the screen does.
+TEST_F(RenderLightingTest, AMeshRenderMatchesTheScreen)
+{
+    ASSERT_TRUE(window->Core()->AttemptDepthGeneration());
+    window->Core()->SetDrawingAsMesh(true);
+    window->Core()->SetDepthMultiplier(20);
+    window->Core()->SetPreviewRotation(60);
+    preview->camera.Zoom(2);
+    ASSERT_TRUE(Frames(2));
+    Render("mesh.png", false, false);
+    const QImage render = Written("mesh.png");
+    const QImage screen =
+        ui->lightingPreviewWindow->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(render.size(), screen.size());
+    EXPECT_EQ(render, screen);
+}
+
 TEST_F(RenderLightingTest, AnimateWritesALoopingOrbitAndPutsTheLightBack)
 {
     preview->lighting.lightPosition = Vector3D(0.3f, -0.2f, 0.5f);
@@ -122,6 +140,23 @@ TEST_F(RenderLightingTest, AnimateWritesALoopingOrbitAndPutsTheLightBack)
     EXPECT_EQ(preview->lighting.lightPosition.x, 0.3f);
     EXPECT_EQ(preview->lighting.lightPosition.y, -0.2f);
     EXPECT_EQ(preview->lighting.lightPosition.z, 0.5f);
+
+    // The first frame is the still with the light at the orbit's phase 0, up to the palette.
+    preview->lighting.lightPosition = Vector3D(0, 1.5f, preview->lighting.lightZSetting);
+    Render("phase0.png", false, true);
+    const QImage still = Written("phase0.png");
+    ASSERT_EQ(still.size(), QSize(64, 32));
+    ASSERT_EQ(qt.shown.size(), 30u);
+    int worst = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const std::uint8_t* p = &qt.shown[0][(y * 64 + x) * 4];
+            const QRgb s = still.pixel(x, y);
+            worst = std::max({worst, std::abs(p[0] - qRed(s)), std::abs(p[1] - qGreen(s)),
+                              std::abs(p[2] - qBlue(s))});
+        }
+    EXPECT_LE(worst, 12) << "as the encoder's own tests allow";
 }
 
 TEST_F(RenderLightingTest, ACancelledDialogRendersNothing)
