@@ -279,7 +279,8 @@ bool CliRunner::RenderSet(VantorCore& core, const CliOptions& options, bool norm
                           const std::string& source) const
 {
     const SetRenderer renderer(core, options.render, resourcePath);
-    renderer.PrepareMaps(normalsInArray, [&](const std::string& stage) { Progress(source, stage); });
+    renderer.PrepareMaps(normalsInArray,
+                         [&](const std::string& stage) { Progress(source, stage); });
     core.GetLightingPreviewPointer()->InitialiseContext();
     renderer.ApplyLighting();
     const ImageSet* set = core.GetImageSet(0);

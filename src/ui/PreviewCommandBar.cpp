@@ -5,6 +5,7 @@
 #include "WindowPrompts.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPointer>
 
 PreviewCommandBar::PreviewCommandBar(QWidget* parent) : QWidget(parent) {}
@@ -48,15 +49,19 @@ void PreviewCommandBar::on_renderLightingButton_clicked()
     auto* animate = findChild<QCheckBox*>("renderWithAnimationCheck");
     auto* nativeRes = findChild<QCheckBox*>("nativeResRenderCheck");
     const bool gif = animate && animate->isChecked();
-    const QString proposed = QString::fromStdString(
-        gif ? core->GetCustomFilename("_Preview", "gif") : core->GetCustomFilename("_Render", "png"));
+    const QString proposed =
+        QString::fromStdString(gif ? core->GetCustomFilename("_Preview", "gif")
+                                   : core->GetCustomFilename("_Render", "png"));
     const QString caption = gif ? "Save light animation" : "Save lighting render";
     const QString filter = gif ? "GIF Files (*.gif)" : "Image Files (*.png *.jpg *.bmp)";
-    const QString chosen =
+    QString chosen =
         prompts && prompts->saveFile ? prompts->saveFile(window(), caption, proposed, filter) : "";
     // A cancelled dialog asks for nothing.
     if (chosen.isEmpty())
         return;
+    // The format follows the extension; a name typed without one gets the filter's.
+    if (QFileInfo(chosen).suffix().isEmpty())
+        chosen += gif ? ".gif" : ".png";
     LightingPreview* preview = core->GetLightingPreviewPointer();
     preview->renderFilename = chosen.toUtf8().toStdString();
     preview->display.renderAtNativeResolution = nativeRes && nativeRes->isChecked();
