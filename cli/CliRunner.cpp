@@ -267,8 +267,8 @@ bool CliRunner::PrepareRendering(OffscreenGL& gl, const RenderOptions& render) c
     if (!gl.Create(error))
     {
         errors << "VantorCLI: cannot render: " << error
-               << ". Renders need a display, or Mesa's off-screen rendering "
-                  "(QT_QPA_PLATFORM=offscreen); see --help"
+               << ". Renders need an X display (on a machine without one, run under "
+                  "xvfb-run); see --help"
                << std::endl;
         return false;
     }

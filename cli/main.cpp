@@ -46,11 +46,15 @@ int main(int argc, char** argv)
     std::unique_ptr<QCoreApplication> app;
     if (options.render.AnyRender())
     {
-        // Without a display, Qt's off-screen platform instead of a fatal error.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-            qEnvironmentVariableIsEmpty("DISPLAY") &&
-            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // A display that cannot be reached, or none, falls back to Qt's off-screen
+        // platform, where a missing context is reported instead of aborting.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        {
+            if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+                qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+            else if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
     else

@@ -15,6 +15,24 @@
 
 namespace
 {
+// A display that is not there: the line fails with a reason before anything runs.
+TEST(VantorCliRenderContextTest, NoContextFailsTheLineBeforeAnythingRuns)
+{
+    SetFolder folder;
+    folder.WriteFourProfiles("Hero", 8, 8, false);
+    const QStringList before = QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files);
+    CliCall call{
+        {"-source", folder.Path("Hero_Left.png"), "-nSave", "-render", folder.Path("lit.png")},
+        {},
+        false,
+        {{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", ""}}};
+    const CliResult result = RunCli(call);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("VantorCLI: cannot render: no OpenGL"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files), before);
+}
+
 class VantorCliRenderTest : public ::testing::Test
 {
 protected:
