@@ -60,9 +60,9 @@ PreviewScene* Scene()
         LightingPreview& p = *core.GetLightingPreviewPointer();
         p.LoadShaders();
         p.Resize(1280, 800);
-        p.lighting.directLightColour = Colour(1, 1, 0.85f) * 0.8f;
-        p.lighting.upperAmbientColour = Colour(1, 1, 0.85f) * 0.2f;
-        p.lighting.lowerAmbientColour = Colour(0.85f, 0.85f, 1) * 0.1f;
+        core.SetDirectLightColour(Colour(1, 1, 0.85f), 0.8f);
+        core.SetUpperAmbientColour(Colour(1, 1, 0.85f), 0.2f);
+        core.SetLowerAmbientColour(Colour(0.85f, 0.85f, 1), 0.1f);
         p.lighting.aoIntensity = 1;
         return s;
     }();

@@ -41,18 +41,8 @@ void SetRenderer::ApplyLighting() const
     LightSettings s;
     s.ReadFromFile(options.lightSettingsPath.empty() ? SavedLightingPath(resourcePath)
                                                      : options.lightSettingsPath);
-    // As the window applies the settings file.
-    core.SetAmbientColourLock(s.ambientLock);
-    core.SetBackgroundColour(s.backgroundColour);
-    core.SetDirectLightColour(s.directLightColour * s.directLightIntensity);
-    core.SetUpperAmbientColour(s.upperAmbientColour * s.upperAmbientIntensity);
-    core.SetLowerAmbientColour(s.lowerAmbientColour * s.lowerAmbientIntensity);
-    core.SetLightIconVisibility(s.showLight);
-    core.SetLightWrapValue(s.wrap);
-    core.SetAttenuationStrength(s.attenuation);
+    core.SetLightSettings(s);
     LightingPreview& preview = *core.GetLightingPreviewPointer();
-    preview.lighting.directionalLight = s.directional;
-
     if (options.lightZ)
         core.SetLightZPosition(*options.lightZ);
     if (options.lightX)

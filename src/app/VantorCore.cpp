@@ -530,32 +530,38 @@ void VantorCore::SetNormalsFlippedYStatus(bool flipped)
 
 void VantorCore::SetLightIconVisibility(bool visible)
 {
-    lightingPreview->lighting.showLight = visible;
+    lightingPreview->lighting.settings.showLight = visible;
 }
 
-void VantorCore::SetDirectLightColour(const Colour& colour)
+void VantorCore::SetDirectLightColour(const Colour& colour, float intensity)
 {
-    lightingPreview->lighting.directLightColour = colour;
+    LightSettings& s = lightingPreview->lighting.settings;
+    s.directLightColour = colour;
+    s.directLightIntensity = intensity;
 }
 
-void VantorCore::SetUpperAmbientColour(const Colour& colour)
+void VantorCore::SetUpperAmbientColour(const Colour& colour, float intensity)
 {
-    lightingPreview->lighting.upperAmbientColour = colour;
+    LightSettings& s = lightingPreview->lighting.settings;
+    s.upperAmbientColour = colour;
+    s.upperAmbientIntensity = intensity;
 }
 
-void VantorCore::SetLowerAmbientColour(const Colour& colour)
+void VantorCore::SetLowerAmbientColour(const Colour& colour, float intensity)
 {
-    lightingPreview->lighting.lowerAmbientColour = colour;
+    LightSettings& s = lightingPreview->lighting.settings;
+    s.lowerAmbientColour = colour;
+    s.lowerAmbientIntensity = intensity;
 }
 
 void VantorCore::SetBackgroundColour(const Colour& colour)
 {
-    lightingPreview->lighting.backgroundColour = colour;
+    lightingPreview->lighting.settings.backgroundColour = colour;
 }
 
 void VantorCore::SetAmbientColourLock(bool lock)
 {
-    lightingPreview->lighting.ambientColoursUnlocked = !lock;
+    lightingPreview->lighting.settings.ambientLock = lock;
 }
 
 void VantorCore::SetLightZPosition(float z)
@@ -565,12 +571,27 @@ void VantorCore::SetLightZPosition(float z)
 
 void VantorCore::SetLightWrapValue(float wrap)
 {
-    lightingPreview->lighting.lightWrap = wrap;
+    lightingPreview->lighting.settings.wrap = wrap;
 }
 
 void VantorCore::SetAttenuationStrength(float strength)
 {
-    lightingPreview->lighting.attenuation = strength;
+    lightingPreview->lighting.settings.attenuation = strength;
+}
+
+void VantorCore::SetDirectionalLight(bool on)
+{
+    lightingPreview->lighting.settings.directional = on;
+}
+
+void VantorCore::SetLightSettings(const LightSettings& settings)
+{
+    lightingPreview->lighting.settings = settings;
+}
+
+const LightSettings& VantorCore::GetLightSettings() const
+{
+    return lightingPreview->lighting.settings;
 }
 
 void VantorCore::SetLightAnimation(AnimationType type)

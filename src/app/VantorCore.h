@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class LightSettings;
+
 // The one object the interface (and the batch tool) goes through: loaded image sets,
 // one processor per set, the current selection and every generation parameter.
 class VantorCore : public PreviewInputReceiver
@@ -125,16 +127,21 @@ public:
     GenerationSpeed* SpeedOf(ImageType map);
     static constexpr double LongProcessSeconds = 10;
 
-    // Preview settings, used from the next frame on.
+    // Preview settings, used from the next frame on. The lighting ones write the one
+    // settings record the preview draws from; a light is a colour and its intensity.
     void SetLightIconVisibility(bool visible);
-    void SetDirectLightColour(const Colour& colour);
-    void SetUpperAmbientColour(const Colour& colour);
-    void SetLowerAmbientColour(const Colour& colour);
+    void SetDirectLightColour(const Colour& colour, float intensity);
+    void SetUpperAmbientColour(const Colour& colour, float intensity);
+    void SetLowerAmbientColour(const Colour& colour, float intensity);
     void SetBackgroundColour(const Colour& colour);
     void SetAmbientColourLock(bool lock);
     void SetLightZPosition(float z);
     void SetLightWrapValue(float wrap);
     void SetAttenuationStrength(float strength);
+    void SetDirectionalLight(bool on);
+    // The whole lighting record at once, as the settings file holds it.
+    void SetLightSettings(const LightSettings& settings);
+    const LightSettings& GetLightSettings() const;
     void SetLightAnimation(AnimationType type);
     void SetAOIntensity(float intensity);
     void SetDepthMultiplier(float multiplier);

@@ -108,7 +108,7 @@ void LightingPreview::ClearScreen()
     QOpenGLFunctions_2_1* gl = GL();
     if (!gl)
         return;
-    const Colour& background = lighting.backgroundColour;
+    const Colour& background = lighting.backgroundColour();
     gl->glClearColor(background.r, background.g, background.b, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -143,24 +143,26 @@ void LightingPreview::SetLightingUniforms(QOpenGLShaderProgram& program, const S
             program.setUniformValue(location, value);
     };
     const PreviewLighting& l = lighting;
-    set(u.directLightColour, ToQt(l.directLightColour));
-    set(u.ambientLightColour, ToQt(l.upperAmbientColour));
+    // The record keeps colours and intensities apart; the shaders take their products.
+    const Colour upperAmbient = l.upperAmbientColour();
+    set(u.directLightColour, ToQt(l.directLightColour()));
+    set(u.ambientLightColour, ToQt(upperAmbient));
     set(u.ambientLightColour2,
-        ToQt(l.ambientColoursUnlocked ? l.lowerAmbientColour : l.upperAmbientColour));
+        ToQt(l.ambientColoursUnlocked() ? l.lowerAmbientColour() : upperAmbient));
     QVector3D light(l.lightPosition.x, l.lightPosition.y, l.lightPosition.z);
-    if (l.directionalLight)
+    if (l.directionalLight())
         light = light.lengthSquared() > 0 ? light.normalized() : QVector3D(0, 0, 1);
     set(u.lightPosition, light);
-    set(u.useDirectionalLight, l.directionalLight ? 1.0f : -1.0f);
+    set(u.useDirectionalLight, l.directionalLight() ? 1.0f : -1.0f);
     const float theta = display.drawAsMesh ? 0.0f : display.rotation * 0.017453333f;
     const float columns[4] = {std::cos(theta), -std::sin(theta), std::sin(theta), std::cos(theta)};
     // QMatrix2x2 takes rows; the uniform's columns are (cos, -sin) and (sin, cos).
     const float rows[4] = {columns[0], columns[2], columns[1], columns[3]};
     set(u.rotationMatrix, QMatrix2x2(rows));
-    set(u.lightWrap, l.lightWrap);
+    set(u.lightWrap, l.lightWrap());
     set(u.amplifyDepth, display.depthMultiplier * 0.03f);
     set(u.specMult, l.specularMultiplier);
-    set(u.attenuationMultiplier, l.attenuation);
+    set(u.attenuationMultiplier, l.attenuation());
     if (&program == GetProgram(StandardPhong))
         set(u.glossFromSpecAlpha, l.glossFromSpecAlpha ? 1.0f : 0.0f);
     set(u.normalFlip, display.normalsFlippedY ? -1.0f : 1.0f);
@@ -242,7 +244,7 @@ void LightingPreview::RenderSprite()
 void LightingPreview::DrawLight()
 {
     QOpenGLFunctions_2_1* gl = GL();
-    if (!lighting.showLight || !gl)
+    if (!lighting.showLight() || !gl)
         return;
     if (QOpenGLShaderProgram* icon = shaders.IconProgram())
         icon->bind();

@@ -8,6 +8,7 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <iterator>
 
 PreviewTab::PreviewTab(QWidget* parent) : QWidget(parent) {}
@@ -43,12 +44,45 @@ float Multiplier(const QDoubleSpinBox* picker)
 }
 } // namespace
 
+const LightSettings& PreviewTab::Lighting() const
+{
+    return core->GetLightSettings();
+}
+
+void PreviewTab::ClampToControls(LightSettings& s) const
+{
+    auto clampTo = [](float& value, float low, float high)
+    { value = std::clamp(value, low, high); };
+    auto pickerRange = [&](float& value, const QDoubleSpinBox* picker) {
+        clampTo(value, static_cast<float>(picker->minimum()),
+                static_cast<float>(picker->maximum()));
+    };
+    auto sliderRange = [&](float& value, const QSlider* slider, float scale)
+    {
+        clampTo(value, static_cast<float>(slider->minimum()) * scale,
+                static_cast<float>(slider->maximum()) * scale);
+    };
+    // A swatch shows channels 0 to 255 only.
+    for (Colour* colour :
+         {&s.backgroundColour, &s.directLightColour, &s.upperAmbientColour, &s.lowerAmbientColour})
+        for (float* channel : {&colour->r, &colour->g, &colour->b, &colour->a})
+            clampTo(*channel, 0, 1);
+    pickerRange(s.directLightIntensity, ui->directionalLightIntensityPicker);
+    pickerRange(s.upperAmbientIntensity, ui->upperAmbientIntensityPicker);
+    pickerRange(s.lowerAmbientIntensity, ui->lowerAmbientIntensityPicker);
+    sliderRange(s.wrap, ui->wrapAroundLightingSlider, 0.1f);
+    sliderRange(s.attenuation, ui->attenutationStrengthSlider, 0.01f);
+}
+
 void PreviewTab::InitialiseLightingSettings(bool factoryDefaults)
 {
-    lightSettings = LightSettings();
+    LightSettings s;
     if (!factoryDefaults)
-        lightSettings.ReadFromFile(lightSettingsPath.toStdString());
-    LightSettings& s = lightSettings;
+        s.ReadFromFile(lightSettingsPath.toStdString());
+    // A control that already stands at its end would not move, so its slot would not
+    // replace a value beyond it: the preview would use what no control shows.
+    ClampToControls(s);
+    core->SetLightSettings(s);
 
     // A picker that changes runs its own slot, which stores the value it shows.
     ui->directionalLightIntensityPicker->setValue(s.directLightIntensity);
@@ -61,32 +95,18 @@ void PreviewTab::InitialiseLightingSettings(bool factoryDefaults)
     ShowSwatch(ui->lowerAmbientColourButton, QtVN::VNToQt(s.lowerAmbientColour));
 
     {
-        const QSignalBlocker blocker(ui->lockAmbientLightingCheck);
-        ui->lockAmbientLightingCheck->setChecked(s.ambientLock);
-    }
-    core->SetAmbientColourLock(s.ambientLock);
-    SetLowerAmbientEnabled(!s.ambientLock);
-
-    core->SetBackgroundColour(s.backgroundColour);
-    core->SetDirectLightColour(s.directLightColour * s.directLightIntensity);
-    core->SetUpperAmbientColour(s.upperAmbientColour * s.upperAmbientIntensity);
-    core->SetLowerAmbientColour(s.lowerAmbientColour * s.lowerAmbientIntensity);
-
-    LightingPreview* preview = core->GetLightingPreviewPointer();
-    preview->lighting.showLight = s.showLight;
-    preview->lighting.directionalLight = s.directional;
-    {
+        const QSignalBlocker lockBlocker(ui->lockAmbientLightingCheck);
         const QSignalBlocker showBlocker(ui->showLightCheck);
         const QSignalBlocker directionalBlocker(ui->useDirectionalLightCheck);
+        ui->lockAmbientLightingCheck->setChecked(s.ambientLock);
         ui->showLightCheck->setChecked(s.showLight);
         ui->useDirectionalLightCheck->setChecked(s.directional);
     }
+    SetLowerAmbientEnabled(!s.ambientLock);
 
     // A slider that moves here runs its own slot, which replaces the value by the
     // slider's own: 0.55 becomes 0.5 unless the slider already stood at 5.
-    core->SetLightWrapValue(s.wrap);
     ui->wrapAroundLightingSlider->setValue(static_cast<int>(s.wrap * 10));
-    core->SetAttenuationStrength(s.attenuation);
     ui->attenutationStrengthSlider->setValue(static_cast<int>(s.attenuation / 0.01f));
 }
 
@@ -97,64 +117,67 @@ void PreviewTab::SetLowerAmbientEnabled(bool enabled)
     ui->lowerAmbientIntensityPicker->setEnabled(enabled);
 }
 
-void PreviewTab::ChooseColour(QPushButton* button, Colour& stored, const QDoubleSpinBox* intensity,
-                              void (VantorCore::*send)(const Colour&))
+QColor PreviewTab::ChooseColour(QPushButton* button, const Colour& current)
 {
-    const QColor chosen = prompts->chooseColour(QtVN::VNToQt(stored), window());
-    if (!chosen.isValid())
-        return;
-    ShowSwatch(button, chosen);
-    stored = QtVN::QtToVN(chosen);
-    (core->*send)(intensity ? stored * Multiplier(intensity) : stored);
+    const QColor chosen = prompts->chooseColour(QtVN::VNToQt(current), window());
+    if (chosen.isValid())
+        ShowSwatch(button, chosen);
+    return chosen;
+}
+
+void PreviewTab::ChooseLightColour(QPushButton* button, const Colour& current,
+                                   const QDoubleSpinBox* intensity,
+                                   void (VantorCore::*send)(const Colour&, float))
+{
+    const QColor chosen = ChooseColour(button, current);
+    if (chosen.isValid())
+        (core->*send)(QtVN::QtToVN(chosen), Multiplier(intensity));
 }
 
 void PreviewTab::on_backgroundColourButton_clicked()
 {
-    ChooseColour(ui->backgroundColourButton, lightSettings.backgroundColour, nullptr,
-                 &VantorCore::SetBackgroundColour);
+    const QColor chosen = ChooseColour(ui->backgroundColourButton, Lighting().backgroundColour);
+    if (chosen.isValid())
+        core->SetBackgroundColour(QtVN::QtToVN(chosen));
 }
 
 void PreviewTab::on_directionalLightColourButton_clicked()
 {
-    ChooseColour(ui->directionalLightColourButton, lightSettings.directLightColour,
-                 ui->directionalLightIntensityPicker, &VantorCore::SetDirectLightColour);
+    ChooseLightColour(ui->directionalLightColourButton, Lighting().directLightColour,
+                      ui->directionalLightIntensityPicker, &VantorCore::SetDirectLightColour);
 }
 
 void PreviewTab::on_upperAmbientColourButton_clicked()
 {
-    ChooseColour(ui->upperAmbientColourButton, lightSettings.upperAmbientColour,
-                 ui->upperAmbientIntensityPicker, &VantorCore::SetUpperAmbientColour);
+    ChooseLightColour(ui->upperAmbientColourButton, Lighting().upperAmbientColour,
+                      ui->upperAmbientIntensityPicker, &VantorCore::SetUpperAmbientColour);
 }
 
 void PreviewTab::on_lowerAmbientColourButton_clicked()
 {
-    ChooseColour(ui->lowerAmbientColourButton, lightSettings.lowerAmbientColour,
-                 ui->lowerAmbientIntensityPicker, &VantorCore::SetLowerAmbientColour);
+    ChooseLightColour(ui->lowerAmbientColourButton, Lighting().lowerAmbientColour,
+                      ui->lowerAmbientIntensityPicker, &VantorCore::SetLowerAmbientColour);
 }
 
 void PreviewTab::on_lockAmbientLightingCheck_toggled(bool checked)
 {
-    lightSettings.ambientLock = checked;
     core->SetAmbientColourLock(checked);
     SetLowerAmbientEnabled(!checked);
 }
 
 void PreviewTab::on_directionalLightIntensityPicker_valueChanged(double value)
 {
-    lightSettings.directLightIntensity = static_cast<float>(value);
-    core->SetDirectLightColour(lightSettings.directLightColour * static_cast<float>(value));
+    core->SetDirectLightColour(Lighting().directLightColour, static_cast<float>(value));
 }
 
 void PreviewTab::on_upperAmbientIntensityPicker_valueChanged(double value)
 {
-    lightSettings.upperAmbientIntensity = static_cast<float>(value);
-    core->SetUpperAmbientColour(lightSettings.upperAmbientColour * static_cast<float>(value));
+    core->SetUpperAmbientColour(Lighting().upperAmbientColour, static_cast<float>(value));
 }
 
 void PreviewTab::on_lowerAmbientIntensityPicker_valueChanged(double value)
 {
-    lightSettings.lowerAmbientIntensity = static_cast<float>(value);
-    core->SetLowerAmbientColour(lightSettings.lowerAmbientColour * static_cast<float>(value));
+    core->SetLowerAmbientColour(Lighting().lowerAmbientColour, static_cast<float>(value));
 }
 
 void PreviewTab::on_animationStyleChooser_activated(int index)
@@ -181,14 +204,12 @@ void PreviewTab::on_animationStyleChooser_activated(int index)
 
 void PreviewTab::on_wrapAroundLightingSlider_valueChanged(int value)
 {
-    lightSettings.wrap = static_cast<float>(value) * 0.1f;
-    core->SetLightWrapValue(lightSettings.wrap);
+    core->SetLightWrapValue(static_cast<float>(value) * 0.1f);
 }
 
 void PreviewTab::on_attenutationStrengthSlider_valueChanged(int value)
 {
-    lightSettings.attenuation = static_cast<float>(value) * 0.01f;
-    core->SetAttenuationStrength(lightSettings.attenuation);
+    core->SetAttenuationStrength(static_cast<float>(value) * 0.01f);
 }
 
 void PreviewTab::on_lightZPosSlider_valueChanged(int value)
@@ -199,14 +220,12 @@ void PreviewTab::on_lightZPosSlider_valueChanged(int value)
 
 void PreviewTab::on_showLightCheck_toggled(bool checked)
 {
-    lightSettings.showLight = checked;
     core->SetLightIconVisibility(checked);
 }
 
 void PreviewTab::on_useDirectionalLightCheck_toggled(bool checked)
 {
-    lightSettings.directional = checked;
-    core->GetLightingPreviewPointer()->lighting.directionalLight = checked;
+    core->SetDirectionalLight(checked);
 }
 
 void PreviewTab::on_resetToDefaultLightingButton_clicked()
@@ -217,7 +236,7 @@ void PreviewTab::on_resetToDefaultLightingButton_clicked()
 void PreviewTab::on_saveAsDefaultLightingButton_clicked()
 {
     // The resource folder may be read-only where the program is installed.
-    if (!lightSettings.WriteToFile(lightSettingsPath.toStdString()))
+    if (!Lighting().WriteToFile(lightSettingsPath.toStdString()))
         LogLine("Couldn't save the lighting settings to " + lightSettingsPath + ".");
 }
 
@@ -240,7 +259,8 @@ void PreviewTab::on_depthMultiplySlider_valueChanged(int value)
 
 void PreviewTab::on_specMultiplierSlider_valueChanged(int value)
 {
-    core->GetLightingPreviewPointer()->lighting.specularMultiplier = static_cast<float>(value) * 0.2f;
+    core->GetLightingPreviewPointer()->lighting.specularMultiplier =
+        static_cast<float>(value) * 0.2f;
 }
 
 void PreviewTab::on_shadowsCheck_toggled(bool checked)

@@ -3,6 +3,7 @@
 #include "Colour.h"
 #include "LightSettings.h"
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -15,8 +16,9 @@ namespace Ui
 class VantorMainWindow;
 }
 
-// The Preview tab: the lighting, kept in a settings record the user can save as the
-// default, and the shader and geometry of the preview.
+// The Preview tab: the lighting, which the user can save as the default, and the shader
+// and geometry of the preview. The lighting record is the preview's own; the tab edits
+// it through the core and shows it.
 class PreviewTab : public QWidget
 {
     Q_OBJECT
@@ -27,9 +29,9 @@ public:
     void Bind(Ui::VantorMainWindow* form, VantorCore* core, WindowPrompts* prompts);
 
     // Restores the saved lighting (or, with `factoryDefaults`, the defaults) into the
-    // record, the tab and the preview.
+    // preview and the tab. Values beyond a control's range become the nearest it shows.
     void InitialiseLightingSettings(bool factoryDefaults);
-    const LightSettings& Lighting() const { return lightSettings; }
+    const LightSettings& Lighting() const;
     // Where "Save lighting" writes and "Load saved lighting" reads.
     const QString& LightSettingsPath() const { return lightSettingsPath; }
     void SetLightSettingsPath(const QString& path) { lightSettingsPath = path; }
@@ -72,14 +74,17 @@ private slots:
     void on_tiledRadioButton_clicked();
 
 private:
-    void ChooseColour(QPushButton* button, Colour& stored, const QDoubleSpinBox* intensity,
-                      void (VantorCore::*send)(const Colour&));
+    // The colour chosen for `button` (then shown on it); invalid when cancelled.
+    QColor ChooseColour(QPushButton* button, const Colour& current);
+    void ChooseLightColour(QPushButton* button, const Colour& current,
+                           const QDoubleSpinBox* intensity,
+                           void (VantorCore::*send)(const Colour&, float));
+    void ClampToControls(LightSettings& s) const;
     void SetLowerAmbientEnabled(bool enabled);
     void LogLine(const QString& text);
 
     Ui::VantorMainWindow* ui = nullptr;
     VantorCore* core = nullptr;
     WindowPrompts* prompts = nullptr;
-    LightSettings lightSettings;
     QString lightSettingsPath;
 };

@@ -240,7 +240,7 @@ const std::vector<Case>& Cases()
         {"file size limit",
          [](const SetFolder& f)
          {
-             f.WriteFourProfiles("Hero", 8, 8, false);
+             f.WriteFourProfiles("Hero", 256, 256, false);
              WriteBytes(f.Path("Hero_Normal.png"), "old");
              return f.Path("Hero_Left.png");
          },
@@ -249,7 +249,8 @@ const std::vector<Case>& Cases()
          {"Couldn't write the image file ", "Hero_Normal.png"},
          {},
          false,
-         16},
+         // Room for the small files a threading runtime makes at start, not for the map.
+         8192},
     };
     return cases;
 }

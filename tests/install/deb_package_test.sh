@@ -25,9 +25,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Version) == "$version" ]] || fail "Version is $(field Version)"
 [[ $(field Architecture) == "$arch" ]] || fail "Architecture is $(field Architecture)"
 depends=$(field Depends)
-for library in libc6 libqt5core5a libqt5gui5 libqt5widgets5 libgomp1; do
+for library in libc6 libqt5core5a libqt5gui5 libqt5widgets5; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+# GCC's or LLVM's OpenMP runtime, whichever the build linked.
+grep -q -E "\b(libgomp1|libomp5[-0-9]*)\b" <<<"$depends" || fail "Depends lacks an OpenMP runtime: $depends"
 
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/files"
 for file in ./usr/bin/Vantor ./usr/bin/VantorCLI \

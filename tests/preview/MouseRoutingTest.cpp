@@ -137,7 +137,7 @@ TEST(CorePreview, FollowsTheSelectedSet)
     core.LoadDefaultSet();
     EXPECT_EQ(core.GetLightingPreviewPointer()->processor, core.GetCurrentProcessor());
     core.SetAmbientColourLock(true);
-    EXPECT_FALSE(core.GetLightingPreviewPointer()->lighting.ambientColoursUnlocked);
+    EXPECT_FALSE(core.GetLightingPreviewPointer()->lighting.ambientColoursUnlocked());
     core.SetNormalsFlippedYStatus(true);
     EXPECT_TRUE(core.GetLightingPreviewPointer()->display.normalsFlippedY);
 }

@@ -134,7 +134,7 @@ TEST_F(Widget, DrawsItsPreviewWhenHandedOneAfterShowing)
     ASSERT_TRUE(ShowAndWaitForFirstFrame(&late, &late));
     late.core = &receiver;
     late.lightingPreview = &receiver.preview;
-    receiver.preview.lighting.backgroundColour = Colour(0, 1, 0, 1);
+    receiver.preview.lighting.settings.backgroundColour = Colour(0, 1, 0, 1);
     const QImage frame = late.grabFramebuffer();
     EXPECT_EQ(frame.pixelColor(2, 2), QColor(0, 255, 0));
     EXPECT_NE(receiver.preview.GetCurrentProgram(), nullptr);

@@ -70,8 +70,8 @@ void RenderFixture::SetUp()
     preview->log = &log;
     preview->LoadShaders();
     preview->Resize(size, size);
-    preview->lighting.directLightColour = Colour(1, 1, 1, 1);
-    preview->lighting.showLight = false;
+    preview->lighting.settings.directLightColour = Colour(1, 1, 1, 1);
+    preview->lighting.settings.showLight = false;
 }
 
 void RenderFixture::TearDown()

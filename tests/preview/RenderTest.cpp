@@ -46,7 +46,7 @@ TEST_F(RenderFixture, HemisphereLitFromTheLeftIsBrighterOnTheLeft)
 TEST_F(RenderFixture, DirectionalLightFromTheFrontLightsEvenly)
 {
     UseMaps(Flat);
-    preview->lighting.directionalLight = true;
+    preview->lighting.settings.directional = true;
     preview->lighting.lightPosition = Vector3D(0, 0, 0.3f);
     const QImage directional = Render();
     const double centre = MeanRed(directional, 56, 56, 72, 72);
@@ -55,7 +55,7 @@ TEST_F(RenderFixture, DirectionalLightFromTheFrontLightsEvenly)
     EXPECT_NEAR(MeanRed(directional, 112, 112, 128, 128), centre, 2);
 
     // The same light as a close point light falls off toward the corners.
-    preview->lighting.directionalLight = false;
+    preview->lighting.settings.directional = false;
     const QImage point = Render();
     EXPECT_LT(MeanRed(point, 0, 0, 16, 16), MeanRed(point, 56, 56, 72, 72) - 60);
 }
@@ -63,7 +63,7 @@ TEST_F(RenderFixture, DirectionalLightFromTheFrontLightsEvenly)
 TEST_F(RenderFixture, AttenuationDarkensAsTheLightMovesAway)
 {
     UseMaps(Flat);
-    preview->lighting.attenuation = 0.25f;
+    preview->lighting.settings.attenuation = 0.25f;
     preview->lighting.specularMultiplier = 0; // the highlight would saturate the centre
     double previous = 256;
     for (float z : {0.5f, 1.0f, 2.0f, 4.0f})
@@ -74,7 +74,7 @@ TEST_F(RenderFixture, AttenuationDarkensAsTheLightMovesAway)
         previous = centre;
     }
     // Without attenuation a front light's distance makes no difference at the centre.
-    preview->lighting.attenuation = 0;
+    preview->lighting.settings.attenuation = 0;
     preview->lighting.lightPosition = Vector3D(0, 0, 2);
     EXPECT_GT(MeanRed(Render(), 56, 56, 72, 72), 250);
 }
@@ -84,7 +84,7 @@ TEST_F(RenderFixture, RidgeCastsAShadowOnlyWithShadowsOn)
     // A wall of full height in columns 20 to 23, lit low from the left.
     UseMaps(Flat, [](int x, int) { return x >= 20 && x < 24 ? Colour(1, 1, 1) : Colour(0, 0, 0); });
     preview->display.depthMultiplier = 10;
-    preview->lighting.directionalLight = true;
+    preview->lighting.settings.directional = true;
     preview->lighting.lightPosition = Vector3D(-1, 0, 0.4f);
     const QImage off = Render();
     preview->lighting.shadows = true;
@@ -121,8 +121,8 @@ TEST_F(RenderFixture, CelShadingLimitsTheLitIntensities)
 TEST_F(RenderFixture, TiledModeShowsTheNeighbours)
 {
     UseMaps(Flat);
-    preview->lighting.backgroundColour = Colour(0, 0, 1, 1);
-    preview->lighting.directionalLight = true;
+    preview->lighting.settings.backgroundColour = Colour(0, 0, 1, 1);
+    preview->lighting.settings.directional = true;
     preview->lighting.lightPosition = Vector3D(0, 0, 1);
     preview->camera.SetHeight(6); // three sprite heights across
     auto neighbour = [this]
@@ -145,8 +145,8 @@ TEST_F(RenderFixture, MeshTurnsItsReliefSideways)
                 const float h = n.b * 2 - 1;
                 return Colour(h, h, h);
             });
-    preview->lighting.backgroundColour = Colour(0, 0, 1, 1);
-    preview->lighting.directionalLight = true;
+    preview->lighting.settings.backgroundColour = Colour(0, 0, 1, 1);
+    preview->lighting.settings.directional = true;
     preview->lighting.lightPosition = Vector3D(0, 0, 1);
     preview->display.drawAsMesh = true;
     auto silhouetteWidth = [this]
@@ -317,9 +317,9 @@ TEST_F(RenderFixture, ReloadBetweenFramesBuildsAtTheNextFrame)
 TEST_F(RenderFixture, AmbientFromAboveAndBelowDimmedByAOAndEmissiveOnTop)
 {
     UseMaps(Hemisphere);
-    preview->lighting.directLightColour = Colour(0, 0, 0, 1);
-    preview->lighting.upperAmbientColour = Colour(1, 0, 0, 1);
-    preview->lighting.lowerAmbientColour = Colour(0, 0, 1, 1);
+    preview->lighting.settings.directLightColour = Colour(0, 0, 0, 1);
+    preview->lighting.settings.upperAmbientColour = Colour(1, 0, 0, 1);
+    preview->lighting.settings.lowerAmbientColour = Colour(0, 0, 1, 1);
     auto mean = [](const QImage& image, int y0, int y1, int channel)
     {
         double sum = 0;
@@ -336,9 +336,9 @@ TEST_F(RenderFixture, AmbientFromAboveAndBelowDimmedByAOAndEmissiveOnTop)
     EXPECT_GT(mean(ambient, 104, 120, 2), mean(ambient, 104, 120, 0) + 100);
 
     // Locked together, the lower colour follows the upper one.
-    preview->lighting.ambientColoursUnlocked = false;
+    preview->lighting.settings.ambientLock = true;
     EXPECT_LT(mean(Render(), 104, 120, 2), 1);
-    preview->lighting.ambientColoursUnlocked = true;
+    preview->lighting.settings.ambientLock = false;
 
     processor->StoreImage(ImageType::AO,
                           MakeImage(64, 64, [](int, int) { return Colour(0, 0, 0); }));

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 // The Preview tab with its lighting read from a settings file in the test's own folder.
 class PreviewTabTest : public WindowFixture
@@ -36,6 +38,17 @@ protected:
     // default record.
     static std::string DefaultsWith(int line, const std::string& value)
     {
+        return DefaultsWith({{line, value}});
+    }
+    static std::string DefaultsWith(std::initializer_list<std::pair<int, std::string>> values)
+    {
+        auto valueOf = [&](int line, const char* fallback)
+        {
+            for (const auto& [at, value] : values)
+                if (at == line)
+                    return value;
+            return std::string(fallback);
+        };
         std::string text;
         int n = 0;
         for (const char* l : {"Background colour:",
@@ -62,7 +75,7 @@ protected:
                               "0",
                               "Light wrap amount:",
                               "0"})
-            text += (++n == line ? value : std::string(l)) + "\n";
+            text += valueOf(++n, l) + "\n";
         return text;
     }
 
@@ -82,13 +95,13 @@ TEST_F(PreviewTabTest, StartsFromTheDefaultRecordWhenNoFileWasSaved)
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 0.8);
     EXPECT_DOUBLE_EQ(ui->upperAmbientIntensityPicker->value(), 0.2);
     EXPECT_DOUBLE_EQ(ui->lowerAmbientIntensityPicker->value(), 0.1);
-    ExpectColour(preview->lighting.directLightColour, 0.8f, 0.8f, 0.85f * 0.8f, 1);
-    ExpectColour(preview->lighting.lowerAmbientColour, 0.85f * 0.1f, 0.85f * 0.1f, 0.1f, 1);
-    ExpectColour(preview->lighting.backgroundColour, 0.1f, 0.1f, 0.1f, 1);
+    ExpectColour(preview->lighting.directLightColour(), 0.8f, 0.8f, 0.85f * 0.8f, 1);
+    ExpectColour(preview->lighting.lowerAmbientColour(), 0.85f * 0.1f, 0.85f * 0.1f, 0.1f, 1);
+    ExpectColour(preview->lighting.backgroundColour(), 0.1f, 0.1f, 0.1f, 1);
     EXPECT_EQ(ui->backgroundColourButton->styleSheet(), "background-color: #191919");
     EXPECT_EQ(ui->lowerAmbientColourButton->styleSheet(), "background-color: #d8d8ff");
     EXPECT_TRUE(ui->showLightCheck->isChecked());
-    EXPECT_TRUE(preview->lighting.showLight);
+    EXPECT_TRUE(preview->lighting.showLight());
     EXPECT_FALSE(SettingsFile().size());
 }
 
@@ -96,14 +109,14 @@ TEST_F(PreviewTabTest, LockingTheAmbientLightDisablesTheLowerControls)
 {
     ui->lockAmbientLightingCheck->click();
     EXPECT_TRUE(ui->previewWindowTab->Lighting().ambientLock);
-    EXPECT_FALSE(preview->lighting.ambientColoursUnlocked);
+    EXPECT_FALSE(preview->lighting.ambientColoursUnlocked());
     for (QWidget* lower : {static_cast<QWidget*>(ui->lowerAmbientLightLabel),
                            static_cast<QWidget*>(ui->lowerAmbientColourButton),
                            static_cast<QWidget*>(ui->lowerAmbientIntensityPicker)})
         EXPECT_FALSE(lower->isEnabled()) << lower->objectName().toStdString();
 
     ui->lockAmbientLightingCheck->click();
-    EXPECT_TRUE(preview->lighting.ambientColoursUnlocked);
+    EXPECT_TRUE(preview->lighting.ambientColoursUnlocked());
     for (QWidget* lower : {static_cast<QWidget*>(ui->lowerAmbientLightLabel),
                            static_cast<QWidget*>(ui->lowerAmbientColourButton),
                            static_cast<QWidget*>(ui->lowerAmbientIntensityPicker)})
@@ -122,21 +135,21 @@ TEST_F(PreviewTabTest, IntensityScalesRedGreenAndBlueButKeepsAlpha)
     struct Case
     {
         QDoubleSpinBox* picker;
-        const Colour* sent;
+        Colour (PreviewLighting::*sent)() const;
         const float LightSettings::*stored;
     };
-    const Case cases[] = {{ui->directionalLightIntensityPicker, &preview->lighting.directLightColour,
+    const Case cases[] = {{ui->directionalLightIntensityPicker, &PreviewLighting::directLightColour,
                            &LightSettings::directLightIntensity},
-                          {ui->upperAmbientIntensityPicker, &preview->lighting.upperAmbientColour,
+                          {ui->upperAmbientIntensityPicker, &PreviewLighting::upperAmbientColour,
                            &LightSettings::upperAmbientIntensity},
-                          {ui->lowerAmbientIntensityPicker, &preview->lighting.lowerAmbientColour,
+                          {ui->lowerAmbientIntensityPicker, &PreviewLighting::lowerAmbientColour,
                            &LightSettings::lowerAmbientIntensity}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.picker->objectName().toStdString());
         c.picker->setValue(0.5);
         EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().*c.stored, 0.5f);
-        ExpectColour(*c.sent, 200 / 255.0f * 0.5f, 100 / 255.0f * 0.5f, 50 / 255.0f * 0.5f,
+        ExpectColour((preview->lighting.*c.sent)(), 200 / 255.0f * 0.5f, 100 / 255.0f * 0.5f, 50 / 255.0f * 0.5f,
                      128 / 255.0f);
     }
 }
@@ -150,35 +163,36 @@ TEST_F(PreviewTabTest, ColourButtonsStoreTheChoiceAndSendItScaled)
     {
         QPushButton* button;
         const Colour LightSettings::*stored;
-        const Colour* sent;
+        std::function<Colour()> sent;
         float scale;
         QColor before;
     };
+    const PreviewLighting& l = preview->lighting;
     const Case cases[] = {{ui->backgroundColourButton, &LightSettings::backgroundColour,
-                           &preview->lighting.backgroundColour, 1.0f, QColor(25, 25, 25)},
+                           [&] { return l.backgroundColour(); }, 1.0f, QColor(25, 25, 25)},
                           {ui->directionalLightColourButton, &LightSettings::directLightColour,
-                           &preview->lighting.directLightColour, 0.5f, QColor(255, 255, 216)},
+                           [&] { return l.directLightColour(); }, 0.5f, QColor(255, 255, 216)},
                           {ui->upperAmbientColourButton, &LightSettings::upperAmbientColour,
-                           &preview->lighting.upperAmbientColour, 2.0f, QColor(255, 255, 216)},
+                           [&] { return l.upperAmbientColour(); }, 2.0f, QColor(255, 255, 216)},
                           {ui->lowerAmbientColourButton, &LightSettings::lowerAmbientColour,
-                           &preview->lighting.lowerAmbientColour, 1.0f, QColor(216, 216, 255)}};
+                           [&] { return l.lowerAmbientColour(); }, 1.0f, QColor(216, 216, 255)}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.button->objectName().toStdString());
         const QString swatch = c.button->styleSheet();
-        const Colour sent = *c.sent;
+        const Colour sent = c.sent();
 
         colourToChoose = QColor(); // cancelled
         c.button->click();
         EXPECT_EQ(colourOffered, c.before);
         EXPECT_EQ(c.button->styleSheet(), swatch);
-        EXPECT_FLOAT_EQ(c.sent->g, sent.g);
+        EXPECT_FLOAT_EQ(c.sent().g, sent.g);
 
         colourToChoose = QColor(51, 102, 0);
         c.button->click();
         EXPECT_EQ(c.button->styleSheet(), "background-color: #336600");
         ExpectColour(ui->previewWindowTab->Lighting().*c.stored, 0.2f, 0.4f, 0, 1);
-        ExpectColour(*c.sent, 0.2f * c.scale, 0.4f * c.scale, 0, 1);
+        ExpectColour(c.sent(), 0.2f * c.scale, 0.4f * c.scale, 0, 1);
     }
 }
 
@@ -204,26 +218,26 @@ TEST_F(PreviewTabTest, ResetSavedLightingLeavesTheFileAndLoadBringsItBack)
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 0.8);
     EXPECT_FALSE(ui->lockAmbientLightingCheck->isChecked());
     EXPECT_TRUE(ui->lowerAmbientColourButton->isEnabled());
-    EXPECT_FALSE(preview->lighting.directionalLight);
-    EXPECT_TRUE(preview->lighting.showLight);
+    EXPECT_FALSE(preview->lighting.directionalLight());
+    EXPECT_TRUE(preview->lighting.showLight());
     EXPECT_EQ(ui->attenutationStrengthSlider->value(), 0);
-    EXPECT_FLOAT_EQ(preview->lighting.attenuation, 0);
-    EXPECT_FLOAT_EQ(preview->lighting.lightWrap, 0);
-    ExpectColour(preview->lighting.backgroundColour, 0.1f, 0.1f, 0.1f, 1);
+    EXPECT_FLOAT_EQ(preview->lighting.attenuation(), 0);
+    EXPECT_FLOAT_EQ(preview->lighting.lightWrap(), 0);
+    ExpectColour(preview->lighting.backgroundColour(), 0.1f, 0.1f, 0.1f, 1);
 
     ui->resetToDefaultLightingButton->click();
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 1.5);
     EXPECT_TRUE(ui->lockAmbientLightingCheck->isChecked());
-    EXPECT_FALSE(preview->lighting.ambientColoursUnlocked);
+    EXPECT_FALSE(preview->lighting.ambientColoursUnlocked());
     EXPECT_FALSE(ui->lowerAmbientIntensityPicker->isEnabled());
     EXPECT_TRUE(ui->useDirectionalLightCheck->isChecked());
-    EXPECT_TRUE(preview->lighting.directionalLight);
+    EXPECT_TRUE(preview->lighting.directionalLight());
     EXPECT_FALSE(ui->showLightCheck->isChecked());
-    EXPECT_FALSE(preview->lighting.showLight);
+    EXPECT_FALSE(preview->lighting.showLight());
     EXPECT_EQ(ui->attenutationStrengthSlider->value(), 10);
     EXPECT_EQ(ui->wrapAroundLightingSlider->value(), 3);
-    ExpectColour(preview->lighting.backgroundColour, 1, 0, 0, 1);
-    ExpectColour(preview->lighting.directLightColour, 1.5f, 1.5f, 216 / 255.0f * 1.5f, 1);
+    ExpectColour(preview->lighting.backgroundColour(), 1, 0, 0, 1);
+    ExpectColour(preview->lighting.directLightColour(), 1.5f, 1.5f, 216 / 255.0f * 1.5f, 1);
     EXPECT_EQ(ui->backgroundColourButton->styleSheet(), "background-color: #ff0000");
     // What was loaded saves to the same file again.
     ui->saveAsDefaultLightingButton->click();
@@ -251,21 +265,21 @@ TEST_F(PreviewTabTest, SlidersTakeFileValuesThroughTheirOwnScale)
         int sliderBefore;
         int sliderAfter;
         float LightSettings::*stored;
-        const float* sent;
+        float (PreviewLighting::*sent)() const;
         float expected;
     };
     const Case cases[] = {
         {22, "0.25", ui->attenutationStrengthSlider, 0, 25, &LightSettings::attenuation,
-         &preview->lighting.attenuation, 0.25f},
+         &PreviewLighting::attenuation, 0.25f},
         // The slider moves, so its slot replaces 0.55 by its own 5 x 0.1 ...
-        {24, "0.55", ui->wrapAroundLightingSlider, 0, 5, &LightSettings::wrap, &preview->lighting.lightWrap,
+        {24, "0.55", ui->wrapAroundLightingSlider, 0, 5, &LightSettings::wrap, &PreviewLighting::lightWrap,
          0.5f},
         // ... unless it already stood at 5.
-        {24, "0.55", ui->wrapAroundLightingSlider, 5, 5, &LightSettings::wrap, &preview->lighting.lightWrap,
+        {24, "0.55", ui->wrapAroundLightingSlider, 5, 5, &LightSettings::wrap, &PreviewLighting::lightWrap,
          0.55f},
         // Out of range: the slider clamps, the slot stores what it shows.
         {22, "3", ui->attenutationStrengthSlider, 0, 25, &LightSettings::attenuation,
-         &preview->lighting.attenuation, 0.25f},
+         &PreviewLighting::attenuation, 0.25f},
     };
     for (const Case& c : cases)
     {
@@ -276,7 +290,7 @@ TEST_F(PreviewTabTest, SlidersTakeFileValuesThroughTheirOwnScale)
         ui->resetToDefaultLightingButton->click();
         EXPECT_EQ(c.slider->value(), c.sliderAfter);
         EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().*c.stored, c.expected);
-        EXPECT_FLOAT_EQ(*c.sent, c.expected);
+        EXPECT_FLOAT_EQ((preview->lighting.*c.sent)(), c.expected);
     }
 }
 
@@ -286,7 +300,78 @@ TEST_F(PreviewTabTest, IntensityFromTheFileIsClampedAndRoundedByThePicker)
     ui->resetToDefaultLightingButton->click();
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 2.0);
     EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().directLightIntensity, 2.0f);
-    EXPECT_FLOAT_EQ(preview->lighting.directLightColour.r, 2.0f);
+    EXPECT_FLOAT_EQ(preview->lighting.directLightColour().r, 2.0f);
+}
+
+// What the preview draws with is what the controls show, even when a control already
+// stood at the end a value from the file lies beyond (it then does not move).
+TEST_F(PreviewTabTest, FileValuesBeyondTheControlsAreDrawnAsTheControlsShowThem)
+{
+    struct Case
+    {
+        const char* what;
+        const char* intensity;
+        const char* attenuation;
+        const char* wrap;
+        double pickersBefore;
+        bool slidersAtTop; // else at their bottom
+        double intensityShown;
+        int attenuationShown;
+        int wrapShown;
+    };
+    const Case cases[] = {
+        {"huge, from the default controls", "50", "3", "7", 1.0, false, 2.0, 25, 10},
+        {"huge, controls already at their top", "50", "3", "7", 2.0, true, 2.0, 25, 10},
+        {"negative, controls already at their bottom", "-5", "-3", "-7", 0.0, false, 0.0, 0, 0},
+    };
+    QDoubleSpinBox* pickers[] = {ui->directionalLightIntensityPicker, ui->upperAmbientIntensityPicker,
+                                 ui->lowerAmbientIntensityPicker};
+    QSlider* attenuation = ui->attenutationStrengthSlider;
+    QSlider* wrap = ui->wrapAroundLightingSlider;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (QDoubleSpinBox* picker : pickers)
+            picker->setValue(c.pickersBefore);
+        for (QSlider* slider : {attenuation, wrap})
+            slider->setValue(c.slidersAtTop ? slider->maximum() : slider->minimum());
+        WriteSettings(DefaultsWith(
+            {{10, c.intensity}, {12, c.intensity}, {14, c.intensity}, {22, c.attenuation}, {24, c.wrap}}));
+        ui->resetToDefaultLightingButton->click();
+
+        for (QDoubleSpinBox* picker : pickers)
+            EXPECT_DOUBLE_EQ(picker->value(), c.intensityShown);
+        EXPECT_EQ(attenuation->value(), c.attenuationShown);
+        EXPECT_EQ(wrap->value(), c.wrapShown);
+        const LightSettings& record = ui->previewWindowTab->Lighting();
+        const PreviewLighting& drawn = preview->lighting;
+        // The default colours have a full channel each: red, red and blue.
+        const float shown[] = {static_cast<float>(pickers[0]->value()),
+                               static_cast<float>(pickers[1]->value()),
+                               static_cast<float>(pickers[2]->value())};
+        EXPECT_FLOAT_EQ(record.directLightIntensity, shown[0]);
+        EXPECT_FLOAT_EQ(record.upperAmbientIntensity, shown[1]);
+        EXPECT_FLOAT_EQ(record.lowerAmbientIntensity, shown[2]);
+        EXPECT_FLOAT_EQ(drawn.directLightColour().r, shown[0]);
+        EXPECT_FLOAT_EQ(drawn.upperAmbientColour().r, shown[1]);
+        EXPECT_FLOAT_EQ(drawn.lowerAmbientColour().b, shown[2]);
+        EXPECT_FLOAT_EQ(drawn.attenuation(), static_cast<float>(attenuation->value()) * 0.01f);
+        EXPECT_FLOAT_EQ(drawn.lightWrap(), static_cast<float>(wrap->value()) * 0.1f);
+    }
+}
+
+TEST_F(PreviewTabTest, FileColoursBeyondTheSwatchesAreDrawnAsTheSwatchesShowThem)
+{
+    WriteSettings(DefaultsWith({{2, "(300, -20, 128, 255)"}, {4, "(510, 255, -1, 999)"}}));
+    ui->resetToDefaultLightingButton->click();
+    EXPECT_EQ(ui->backgroundColourButton->styleSheet(), "background-color: #ff0080");
+    EXPECT_EQ(ui->directionalLightColourButton->styleSheet(), "background-color: #ffff00");
+    ExpectColour(preview->lighting.backgroundColour(), 1, 0, 128 / 255.0f, 1);
+    ExpectColour(preview->lighting.directLightColour(), 0.8f, 0.8f, 0, 1);
+
+    colourToChoose = QColor(); // the dialog opens on what the swatch shows
+    ui->directionalLightColourButton->click();
+    EXPECT_EQ(colourOffered, QColor(255, 255, 0));
 }
 
 TEST_F(PreviewTabTest, LightZSliderRunsFromForegroundToBackground)
@@ -380,9 +465,9 @@ TEST_F(PreviewTabTest, ShaderAndGeometryControlsReachThePreview)
         {"filtering", [&] { ui->textureFilteringCheckBox->click(); },
          [&] { return p.display.textureFiltering; }},
         {"directional", [&] { ui->useDirectionalLightCheck->click(); },
-         [&] { return p.lighting.directionalLight && ui->previewWindowTab->Lighting().directional; }},
+         [&] { return p.lighting.directionalLight() && ui->previewWindowTab->Lighting().directional; }},
         {"icon", [&] { ui->showLightCheck->click(); },
-         [&] { return !p.lighting.showLight && !ui->previewWindowTab->Lighting().showLight; }},
+         [&] { return !p.lighting.showLight() && !ui->previewWindowTab->Lighting().showLight; }},
         {"mesh", [&] { ui->meshRadioButton->click(); }, [&] { return p.display.drawAsMesh && !p.display.tiled; }},
         {"tiled", [&] { ui->tiledRadioButton->click(); }, [&] { return !p.display.drawAsMesh && p.display.tiled; }},
         {"billboard", [&] { ui->billboardRadioButton->click(); },
