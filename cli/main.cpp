@@ -55,7 +55,10 @@ int main(int argc, char** argv)
             else if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
         }
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        // Never destroyed: tearing it down unloads the GL driver, whose allocations of
+        // the process lifetime the leak checker then cannot attribute to any library.
+        static QGuiApplication* gui = new QGuiApplication(argc, argv);
+        (void)gui;
     }
     else
         app = std::make_unique<QCoreApplication>(argc, argv);

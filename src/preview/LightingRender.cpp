@@ -4,6 +4,7 @@
 #include "ImageProcessor.h"
 #include "LightingPreview.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QOpenGLContext>
@@ -70,18 +71,24 @@ bool LightingRender::WriteImage(const QImage& image, const std::string& path, st
         error = "a render is saved as .png, .jpg or .bmp";
         return false;
     }
-    // Unbuffered: a write that fails only when a buffer is flushed on close would
-    // otherwise pass for a saved file.
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    QImageWriter writer(&file, QByteArray::fromStdString(extension));
+    // Encoded in memory first: Qt's PNG writer leaks a buffer when the file write fails
+    // inside it, and a failed file write is reported the same way for every format.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QByteArray::fromStdString(extension));
     if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
     {
         error = writer.errorString().toStdString();
+        return false;
+    }
+    // Unbuffered: a write that fails only when a buffer is flushed on close would
+    // otherwise pass for a saved file.
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(encoded) != encoded.size())
+    {
+        error = file.errorString().toStdString();
         file.cancelWriting();
         return false;
     }
