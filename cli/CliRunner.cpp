@@ -4,9 +4,12 @@
 #include "CliSource.h"
 #include "DependencyFile.h"
 #include "ImageSet.h"
+#include "LightingPreview.h"
+#include "OffscreenGL.h"
 #include "ParallelWork.h"
 #include "PngReader.h"
 #include "SetBatch.h"
+#include "SetRenderer.h"
 #include "VantorCore.h"
 
 #include <QFileInfo>
@@ -107,12 +110,10 @@ CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
 
 int CliRunner::Run(const CliOptions& options)
 {
-    // The render flags are parsed and checked; the renderer behind them comes next.
-    if (options.render.AnyRender())
-    {
-        errors << "VantorCLI: -render and -renderGif are not available in this build" << std::endl;
+    // One context for every set's renders, made before anything runs.
+    OffscreenGL gl;
+    if (options.render.AnyRender() && !PrepareRendering(gl, options.render))
         return 1;
-    }
     DependencyFile record;
     dependencies = options.depfile.empty() ? nullptr : &record;
     std::unordered_set<std::string> done;
@@ -127,8 +128,9 @@ int CliRunner::Run(const CliOptions& options)
             continue;
         SetBatch::Entry entry;
         entry.name = given;
-        // Only runs of small sets go side by side; one set is never small.
-        entry.small = options.sources.size() > 1 &&
+        // Only runs of small sets go side by side; one set is never small. Renders draw in
+        // the context of this thread, so those sets never run side by side either.
+        entry.small = options.sources.size() > 1 && !options.render.AnyRender() &&
                       !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
         const std::size_t index = entries.size();
         entry.job = [this, source, index, &options](std::ostream& out, std::ostream& setErrors)
@@ -251,7 +253,51 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
     ApplyParameters(core, options);
 
     const Refusals refused = Generate(core, options, given);
-    return SaveOutputs(core, options, refused, given);
+    const bool saved = SaveOutputs(core, options, refused, given);
+    if (!options.render.AnyRender())
+        return saved;
+    const bool normalsInArray = options.NeedsNormals() && refused.count(ImageType::Normal) == 0;
+    return RenderSet(core, options, normalsInArray, given) && saved;
+}
+
+bool CliRunner::PrepareRendering(OffscreenGL& gl, const RenderOptions& render) const
+{
+    const std::string& lighting = render.lightSettingsPath;
+    if (!lighting.empty() && !QFileInfo(QString::fromStdString(lighting)).isFile())
+    {
+        errors << "VantorCLI: cannot read the lighting settings file " << lighting << std::endl;
+        return false;
+    }
+    std::string error;
+    if (!gl.Create(error))
+    {
+        errors << "VantorCLI: cannot render: " << error
+               << ". Renders need an X display (on a machine without one, run under "
+                  "xvfb-run); see --help"
+               << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool CliRunner::RenderSet(VantorCore& core, const CliOptions& options, bool normalsInArray,
+                          const std::string& source) const
+{
+    const SetRenderer renderer(core, options.render, resourcePath);
+    renderer.PrepareMaps(normalsInArray,
+                         [&](const std::string& stage) { Progress(source, stage); });
+    core.GetLightingPreviewPointer()->InitialiseContext();
+    renderer.ApplyLighting();
+    const ImageSet* set = core.GetImageSet(0);
+    return renderer.Render(
+        set ? set->basePath : std::string(),
+        [&](const std::string& path)
+        {
+            if (dependencies)
+                dependencies->AddOutput(setIndex, path);
+            Progress(source, "wrote " + path);
+        },
+        [&](const std::string& problem) { Tell(source, problem); });
 }
 
 void CliRunner::ApplyParameters(VantorCore& core, const CliOptions& options) const

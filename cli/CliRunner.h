@@ -11,6 +11,8 @@
 class CliSource;
 class BatchProgress;
 class DependencyFile;
+class OffscreenGL;
+struct RenderOptions;
 class VantorCore;
 
 // Runs the generators for every requested set through its own core, exactly as the
@@ -42,6 +44,10 @@ private:
                                 const std::string& source, Refusals& refused) const;
     bool SaveOutputs(VantorCore& core, const CliOptions& options, const Refusals& refused,
                      const std::string& source) const;
+    // Checks the lighting file and makes the context; false after saying why.
+    bool PrepareRendering(OffscreenGL& gl, const RenderOptions& render) const;
+    bool RenderSet(VantorCore& core, const CliOptions& options, bool normalsInArray,
+                   const std::string& source) const;
     void Tell(const std::string& source, const std::string& message) const;
     void Progress(const std::string& source, const std::string& stage) const;
     void RecordInputs(const CliSource& source) const;

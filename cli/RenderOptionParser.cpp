@@ -220,7 +220,8 @@ std::string RenderOptionParser::Usage()
     return "Renders (the set lit as the preview shows it, at the maps' size):\n"
            "  -render <file>            a still image, PNG, JPEG or BMP by the extension\n"
            "  -renderGif <file>         a looping GIF of one light orbit, 30 frames of 5/100 s\n"
-           "  -lightSettings <file>     lighting from a saved lighting-settings file\n"
+           "  -lightSettings <file>     lighting from a saved lighting-settings file (the\n"
+           "                            window's saved lighting of the resource folder)\n"
            "  -lightX <x> -lightY <y>   light position for stills (-0.7, 0.7)\n"
            "  -lightZ <z>               light Z position (1); a horizontal orbit runs at\n"
            "                            height -z\n"
@@ -232,5 +233,7 @@ std::string RenderOptionParser::Usage()
            "A render path may hold {base}, replaced by each set's base path; with several\n"
            "-source sets it must. Renders use the maps the line generates, else the set's\n"
            "own map files; normals, depth and AO a render needs are generated when the\n"
-           "set has profiles but no such file.\n";
+           "set has profiles but no such file. Rendering needs an OpenGL context: an X\n"
+           "display (with one, QT_QPA_PLATFORM=offscreen opens no window; without one,\n"
+           "run under xvfb-run). With no context the line fails before anything runs.\n";
 }

@@ -8,6 +8,7 @@
 #include "WorkerPolicy.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -23,7 +24,6 @@ int main(int argc, char** argv)
     // A write past the file-size limit then fails and is reported like a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
     HeapPolicy::KeepWorkingMemory();
-    QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
 
     CliOptions options;
@@ -43,6 +43,26 @@ int main(int argc, char** argv)
         std::cout << "VantorCLI " VANTOR_VERSION << std::endl;
         return 0;
     }
+    // Only a render needs a platform with GL; maps alone run without any display.
+    std::unique_ptr<QCoreApplication> app;
+    if (options.render.AnyRender())
+    {
+        // A display that cannot be reached, or none, falls back to Qt's off-screen
+        // platform, where a missing context is reported instead of aborting.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        {
+            if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+                qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+            else if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        // Never destroyed: tearing it down unloads the GL driver, whose allocations of
+        // the process lifetime the leak checker then cannot attribute to any library.
+        static QGuiApplication* gui = new QGuiApplication(argc, argv);
+        (void)gui;
+    }
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     if (options.spineInfo)
         return SpineInfo::Print(*options.spineInfo, std::cout, std::cerr);
     // Before any parallel work: the runtime takes these settings when it starts.

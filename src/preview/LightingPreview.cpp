@@ -2,11 +2,13 @@
 
 #include "ImageProcessor.h"
 #include "LightTool.h"
+#include "LightingRender.h"
 #include "LogOutput.h"
 #include "TextureCache.h"
 
 #include <QMatrix2x2>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLShaderProgram>
 #include <QVector2D>
@@ -341,17 +343,13 @@ void LightingPreview::RenderScene(Camera* c)
         return;
     ClearScreen();
     DoPreDrawBinding();
-    int w = display.viewWidth, h = display.viewHeight;
-    if (display.renderAtNativeResolution && processor && processor->GetWidth() > 0)
+    // A render fills its frame buffer; the widget's counts device pixels, its sizes
+    // logical ones.
+    int w = targetWidth, h = targetHeight;
+    if (w <= 0 || h <= 0)
     {
-        w = processor->GetWidth();
-        h = processor->GetHeight();
-    }
-    else
-    {
-        // The widget's framebuffer counts device pixels, its sizes logical ones.
-        w = static_cast<int>(std::lround(w * display.pixelRatio));
-        h = static_cast<int>(std::lround(h * display.pixelRatio));
+        w = static_cast<int>(std::lround(display.viewWidth * display.pixelRatio));
+        h = static_cast<int>(std::lround(display.viewHeight * display.pixelRatio));
     }
     gl->glViewport(0, 0, w, h);
     c->SetOpenGLMatrices();
@@ -362,4 +360,68 @@ void LightingPreview::RenderScene(Camera* c)
 void LightingPreview::RenderScene()
 {
     RenderScene(&camera);
+}
+
+// ---- Renders ------------------------------------------------------------------------
+
+void LightingPreview::InitialiseContext()
+{
+    if (QOpenGLFunctions_2_1* gl = GL())
+    {
+        gl->glEnable(GL_TEXTURE_2D);
+        gl->glEnable(GL_DEPTH_TEST);
+    }
+    LoadShaders();
+}
+
+QImage LightingPreview::RenderAtAnimationTime(float t, QOpenGLFramebufferObject* fbo, Camera* c)
+{
+    if (!fbo || !fbo->bind())
+        return QImage();
+    if (t >= 0)
+    {
+        // The orbit of StepFrame at phase t; no animation orbits vertically.
+        const float theta = t * 2 * 3.1416f;
+        Vector3D& p = lighting.lightPosition;
+        p.x = 1.5f * std::sin(theta);
+        if (lighting.animationType == HorizontalOrbit)
+        {
+            p.y = -lighting.lightZSetting;
+            p.z = 1.5f * std::cos(theta);
+        }
+        else
+        {
+            p.y = 1.5f * std::cos(theta);
+            p.z = lighting.lightZSetting;
+        }
+    }
+    targetWidth = fbo->width();
+    targetHeight = fbo->height();
+    RenderScene(c ? c : &camera);
+    targetWidth = targetHeight = 0;
+    QImage image = fbo->toImage();
+    fbo->release();
+    return image;
+}
+
+void LightingPreview::DoNecessaryScreenshotStuff()
+{
+    if (!takeScreenshot && !recordGif)
+        return;
+    const bool gif = recordGif;
+    const std::string path = renderFilename;
+    takeScreenshot = recordGif = false;
+    if (path.empty())
+        return;
+    const LightingRender::Framing framing =
+        LightingRender::FramingOf(*this, display.renderAtNativeResolution);
+    std::string error;
+    const bool written = gif ? LightingRender::SaveGif(*this, framing, path, error)
+                             : LightingRender::SaveStill(*this, framing, path, error);
+    if (written)
+        Log("Lighting render saved to " + path + ".");
+    else
+        Log("Couldn't save the lighting render to " + path + ": " + error + ".");
+    if (renderFinished)
+        renderFinished(path, written ? std::string() : error);
 }

@@ -12,13 +12,16 @@
 #include "TileDrawer.h"
 #include "Vector2D.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class ImageProcessor;
 class LogOutput;
+class QImage;
 class QOpenGLContext;
+class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
 class SpriteDrawer;
 class TextureCache;
@@ -34,7 +37,8 @@ public:
     LightingPreview(const LightingPreview&) = delete;
     LightingPreview& operator=(const LightingPreview&) = delete;
 
-    // Pending still or animated renders; nothing sets them yet.
+    // Pending still or animated render, performed by the next frame (a GIF when both are
+    // set); with display.renderAtNativeResolution at the maps' size.
     bool takeScreenshot = false;
     bool recordGif = false;
     std::string renderFilename = "Default.png";
@@ -47,6 +51,8 @@ public:
     // While a skeleton is held it is drawn (with the spine program) instead of the sprite,
     // and every frame advances it.
     std::unique_ptr<SpineData> spine;
+    // Told each pending render's file and, when it was not written, why (empty: written).
+    std::function<void(const std::string& path, const std::string& error)> renderFinished;
 
     // Shaders and programs. Without a current context LoadShaders waits for the next frame.
     void LoadShaders();
@@ -63,8 +69,13 @@ public:
     TextureCache* CurrentTextures();
 
     // Frame, in the widget's order (RenderScene runs the middle of it)
-    // Pending still or animated renders; they are not built yet, so nothing is pending.
-    void DoNecessaryScreenshotStuff() {}
+    // Performs a pending render; an empty file name (a cancelled dialog) renders nothing.
+    void DoNecessaryScreenshotStuff();
+    // The light at fraction t of one orbit (t >= 0; below 0 it stays), one frame through
+    // `c` (null: the preview's camera) into fbo, read back.
+    QImage RenderAtAnimationTime(float t, QOpenGLFramebufferObject* fbo, Camera* c);
+    // The GL state the frame expects of a new context, and the shaders.
+    void InitialiseContext();
     void ClearScreen();
     void DoPreDrawBinding();
     void RenderSprite();
@@ -96,6 +107,9 @@ private:
 
     ShaderLibrary shaders;
     QOpenGLShaderProgram* currentProgram = nullptr;
+    // Size of the frame buffer a render draws into; 0 while drawing to the widget.
+    int targetWidth = 0;
+    int targetHeight = 0;
     bool reloadPending = false;
     std::vector<std::unique_ptr<TextureCache>> textureCaches;
     BillboardDrawer billboard;

@@ -3,8 +3,10 @@
 #include <QWidget>
 
 class VantorCore;
+struct WindowPrompts;
 
-// The bar under the preview: the camera reset and the log and helper windows.
+// The bar under the preview: the camera reset, lighting renders and the log and helper
+// windows.
 class PreviewCommandBar : public QWidget
 {
     Q_OBJECT
@@ -13,6 +15,8 @@ public:
 
     // Once the form is set up; connects the bar's handlers.
     void Bind(VantorCore* core);
+    // The save dialog and the message telling of a render that could not be written.
+    void Bind(VantorCore* core, WindowPrompts* prompts);
 
 signals:
     void LogRequested();
@@ -22,7 +26,11 @@ private slots:
     void on_resetCameraButton_clicked();
     void on_showLogButton_clicked();
     void on_showParamsHelperButton_clicked();
+    void on_renderLightingButton_clicked();
 
 private:
+    void ReportRender(const QString& path, const QString& error);
+
     VantorCore* core = nullptr;
+    WindowPrompts* prompts = nullptr;
 };

@@ -95,7 +95,7 @@ void VantorMainWindow::BindPages()
     ui->spineTab->Bind(ui, core, commands, &prompts);
     ui->depthEditingTab->Bind(ui, core);
     ui->anisotropyTab->Bind(ui, core, commands);
-    ui->previewBar->Bind(core);
+    ui->previewBar->Bind(core, &prompts);
 }
 
 void VantorMainWindow::InstallCallbacks()

@@ -180,15 +180,3 @@ TEST(RenderOptionParserTest, TheToolRefusesASharedRenderPathBeforeRunning)
     const CliResult help = RunCli({"--help"});
     EXPECT_NE(help.out.find("-renderGif <file>"), std::string::npos);
 }
-
-// Until renders are drawn, a render line fails rather than passing for written.
-TEST(RenderOptionParserTest, ARenderLineIsNotReportedAsDone)
-{
-    SetFolder folder;
-    folder.WriteFourProfiles("Hero", 8, 8, false);
-    const CliResult r =
-        RunCli({"-source", folder.Path("Hero_Left.png"), "-render", folder.Path("Still.png")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("-render and -renderGif are not available"), std::string::npos) << r.err;
-    EXPECT_FALSE(folder.Exists("Still.png"));
-}

@@ -1,0 +1,149 @@
+#include "LightingRender.h"
+
+#include "GifSaver.h"
+#include "ImageProcessor.h"
+#include "LightingPreview.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QSaveFile>
+
+namespace
+{
+std::unique_ptr<QOpenGLFramebufferObject> MakeTarget(int width, int height)
+{
+    if (!QOpenGLContext::currentContext() || width <= 0 || height <= 0)
+        return nullptr;
+    // With depth, so the mesh and skeletons overlap as on screen.
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::Depth);
+    format.setTextureTarget(GL_TEXTURE_2D);
+    auto target = std::make_unique<QOpenGLFramebufferObject>(width, height, format);
+    if (!target->isValid())
+        return nullptr;
+    return target;
+}
+
+std::string Extension(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).suffix().toLower().toStdString();
+}
+} // namespace
+
+LightingRender::Framing LightingRender::FramingOf(const LightingPreview& preview,
+                                                  bool nativeResolution)
+{
+    Framing framing;
+    const ImageProcessor* processor = preview.processor;
+    if (nativeResolution && processor && processor->GetWidth() > 0)
+    {
+        // The normal map decides the sprite's shape, so it decides the render's too.
+        const Image* normal = processor->IsLoaded(ImageType::Normal)
+                                  ? processor->GetImage(ImageType::Normal)
+                                  : nullptr;
+        framing.width = normal && normal->Width() > 0 ? normal->Width() : processor->GetWidth();
+        framing.height = normal && normal->Height() > 0 ? normal->Height() : processor->GetHeight();
+        framing.camera = std::make_unique<Camera>(framing.width, framing.height);
+        framing.camera->SetHeight(2);
+        return framing;
+    }
+    framing.width = preview.display.viewWidth;
+    framing.height = preview.display.viewHeight;
+    return framing;
+}
+
+QImage LightingRender::Still(LightingPreview& preview, const Framing& framing)
+{
+    const auto target = MakeTarget(framing.width, framing.height);
+    if (!target)
+        return QImage();
+    return preview.RenderAtAnimationTime(-1, target.get(), framing.camera.get());
+}
+
+bool LightingRender::WriteImage(const QImage& image, const std::string& path, std::string& error)
+{
+    const std::string extension = Extension(path);
+    if (extension != "png" && extension != "jpg" && extension != "jpeg" && extension != "bmp")
+    {
+        error = "a render is saved as .png, .jpg or .bmp";
+        return false;
+    }
+    // Encoded in memory first: Qt's PNG writer leaks a buffer when the file write fails
+    // inside it, and a failed file write is reported the same way for every format.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QByteArray::fromStdString(extension));
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
+    {
+        error = writer.errorString().toStdString();
+        return false;
+    }
+    // Unbuffered: a write that fails only when a buffer is flushed on close would
+    // otherwise pass for a saved file.
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(encoded) != encoded.size())
+    {
+        error = file.errorString().toStdString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+    {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool LightingRender::SaveStill(LightingPreview& preview, const Framing& framing,
+                               const std::string& path, std::string& error)
+{
+    const QImage image = Still(preview, framing);
+    if (image.isNull())
+    {
+        error = "no frame buffer of " + std::to_string(framing.width) + " x " +
+                std::to_string(framing.height) + " pixels could be made";
+        return false;
+    }
+    return WriteImage(image, path, error);
+}
+
+bool LightingRender::SaveGif(LightingPreview& preview, const Framing& framing,
+                             const std::string& path, std::string& error)
+{
+    const auto target = MakeTarget(framing.width, framing.height);
+    if (!target)
+    {
+        error = "no frame buffer of " + std::to_string(framing.width) + " x " +
+                std::to_string(framing.height) + " pixels could be made";
+        return false;
+    }
+    GifSaver gif(GifFrames, path, framing.width, framing.height);
+    if (!gif.IsOpen())
+    {
+        error = "the file cannot be created";
+        return false;
+    }
+    const Vector3D light = preview.lighting.lightPosition;
+    bool framesOk = true;
+    for (int i = 0; i < GifFrames && framesOk; ++i)
+    {
+        const QImage frame = preview
+                                 .RenderAtAnimationTime(static_cast<float>(i) / GifFrames,
+                                                        target.get(), framing.camera.get())
+                                 .convertToFormat(QImage::Format_RGBA8888);
+        framesOk = gif.AddFrame(frame.constBits(), static_cast<std::size_t>(frame.bytesPerLine()));
+    }
+    preview.lighting.lightPosition = light;
+    if (!framesOk || !gif.SaveGif())
+    {
+        error = "writing the file failed";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,145 @@
+// The batch tool's renders through the real binary; they need a display for GL.
+#include "CliProcess.h"
+#include "GifDecoderChecks.h"
+#include "GifDecoders.h"
+#include "SetFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A display that is not there: the line fails with a reason before anything runs.
+TEST(VantorCliRenderContextTest, NoContextFailsTheLineBeforeAnythingRuns)
+{
+    SetFolder folder;
+    folder.WriteFourProfiles("Hero", 8, 8, false);
+    const QStringList before = QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files);
+    CliCall call{
+        {"-source", folder.Path("Hero_Left.png"), "-nSave", "-render", folder.Path("lit.png")},
+        {},
+        false,
+        {{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", ""}}};
+    const CliResult result = RunCli(call);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("VantorCLI: cannot render: no OpenGL"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files), before);
+}
+
+class VantorCliRenderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display for an OpenGL context";
+        folder.WriteFourProfiles("Hero", 48, 32, true);
+    }
+    CliResult Run(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"-source", folder.Path("Hero_Diffuse.png")});
+        return RunCli(args);
+    }
+    // The still the line renders, or a null image when it failed.
+    QImage Still(const std::vector<std::string>& args, const std::string& name) const
+    {
+        std::vector<std::string> line = args;
+        line.insert(line.end(), {"-render", folder.Path(name)});
+        const CliResult result = Run(line);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return QImage(QString::fromStdString(folder.Path(name)));
+    }
+
+    SetFolder folder;
+};
+
+TEST_F(VantorCliRenderTest, BaseNamesEachSetsStillAndOrbitBesideIt)
+{
+    folder.WriteFourProfiles("Other", 32, 32, true);
+    const CliResult result = RunCli({"-source", folder.Path("Hero_Diffuse.png"), "-source",
+                                     folder.Path("Other_Left.png"), "-render", "{base}_Lit.png",
+                                     "-renderGif", "{base}_Orbit.gif"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const auto& [base, size] : {std::pair{"Hero", QSize(48, 32)}, {"Other", QSize(32, 32)}})
+    {
+        const std::string still = folder.Path(std::string(base) + "_Lit.png");
+        EXPECT_EQ(QImage(QString::fromStdString(still)).size(), size) << base;
+        const std::string gif = folder.Path(std::string(base) + "_Orbit.gif");
+        const DecodedGif qt = DecodeGif(GifDecoder::Qt, gif);
+        EXPECT_EQ(qt.error, "") << base;
+        EXPECT_EQ(qt.frameCount, 30) << base;
+        EXPECT_EQ(QSize(qt.width, qt.height), size) << base;
+        EXPECT_EQ(qt.loopCount, 0) << base;
+        ExpectEveryDecoderReads(gif);
+    }
+}
+
+// Every lighting option reaches the render: each changes the pixels of a line that
+// differs from its baseline only by that option.
+TEST_F(VantorCliRenderTest, EachLightingOptionChangesTheRender)
+{
+    {
+        QFile file(QString::fromStdString(folder.Path("red.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Background colour:\n(255, 0, 0, 255)\nDirect light colour:\n"
+                   "(255, 0, 0, 255)\n");
+    }
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> baseline;
+        std::vector<std::string> changed;
+    };
+    const Case cases[] = {
+        {"light position", {}, {"-lightX", "0.8", "-lightY", "-0.6"}},
+        {"light height", {}, {"-lightZ", "0.2"}},
+        {"shader", {}, {"-shader", "phongWard"}},
+        {"cel shading", {}, {"-cel", "2"}},
+        {"shadows",
+         {"-lightX", "-1.5", "-lightY", "0", "-lightZ", "0.1"},
+         {"-lightX", "-1.5", "-lightY", "0", "-lightZ", "0.1", "-shadows"}},
+        {"lighting file", {}, {"-lightSettings", folder.Path("red.txt")}},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const QImage baseline = Still(c.baseline, "base" + std::to_string(n) + ".png");
+        const QImage changed = Still(c.changed, "changed" + std::to_string(n) + ".png");
+        ++n;
+        ASSERT_EQ(baseline.size(), QSize(48, 32)) << c.what;
+        ASSERT_EQ(changed.size(), baseline.size()) << c.what;
+        EXPECT_NE(changed, baseline) << c.what;
+    }
+    // The orbit's plane: a horizontal orbit is another animation.
+    const std::string vertical = folder.Path("v.gif"), horizontal = folder.Path("h.gif");
+    ASSERT_EQ(Run({"-renderGif", vertical, "-lightAnim", "vertical"}).exitCode, 0);
+    ASSERT_EQ(Run({"-renderGif", horizontal, "-lightAnim", "horizontal"}).exitCode, 0);
+    EXPECT_NE(DecodeGif(GifDecoder::Qt, vertical).shown,
+              DecodeGif(GifDecoder::Qt, horizontal).shown);
+}
+
+TEST_F(VantorCliRenderTest, ARenderThatCannotBeWrittenFailsTheLine)
+{
+    const CliResult result = Run({"-render", folder.Path("no-such-folder/lit.png")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("no-such-folder/lit.png not written"), std::string::npos)
+        << result.err;
+}
+
+TEST_F(VantorCliRenderTest, AMissingLightingFileFailsBeforeAnythingIsWritten)
+{
+    const QStringList before = QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files);
+    const CliResult result = Run({"-nSave", "-render", folder.Path("lit.png"), "-lightSettings",
+                                  folder.Path("no-such-lighting.txt")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("no-such-lighting.txt"), std::string::npos) << result.err;
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files), before);
+}
+} // namespace
