@@ -124,6 +124,8 @@ public:
     // What the estimate of the normals, depth or AO run learns from; null for others.
     GenerationSpeed* SpeedOf(ImageType map);
     static constexpr double LongProcessSeconds = 10;
+    // Caps the working buffers of every set's processor, now and loaded later (0: none).
+    void SetBufferLimit(std::int64_t bytes);
 
     // Preview settings, used from the next frame on.
     void SetLightIconVisibility(bool visible);
@@ -179,4 +181,5 @@ private:
     int currentIndex = 0;
     SuffixSet suffixes;
     std::unique_ptr<LightingPreview> lightingPreview;
+    std::int64_t bufferLimit = 0;
 };
