@@ -150,6 +150,9 @@ void MapCommands::SetsLoaded()
 
 void MapCommands::ShowCurrentSet()
 {
+    // However the sets came (the button, a drop, the command line), the first is shown.
+    if (core->GetImageSetCount() > 0 && core->GetCurrentIndex() != 0)
+        core->SelectImageSet(0);
     const int current = core->GetCurrentIndex();
     if (current >= 0 && current < ui->imageSetList->count())
         ui->imageSetList->setCurrentRow(current);

@@ -72,6 +72,8 @@ private slots:
     void on_tiledRadioButton_clicked();
 
 private:
+    // The view framed on the sprite again when the tiles, framed whole, are left.
+    void LeaveTiles();
     void ChooseColour(QPushButton* button, Colour& stored, const QDoubleSpinBox* intensity,
                       void (VantorCore::*send)(const Colour&));
     void SetLowerAmbientEnabled(bool enabled);
