@@ -209,3 +209,21 @@ TEST_F(CommandLineNamesTest, NamesAreResolvedAndBadMembersNamedWithTheirReason)
             EXPECT_TRUE(AnyMessageContains(file + ": ")) << file;
     }
 }
+
+TEST_F(HostileInputTest, ChainStopsAtAMapThatCouldNotBeMadeAgain)
+{
+    const Image* depth = Slot(ImageType::Depth);
+    const Image* ao = Slot(ImageType::AO);
+    // Without side profiles the normals cannot be made again.
+    window->Commands()->SlotCleared(ImageType::Left);
+    window->Commands()->SlotCleared(ImageType::Right);
+    window->Commands()->Live()->SetEnabled(true);
+    window->Commands()->ParameterChanged(ImageType::Normal);
+    for (int fired = 0; fired < 100 && window->Commands()->Live()->RunScheduledNow(); ++fired)
+    {
+    }
+    EXPECT_TRUE(log.Has("Live maps couldn't regenerate the normal map."));
+    EXPECT_FALSE(log.Has("Live maps couldn't regenerate the depth map."));
+    EXPECT_EQ(Slot(ImageType::Depth), depth);
+    EXPECT_EQ(Slot(ImageType::AO), ao);
+}
