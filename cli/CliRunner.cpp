@@ -200,7 +200,7 @@ bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
     VantorCore core(resourcePath);
     core.log.console = console;
     core.SetDepthEditorsWanted(false);
-    core.GetProcessor(0)->SetBufferLimit(bufferLimit);
+    core.SetBufferLimit(bufferLimit);
     // A set too large for this machine fails alone; the sets after it still run.
     try
     {

@@ -66,10 +66,31 @@ bool VantorCore::LoadMultipleImageSets(const std::vector<std::string>& paths)
                        "Couldn't find valid filename suffix");
         return false;
     }
+    // The sets go into fresh processors and replace the old ones only once all of them
+    // loaded: a load that runs out of memory leaves what was loaded as it was.
+    std::vector<std::unique_ptr<ImageSet>> oldSets = std::move(imageSets);
+    std::vector<std::unique_ptr<ImageProcessor>> oldProcessors = std::move(processors);
+    const int oldIndex = currentIndex;
     imageSets.clear();
+    processors.clear();
     currentIndex = -1;
-    for (const std::string& basePath : basePaths)
-        LoadImageSet(basePath, extension);
+    try
+    {
+        for (const std::string& basePath : basePaths)
+            LoadImageSet(basePath, extension);
+    }
+    catch (...)
+    {
+        imageSets = std::move(oldSets);
+        processors = std::move(oldProcessors);
+        currentIndex = oldIndex;
+        PointPreviewAtCurrent();
+        throw;
+    }
+    // The preview leaves the old processors before they go.
+    PointPreviewAtCurrent();
+    oldSets.clear();
+    oldProcessors.clear();
 
     std::vector<std::string> names;
     for (const auto& set : imageSets)
@@ -94,6 +115,7 @@ bool VantorCore::LoadImageSet(const std::string& basePath, const std::string& ex
     {
         processors.push_back(std::make_unique<ImageProcessor>(messageBox, resourcePath, &log));
         processors.back()->SetDepthEditorWanted(depthEditorsWanted);
+        processors.back()->SetBufferLimit(bufferLimit);
     }
     ImageProcessor& processor = *processors[static_cast<std::size_t>(currentIndex)];
     const ImageSet& set = *imageSets.back();
@@ -717,6 +739,13 @@ void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
 void VantorCore::ResetCamera()
 {
     lightingPreview->camera.Reset();
+}
+
+void VantorCore::SetBufferLimit(std::int64_t bytes)
+{
+    bufferLimit = bytes;
+    for (auto& processor : processors)
+        processor->SetBufferLimit(bytes);
 }
 
 // ---- Depth editing ------------------------------------------------------------------

@@ -128,6 +128,8 @@ public:
     // What the estimate of the normals, depth or AO run learns from; null for others.
     GenerationSpeed* SpeedOf(ImageType map);
     static constexpr double LongProcessSeconds = 10;
+    // Caps the working buffers of every set's processor, now and loaded later (0: none).
+    void SetBufferLimit(std::int64_t bytes);
 
     // Preview settings, used from the next frame on. The lighting ones write the one
     // settings record the preview draws from; a light is a colour and its intensity.
@@ -227,4 +229,5 @@ private:
     SuffixSet suffixes;
     std::unique_ptr<LightingPreview> lightingPreview;
     bool depthEditorsWanted = true;
+    std::int64_t bufferLimit = 0;
 };

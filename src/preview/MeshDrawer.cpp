@@ -19,10 +19,21 @@ const std::vector<float>& MeshDrawer::Heights(const DrawContext& context)
         return heights;
     const int points = meshCells + 1;
     heights.assign(static_cast<std::size_t>(points) * points, 0);
-    for (int r = 0; r < points; ++r)
+    // The depth slot holds the relief on one 0 to 1 scale whether it was generated,
+    // loaded or painted; the working pyramid's units differ between those, which left
+    // generated relief too shallow to see.
+    const int w = depth ? depth->Width() : 0;
+    const int h = depth ? depth->Height() : 0;
+    const std::vector<float> red = w > 0 && h > 0 ? depth->ReadRed() : std::vector<float>();
+    const float scale = 0.03f * context.depthMultiplier;
+    for (int r = 0; r < points && !red.empty(); ++r)
         for (int col = 0; col < points; ++col)
+        {
+            const int x = static_cast<int>((w - 1) * col * 0.01f + 0.5f);
+            const int y = static_cast<int>((h - 1) * r * 0.01f + 0.5f);
             heights[static_cast<std::size_t>(col + r * points)] =
-                p->GetDepthAt(col * 0.01f, r * 0.01f) * 0.03f * context.depthMultiplier;
+                red[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * w] * scale;
+        }
     processor = p;
     depthImage = depth;
     revision = depthRevision;

@@ -107,9 +107,30 @@ void ImageProcessor::StoreImage(ImageType type, std::unique_ptr<Image> image)
     loaded[Slot(type)] = true;
 }
 
+std::unique_ptr<Image> ImageProcessor::TakeImage(ImageType type)
+{
+    std::unique_ptr<Image> image = std::move(images[Slot(type)]);
+    LoadDefaultImage(type);
+    return image;
+}
+
 void ImageProcessor::LoadImageByName(ImageType type, const std::string& path, bool flipNormalY)
 {
-    PlaceLoadedImage(type, path, std::make_unique<Image>(path), flipNormalY);
+    auto image = std::make_unique<Image>(path);
+    // Working buffers that cannot be had for the new image leave the slot as it was.
+    std::unique_ptr<Image> previous = std::move(images[Slot(type)]);
+    const bool wasLoaded = loaded[Slot(type)];
+    try
+    {
+        PlaceLoadedImage(type, path, std::move(image), flipNormalY);
+    }
+    catch (const std::bad_alloc&)
+    {
+        images[Slot(type)] = std::move(previous);
+        loaded[Slot(type)] = wasLoaded;
+        ComputeBestDimensions();
+        throw;
+    }
 }
 
 void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, bool flipNormalY)

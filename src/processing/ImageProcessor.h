@@ -52,6 +52,8 @@ public:
     bool IsLoaded(ImageType type) const { return loaded[Slot(type)]; }
     // Puts a generated image into a slot (destroying the previous one) and marks it present.
     void StoreImage(ImageType type, std::unique_ptr<Image> image);
+    // The slot's image, handed over; the slot gets its blank.
+    std::unique_ptr<Image> TakeImage(ImageType type);
 
     // Working size, pyramid and buffers
     void ComputeBestDimensions();

@@ -10,11 +10,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 namespace
 {
@@ -35,11 +38,33 @@ std::vector<std::string> ToUtf8(const QStringList& files)
         paths.push_back(file.toStdString());
     return paths;
 }
+
+// Names given relative to the working folder, as on a command line, made whole: the set
+// names and the member names are built from the path.
+QStringList Absolute(const QStringList& files)
+{
+    QStringList paths;
+    for (const QString& file : files)
+        paths << (file.isEmpty() ? file : QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+    return paths;
+}
+
+QString SizeText(std::int64_t bytes)
+{
+    if (bytes < (1 << 20))
+        return QString::number((bytes + 1023) >> 10) + " KB";
+    return QString::number((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+// The members whose size is the set's working size.
+constexpr ImageType sizedMembers[] = {ImageType::Top,   ImageType::Bottom, ImageType::Left,
+                                      ImageType::Right, ImageType::Front,  ImageType::Normal,
+                                      ImageType::Depth, ImageType::AO};
 } // namespace
 
 MapCommands::MapCommands(VantorCore* core, Ui::VantorMainWindow* ui, WindowPrompts* prompts,
                          QStatusBar* status, QWidget* window)
-    : QObject(window), core(core), ui(ui), prompts(prompts), window(window)
+    : QObject(window), core(core), ui(ui), prompts(prompts), window(window), status(status)
 {
     watcher = new MemberFileWatcher(this);
     connect(watcher, &MemberFileWatcher::MemberChanged, this, &MapCommands::MemberChanged);
@@ -85,7 +110,11 @@ void MapCommands::LogLine(const QString& text)
 
 void MapCommands::LoadStartingSets(const QStringList& files)
 {
-    if (!files.isEmpty() && core->LoadMultipleImageSets(ToUtf8(files)))
+    bool loaded = false;
+    WithinMemory(
+        "loading " + files.join(", "),
+        [&] { loaded = !files.isEmpty() && core->LoadMultipleImageSets(ToUtf8(Absolute(files))); });
+    if (loaded)
     {
         NoteSetFolder(files);
         ui->imageSetList->setCurrentRow(0);
@@ -93,7 +122,7 @@ void MapCommands::LoadStartingSets(const QStringList& files)
     }
     else
     {
-        core->LoadDefaultSet();
+        WithinMemory("loading the example set", [this] { core->LoadDefaultSet(); });
     }
     SetsLoaded();
 }
@@ -102,7 +131,10 @@ bool MapCommands::OpenImageSets(const QStringList& files)
 {
     if (!ConfirmDiscardUnsaved())
         return false;
-    if (!core->LoadMultipleImageSets(ToUtf8(files)))
+    bool loaded = false;
+    if (!WithinMemory("loading " + files.join(", "),
+                      [&] { loaded = core->LoadMultipleImageSets(ToUtf8(Absolute(files))); }) ||
+        !loaded)
         return false;
     NoteSetFolder(files);
     SetsLoaded();
@@ -127,12 +159,40 @@ QString MapCommands::OpenFolder() const
 void MapCommands::SetsLoaded()
 {
     sessionMaps.Reset(core->GetImageSetCount());
+    refused.clear();
     WatchLoadedMembers();
+    ShowCurrentSet();
+    ReportLoadProblems();
+}
+
+void MapCommands::ShowCurrentSet()
+{
+    // However the sets came (the button, a drop, the command line), the first is shown.
+    if (core->GetImageSetCount() > 0 && core->GetCurrentIndex() != 0)
+        core->SelectImageSet(0);
+    const int current = core->GetCurrentIndex();
+    if (current >= 0 && current < ui->imageSetList->count())
+        ui->imageSetList->setCurrentRow(current);
+}
+
+void MapCommands::ReportLoadProblems()
+{
+    QStringList lines;
+    for (int set = 0; set < core->GetImageSetCount(); ++set)
+        if (const ImageProcessor* processor = core->GetProcessor(set))
+            for (const std::string& problem : processor->LoadProblems())
+                lines << QString::fromStdString(problem);
+    if (lines.isEmpty())
+        return;
+    prompts->message("These files could not be used, and their slots were left empty:\n" +
+                         lines.join("\n"),
+                     "Couldn't read images");
 }
 
 void MapCommands::SlotLoaded(ImageType type, const QString& file)
 {
-    core->LoadImageOfType(file.toStdString(), type);
+    if (!WithinMemory("loading " + file, [&] { core->LoadImageOfType(file.toStdString(), type); }))
+        return;
     const int set = core->GetCurrentIndex();
     sessionMaps.Forget(set, type);
     if (core->HasNonDefaultImageOfType(type))
@@ -254,10 +314,17 @@ void MapCommands::Generate(ImageType map, const LongRun* warning)
         !prompts->yesNo(warning->warning, "Long process warning"))
         return;
     const BusyCursor busy;
-    if (all)
-        GenerateOnAllSets(map);
-    else
-        GenerateOnCurrent(map);
+    const int current = core->GetCurrentIndex();
+    WithinMemory("generating the " + MapName(map),
+                 [&]
+                 {
+                     if (all)
+                         GenerateOnAllSets(map);
+                     else
+                         GenerateOnCurrent(map);
+                 });
+    if (core->GetCurrentIndex() != current)
+        core->SelectImageSet(current);
 }
 
 // ------------------------------------------------------------------ saving
@@ -274,17 +341,23 @@ void MapCommands::SaveSingleMap(ImageType required, ImageType saved, const QStri
     const QString file = prompts->saveFile(window, "Save Image", proposed, imageFilter);
     if (file.isEmpty())
         return;
-    if (core->SaveCurrentImageByType(saved, file.toStdString()))
-    {
-        sessionMaps.MarkSaved(core->GetCurrentIndex(), saved);
-        if (saved == ImageType::Depth && core->GetCurrentProcessor())
-            core->GetCurrentProcessor()->MarkDepthSaved();
-    }
+    WithinMemory("saving " + file,
+                 [&]
+                 {
+                     if (!core->SaveCurrentImageByType(saved, file.toStdString()))
+                         return;
+                     sessionMaps.MarkSaved(core->GetCurrentIndex(), saved);
+                     if (saved == ImageType::Depth && core->GetCurrentProcessor())
+                         core->GetCurrentProcessor()->MarkDepthSaved();
+                 });
 }
 
 bool MapCommands::SaveTypeOfCurrent(ImageType type, QStringList* failed)
 {
-    if (core->SaveCurrentImageByType(type))
+    bool saved = false;
+    WithinMemory("saving the " + MapName(type),
+                 [&] { saved = core->SaveCurrentImageByType(type); });
+    if (saved)
     {
         sessionMaps.MarkSaved(core->GetCurrentIndex(), type);
         if (type == ImageType::Depth && core->GetCurrentProcessor())
@@ -408,35 +481,120 @@ void MapCommands::ImageWritten(const std::string& path)
 
 void MapCommands::MemberChanged(int set, int typeIndex, const QString& path)
 {
-    ImageProcessor* processor = core->GetProcessor(set);
-    if (!processor)
+    if (!core->GetProcessor(set))
         return;
     const ImageType type = ImageTypeFromIndex(typeIndex);
     if (!MayReplaceEditedDepth(set, type, path))
         return;
     const int current = core->GetCurrentIndex();
     core->SelectImageSet(set);
+    WithinMemory("reloading " + path, [&] { ReloadMember(set, type, path); });
+    core->SelectImageSet(current);
+}
+
+QString MapCommands::MisfitOf(int set, ImageType type, const QString& path)
+{
+    ImageProcessor* processor = core->GetProcessor(set);
+    if (!processor ||
+        std::find(std::begin(sizedMembers), std::end(sizedMembers), type) == std::end(sizedMembers))
+        return QString();
+    const QSize size = QImageReader(path).size();
+    if (!size.isValid())
+        return QString();
+    for (ImageType other : sizedMembers)
+    {
+        const Image* image = processor->GetImage(other);
+        // Generated maps are made again from the members.
+        if (other == type || !processor->IsLoaded(other) || !image ||
+            sessionMaps.IsGenerated(set, other))
+            continue;
+        const QString file = QString::fromStdString(core->GetSetFilenameByType(set, other));
+        QSize otherSize = QImageReader(file).size();
+        if (!otherSize.isValid())
+            otherSize = QSize(image->Width(), image->Height());
+        if (otherSize != size)
+            return QString("it is %1 x %2 pixels, but %3 is %4 x %5")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(file)
+                .arg(otherSize.width())
+                .arg(otherSize.height());
+    }
+    return QString();
+}
+
+void MapCommands::LoadRefusedThatFit(int set, std::vector<ImageType>* regenerate)
+{
+    for (auto it = refused.begin(); it != refused.end();)
+    {
+        if (it->set != set || !MisfitOf(set, it->type, it->path).isEmpty())
+        {
+            ++it;
+            continue;
+        }
+        core->LoadImageOfType(it->path.toStdString(), it->type);
+        LogLine("Reloaded " + it->path + ", which now fits the set.");
+        for (ImageType map : sessionMaps.GeneratedFrom(set, it->type))
+            if (std::find(regenerate->begin(), regenerate->end(), map) == regenerate->end())
+                regenerate->push_back(map);
+        sessionMaps.Forget(set, it->type);
+        it = refused.erase(it);
+    }
+    // Made in the order maps are made from one another.
+    std::sort(regenerate->begin(), regenerate->end(),
+              [](ImageType a, ImageType b)
+              {
+                  const auto rank = [](ImageType t)
+                  {
+                      static const ImageType order[] = {ImageType::Normal, ImageType::Depth,
+                                                        ImageType::AO,     ImageType::Palette,
+                                                        ImageType::Index,  ImageType::Anisotropy};
+                      return std::find(std::begin(order), std::end(order), t) - std::begin(order);
+                  };
+                  return rank(a) < rank(b);
+              });
+}
+
+void MapCommands::ReloadMember(int set, ImageType type, const QString& path)
+{
+    refused.erase(std::remove_if(refused.begin(), refused.end(),
+                                 [&](const Refused& r) { return r.set == set && r.type == type; }),
+                  refused.end());
+    std::vector<ImageType> regenerate = sessionMaps.GeneratedFrom(set, type);
+    const QString misfit = MisfitOf(set, type, path);
+    if (!misfit.isEmpty())
+    {
+        // Likely the first of a set being resized: loaded once the others match it.
+        refused.push_back({set, type, path});
+        QStringList kept{"the loaded " + QFileInfo(path).fileName()};
+        for (ImageType map : regenerate)
+            kept << "the " + MapName(map);
+        const QString text = "Didn't reload " + path + ": " + misfit +
+                             ". Kept as they were: " + kept.join(", ") + ".";
+        LogLine(text);
+        status->showMessage(text);
+        return;
+    }
     core->LoadImageOfType(path.toStdString(), type);
     LogLine("Reloaded " + path + ", which changed on disk.");
-    const std::vector<ImageType> regenerate = sessionMaps.GeneratedFrom(set, type);
     sessionMaps.Forget(set, type);
-    if (!regenerate.empty())
-    {
-        const BusyCursor busy;
-        RegenerateInOrder(regenerate,
-                          [this, set](ImageType map, bool produced)
+    LoadRefusedThatFit(set, &regenerate);
+    if (regenerate.empty())
+        return;
+    const BusyCursor busy;
+    RegenerateInOrder(regenerate,
+                      [this, set](ImageType map, bool produced)
+                      {
+                          if (produced)
                           {
-                              if (produced)
-                              {
-                                  LogLine("Regenerated the " + MapName(map) + " from it.");
-                                  return;
-                              }
-                              LogLine("Couldn't regenerate the " + MapName(map) +
-                                      " from it; the slot was cleared.");
-                              sessionMaps.MarkSaved(set, map); // nothing left to lose
-                          });
-    }
-    core->SelectImageSet(current);
+                              LogLine("Regenerated the " + MapName(map) + " from it.");
+                              return;
+                          }
+                          LogLine("Couldn't regenerate the " + MapName(map) +
+                                  " from it; the slot was cleared, and the maps made from it "
+                                  "were left as they were.");
+                          sessionMaps.MarkSaved(set, map); // nothing left to lose
+                      });
 }
 
 bool MapCommands::MayReplaceEditedDepth(int set, ImageType type, const QString& path)
@@ -462,9 +620,28 @@ void MapCommands::RegenerateInOrder(const std::vector<ImageType>& maps,
 {
     for (ImageType map : maps)
     {
-        // The stale map goes first: the processor would keep its size otherwise.
-        core->LoadDefaultImageOfType(map);
-        report(map, GenerateOnCurrent(map));
+        // The stale map goes first: the processor would keep its size otherwise. It comes
+        // back when there is not the memory to make the new one.
+        ImageProcessor* processor = core->GetCurrentProcessor();
+        if (!processor)
+            return;
+        std::unique_ptr<Image> stale = processor->TakeImage(map);
+        bool produced = false;
+        try
+        {
+            produced = GenerateOnCurrent(map);
+        }
+        catch (const std::bad_alloc&)
+        {
+            processor->StoreImage(map, std::move(stale));
+            if (core->updatePreviewOfType)
+                core->updatePreviewOfType(map);
+            throw;
+        }
+        report(map, produced);
+        // What follows is made from this map: never from the one it replaced.
+        if (!produced)
+            return;
     }
 }
 
@@ -519,10 +696,66 @@ std::vector<ImageType> MapCommands::LiveChain(ImageType stage) const
 void MapCommands::RegenerateLive(ImageType stage)
 {
     const std::vector<ImageType> chain = LiveChain(stage);
-    RegenerateInOrder(chain,
-                      [this](ImageType map, bool produced)
-                      {
-                          if (!produced)
-                              LogLine("Live maps couldn't regenerate the " + MapName(map) + ".");
-                      });
+    WithinMemory("following the change live",
+                 [&]
+                 {
+                     RegenerateInOrder(chain,
+                                       [this](ImageType map, bool produced)
+                                       {
+                                           if (!produced)
+                                               LogLine("Live maps couldn't regenerate the " +
+                                                       MapName(map) + ".");
+                                       });
+                 });
+}
+
+// ------------------------------------------------------------------ out of memory
+
+template <typename Command> bool MapCommands::WithinMemory(const QString& what, Command command)
+{
+    try
+    {
+        command();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        RestoreBuffersFromSlots();
+        TellOutOfMemory(what);
+        return false;
+    }
+}
+
+void MapCommands::TellOutOfMemory(const QString& what)
+{
+    const ImageProcessor* processor = core->GetCurrentProcessor();
+    QString size;
+    if (processor && processor->GetWidth() > 0)
+        size = QString(" (%1 x %2 pixels, %3 of working buffers)")
+                   .arg(processor->GetWidth())
+                   .arg(processor->GetHeight())
+                   .arg(SizeText(processor->BufferBytes()));
+    const QString text = "Not enough memory for this set" + size + "; " + what +
+                         " was not done, and everything loaded stays as it was.";
+    LogLine(text);
+    prompts->message(text, "Not enough memory");
+}
+
+void MapCommands::RestoreBuffersFromSlots()
+{
+    ImageProcessor* processor = core->GetCurrentProcessor();
+    if (!processor)
+        return;
+    try
+    {
+        processor->ClearMemory();
+        processor->PopulateNormalArrayFromMap(core->flipNormalsY);
+        if (processor->IsLoaded(ImageType::Depth))
+            processor->PopulateDepthArrayFromMap();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Without buffers a generation asks for its inputs again instead of using half-made ones.
+        processor->ClearMemory();
+    }
 }

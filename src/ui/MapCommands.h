@@ -112,11 +112,36 @@ private:
     // Yes/No: may a change of `type` on disk replace the set's hand-edited depth map?
     bool MayReplaceEditedDepth(int set, ImageType type, const QString& path);
     void MemberChanged(int set, int type, const QString& path);
+    void ReloadMember(int set, ImageType type, const QString& path);
+    // Why `path` does not fit `type` of `set`: its size against the other members that set
+    // the working size, as their files are now; empty when it fits.
+    QString MisfitOf(int set, ImageType type, const QString& path);
+    // Members refused for their size, loaded once the rest of their set has caught up.
+    void LoadRefusedThatFit(int set, std::vector<ImageType>* regenerate);
+    struct Refused
+    {
+        int set;
+        ImageType type;
+        QString path;
+    };
+    std::vector<Refused> refused;
+
+    // Runs `command`; an allocation failure is told to the user with `what` and leaves
+    // the loaded maps as they were. False when it failed so.
+    template <typename Command> bool WithinMemory(const QString& what, Command command);
+    void TellOutOfMemory(const QString& what);
+    // Rebuilds the current set's working buffers from its slots after a failure part way.
+    void RestoreBuffersFromSlots();
+    // The members of the loaded sets that were there but could not be read, in one box.
+    void ReportLoadProblems();
+    // The current set highlighted in the list.
+    void ShowCurrentSet();
 
     VantorCore* core;
     Ui::VantorMainWindow* ui;
     WindowPrompts* prompts;
     QWidget* window;
+    QStatusBar* status;
     SessionMaps sessionMaps;
     MemberFileWatcher* watcher = nullptr;
     LiveMaps* liveMaps = nullptr;

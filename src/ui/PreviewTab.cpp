@@ -6,7 +6,9 @@
 #include "WindowPrompts.h"
 #include "ui_VantorMainWindow.h"
 
+#include <QMainWindow>
 #include <QSignalBlocker>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <iterator>
@@ -291,6 +293,17 @@ void PreviewTab::on_textureFilteringCheckBox_toggled(bool checked)
 void PreviewTab::on_shaderChooser_activated(int index)
 {
     core->SelectShader(static_cast<ShaderEnum>(index));
+    // Without a palette the program has no colours to pick and the sprite goes black.
+    if (index == CelPalette && !(core->HasNonDefaultImageOfType(ImageType::Palette) &&
+                                 core->HasNonDefaultImageOfType(ImageType::Index)))
+    {
+        const QString text = "The cel/palette shader colours the sprite from its palette and "
+                             "index map, and this set has none yet: make them on the Palettes "
+                             "tab, until then the sprite shows black.";
+        LogLine(text);
+        if (auto* main = qobject_cast<QMainWindow*>(window()))
+            main->statusBar()->showMessage(text);
+    }
 }
 
 void PreviewTab::on_reloadShadersButton_clicked()
@@ -313,14 +326,23 @@ void PreviewTab::on_recentreRotationButton_clicked()
     ui->rotationSlider->setValue(0);
 }
 
+void PreviewTab::LeaveTiles()
+{
+    LightingPreview* preview = core->GetLightingPreviewPointer();
+    if (preview->display.tiled)
+        preview->camera.Reset();
+}
+
 void PreviewTab::on_billboardRadioButton_clicked()
 {
+    LeaveTiles();
     core->SetTilePreview(false);
     core->SetDrawingAsMesh(false);
 }
 
 void PreviewTab::on_meshRadioButton_clicked()
 {
+    LeaveTiles();
     core->SetTilePreview(false);
     core->SetDrawingAsMesh(true);
 }
@@ -329,4 +351,11 @@ void PreviewTab::on_tiledRadioButton_clicked()
 {
     core->SetTilePreview(true);
     core->SetDrawingAsMesh(false);
+    // A view framed on the sprite shows only the middle tile: all 5 x 5 are framed.
+    LightingPreview* preview = core->GetLightingPreviewPointer();
+    Camera& camera = preview->camera;
+    camera.Reset();
+    const float tilesHigh = 10.0f;
+    const float fit = tilesHigh * preview->GetSpriteAspect() / camera.GetAspectRatio();
+    camera.SetHeight(std::max(tilesHigh, fit) * 1.05f);
 }

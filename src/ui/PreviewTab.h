@@ -80,6 +80,8 @@ private:
                            const QDoubleSpinBox* intensity,
                            void (VantorCore::*send)(const Colour&, float));
     void ClampToControls(LightSettings& s) const;
+    // The view framed on the sprite again when the tiles, framed whole, are left.
+    void LeaveTiles();
     void SetLowerAmbientEnabled(bool enabled);
     void LogLine(const QString& text);
 

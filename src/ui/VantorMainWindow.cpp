@@ -70,6 +70,9 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
     InitialisePreviewBoxPointers();
     ui->previewWindowTab->SetLightSettingsPath(resourceFolder + "DefaultLightSettings.txt");
     ui->previewWindowTab->InitialiseLightingSettings(false);
+    // Made before the first load, so what the sets named on the command line say is seen.
+    logWindow = new LogWindow(this);
+    core->log.window = logWindow;
     WindowMemory(this, ui->tabWidget, commands).Restore();
     commands->LoadStartingSets(files);
     CreateSecondaryWindows();
@@ -117,8 +120,6 @@ void VantorMainWindow::InstallCallbacks()
 void VantorMainWindow::CreateSecondaryWindows()
 {
     helpWindow = new HelpWindow(this);
-    logWindow = new LogWindow(this);
-    core->log.window = logWindow;
     paramsHelper = new CLIParamsHelper(this);
     paramsHelper->SetCore(core);
     for (const HelpTopic& topic : HelpTopics())

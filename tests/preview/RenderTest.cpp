@@ -11,6 +11,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <set>
 
 namespace
@@ -138,32 +139,45 @@ TEST_F(RenderFixture, TiledModeShowsTheNeighbours)
 
 TEST_F(RenderFixture, MeshTurnsItsReliefSideways)
 {
-    UseMaps(Hemisphere,
-            [](int x, int y)
+    // A wedge: the right edge stands out of the picture, the left edge lies in it.
+    UseMaps(Flat,
+            [](int x, int)
             {
-                const Colour n = HemisphereNormal(x, y, 64);
-                const float h = n.b * 2 - 1;
+                const float h = x / 63.0f;
                 return Colour(h, h, h);
             });
     preview->lighting.settings.backgroundColour = Colour(0, 0, 1, 1);
     preview->lighting.settings.directional = true;
     preview->lighting.lightPosition = Vector3D(0, 0, 1);
     preview->display.drawAsMesh = true;
-    auto silhouetteWidth = [this]
+    preview->display.depthMultiplier = 20;
+    struct Halves
+    {
+        int left = 0;
+        int right = 0;
+    };
+    // Sprite pixels of the middle row on either side of the centre.
+    auto halves = [this]
     {
         const QImage image = Render();
-        int width = 0;
+        Halves h;
         for (int x = 0; x < size; ++x)
-            width += image.pixel(x, size / 2) != qRgb(0, 0, 255);
-        return width;
+            if (image.pixel(x, size / 2) != qRgb(0, 0, 255))
+                ++(x < size / 2 ? h.left : h.right);
+        return h;
     };
-    const int front = silhouetteWidth();
-    EXPECT_GE(front, size - 2);
-    preview->display.rotation = 60;
-    // Turned about the vertical axis the quad narrows to about half its width.
-    const int turned = silhouetteWidth();
-    EXPECT_LT(turned, front * 3 / 4);
-    EXPECT_GT(turned, front / 3);
+    const Halves front = halves();
+    EXPECT_GE(front.left + front.right, size - 2);
+    // A flat card turned by 40 degrees keeps both halves equal; the raised edge swings out
+    // (past the frame here, which clips it).
+    preview->display.rotation = 40;
+    const Halves turned = halves();
+    EXPECT_GT(std::abs(turned.right - turned.left), size / 10)
+        << turned.left << " left, " << turned.right << " right";
+    // Edge-on a flat card vanishes; the wedge shows its side.
+    preview->display.rotation = 90;
+    const Halves profile = halves();
+    EXPECT_GT(profile.left + profile.right, size / 6);
 }
 
 TEST_F(RenderFixture, PaletteProgramPicksTheIndexedColour)

@@ -45,8 +45,10 @@ TEST_F(MemberReloadTest, FileCaughtMidWriteIsRetriedAndNeverLoadedHalf)
     }
     ASSERT_TRUE(WaitFor([this] { return window->Commands()->Watcher()->RetryPending(); }));
     EXPECT_EQ(Slot(ImageType::Left)->Width(), 16); // not replaced by a blank
-    folder.WriteProfile("Hero_Left.png", 20, 20, -1, 0);
-    ASSERT_TRUE(WaitFor([this] { return Slot(ImageType::Left)->Width() == 20; }));
+    const Image* before = Slot(ImageType::Left);
+    folder.WriteProfile("Hero_Left.png", 16, 16, -0.5f, 0);
+    ASSERT_TRUE(WaitFor([this, before]
+                        { return Slot(ImageType::Left) != before && Loaded(ImageType::Left); }));
 }
 
 TEST_F(MemberReloadTest, FilesThisProgramSavesAreNotReloaded)
