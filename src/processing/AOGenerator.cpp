@@ -252,7 +252,7 @@ std::unique_ptr<Image> AOGenerator::Shade(const std::vector<int>& counts, int wi
     const float maximum = std::max(0.0f, static_cast<float>(highest));
     const float range = maximum - minimum;
 
-    std::vector<Colour> pixels(counts.size());
+    std::vector<float> greys(counts.size());
     const int tiles = (width + Tile - 1) / Tile;
 #pragma omp parallel for schedule(static) if (WorthThreads(width, height))
     for (int t = 0; t < tiles; ++t)
@@ -264,9 +264,9 @@ std::unique_ptr<Image> AOGenerator::Shade(const std::vector<int>& counts, int wi
                 const float c = static_cast<float>(counts[ColumnAt(x, y, height)]);
                 // Every count equal: nothing stands out as occluded.
                 const float v = range == 0 ? 1.0f : (c - minimum) / range;
-                pixels[At(x, y, width)] = Colour(v, v, v, 1);
+                greys[At(x, y, width)] = v;
             }
     }
-    image->WritePixels(pixels.data());
+    image->WriteGreys(greys.data());
     return image;
 }

@@ -94,7 +94,7 @@ void DepthBounds(const float* depth, const float* alpha, std::size_t count, floa
 }
 
 void Greys(const float* depth, const float* alpha, std::size_t count, float lowest, float range,
-           Colour* out)
+           float* out)
 {
     const long long n = static_cast<long long>(count);
 #pragma omp parallel for schedule(static) if (WorthThreads(n))
@@ -103,12 +103,11 @@ void Greys(const float* depth, const float* alpha, std::size_t count, float lowe
         const std::size_t i = static_cast<std::size_t>(k);
         if (alpha && alpha[i] == 0)
         {
-            out[i] = Colour(0, 0, 0, 1);
+            out[i] = 0;
             continue;
         }
         // All considered depths equal: no spread to normalise, so mid grey.
-        const float g = range > 0 ? (depth[i] - lowest) / range : 0.5f;
-        out[i] = Colour(g, g, g, 1);
+        out[i] = range > 0 ? (depth[i] - lowest) / range : 0.5f;
     }
 }
 } // namespace
@@ -368,17 +367,24 @@ DepthMap DepthGenerator::DepthMapOf(const DepthPyramid& depth, int width, int he
     const float* diffuseAlpha = mask.empty() ? nullptr : mask.data();
     DepthBounds(level0, diffuseAlpha, count, map.statistics.minimum, map.statistics.maximum);
 
-    std::vector<Colour> pixels(count);
+    std::vector<float> greys(count);
     Greys(level0, diffuseAlpha, count, map.statistics.minimum, map.statistics.Range(),
-          pixels.data());
+          greys.data());
     map.image = std::make_unique<Image>(width, height);
-    map.image->WritePixels(pixels.data());
+    map.image->WriteGreys(greys.data());
     return map;
 }
 
 std::unique_ptr<Image> DepthGenerator::ComposeNormalDepth(const Image* normal, const Image* depth,
                                                           int width, int height)
 {
+    // The usual case, both maps made at the working size: the normal map's colour plane
+    // is shared and the depth map's grey plane is the alpha.
+    if (normal && depth && !normal->IsEmpty() && !depth->IsEmpty() && normal->Width() == width &&
+        normal->Height() == height && depth->Width() == width && depth->Height() == height &&
+        normal->GetColourPlane().format() == QImage::Format_RGB888 &&
+        depth->GetColourPlane().format() == QImage::Format_Grayscale8)
+        return std::make_unique<Image>(normal->GetColourPlane(), depth->GetColourPlane());
     std::vector<Colour> pixels = PixelsAt(normal, width, height);
     const std::vector<float> red = RedAt(depth, width, height);
     const long long count = static_cast<long long>(pixels.size());

@@ -128,7 +128,7 @@ protected:
 };
 } // namespace
 
-TEST(ImageTest, NewImageHasRgb888Planes)
+TEST(ImageTest, NewImageHasRgbAndOneByteAlphaPlanes)
 {
     const Image image(13, 7);
     EXPECT_FALSE(image.IsEmpty());
@@ -136,7 +136,7 @@ TEST(ImageTest, NewImageHasRgb888Planes)
     EXPECT_EQ(image.Height(), 7);
     EXPECT_TRUE(image.LoadError().empty());
     EXPECT_EQ(image.GetColourPlane().format(), QImage::Format_RGB888);
-    EXPECT_EQ(image.GetAlphaPlane().format(), QImage::Format_RGB888);
+    EXPECT_EQ(image.GetAlphaPlane().format(), QImage::Format_Grayscale8);
     EXPECT_EQ(image.GetAlphaPlane().size(), image.GetColourPlane().size());
     EXPECT_TRUE(image.GetVerticalWrap());
     EXPECT_FALSE(image.GetFiltering());
@@ -620,7 +620,7 @@ TEST_F(ImageFileTest, SaveLeavesPlanesUntouched)
         SCOPED_TRACE(name);
         image.SaveToDisk(Path(name));
         EXPECT_EQ(image.GetColourPlane().format(), QImage::Format_RGB888);
-        EXPECT_EQ(image.GetAlphaPlane().format(), QImage::Format_RGB888);
+        EXPECT_EQ(image.GetAlphaPlane().format(), QImage::Format_Grayscale8);
         const std::vector<Colour> after = image.ReadPixels();
         ASSERT_EQ(after.size(), before.size());
         for (std::size_t i = 0; i < before.size(); ++i)
@@ -632,10 +632,12 @@ TEST_F(ImageFileTest, SaveLeavesPlanesUntouched)
 // get: with every pool thread taken, as when none could be started, it still completes.
 TEST(ImageTest, ConversionNeedsNoPoolThreads)
 {
-    QImage grey(1024, 768, QImage::Format_Grayscale8);
-    for (int y = 0; y < grey.height(); ++y)
-        for (int x = 0; x < grey.width(); ++x)
-            grey.scanLine(y)[x] = static_cast<uchar>((x * 7 + y * 3) & 0xff);
+    QImage grey8(1024, 768, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey8.height(); ++y)
+        for (int x = 0; x < grey8.width(); ++x)
+            grey8.scanLine(y)[x] = static_cast<uchar>((x * 7 + y * 3) & 0xff);
+    // 8-bit grey is kept as it is; 16-bit grey is converted.
+    const QImage grey = grey8.convertToFormat(QImage::Format_Grayscale16);
 
     QThreadPool* pool = QThreadPool::globalInstance();
     const int oldMax = pool->maxThreadCount();
