@@ -434,29 +434,53 @@ void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float 
     Log("Generating normals from lighting profiles...");
     InitialiseArrays();
 
-    // Read as bytes: a float plane per profile would take four times the memory.
-    std::vector<std::uint8_t> planes[5];
+    // Read as bytes: a float plane per profile would take four times the memory. A grey
+    // profile without row padding is read in place.
+    std::vector<std::uint8_t> copies[6];
+    const std::uint8_t* planes[6] = {};
     const ImageType profileTypes[5] = {ImageType::Left, ImageType::Right, ImageType::Top,
                                        ImageType::Bottom, ImageType::Front};
+    auto contiguous = [](const QImage& plane)
+    {
+        return !plane.isNull() && plane.format() == QImage::Format_Grayscale8 &&
+               plane.bytesPerLine() == plane.width();
+    };
     for (int k = 0; k < 5; ++k)
-        if (IsLoaded(profileTypes[k]))
-            planes[k] = GetImage(profileTypes[k])->ReadRedBytes();
+    {
+        if (!IsLoaded(profileTypes[k]))
+            continue;
+        const Image* profile = GetImage(profileTypes[k]);
+        if (contiguous(profile->GetColourPlane()))
+        {
+            planes[k] = profile->GetColourPlane().constBits();
+            continue;
+        }
+        copies[k] = profile->ReadRedBytes();
+        planes[k] = copies[k].data();
+    }
     const Image* diffuse = GetImage(ImageType::Diffuse);
-    const std::vector<std::uint8_t> mask =
-        diffuse && !diffuse->IsEmpty() && diffuse->Width() == width && diffuse->Height() == height
-            ? diffuse->ReadAlphaBytes()
-            : std::vector<std::uint8_t>();
-    auto plane = [](const std::vector<std::uint8_t>& p) { return p.empty() ? nullptr : p.data(); };
+    if (diffuse && !diffuse->IsEmpty() && diffuse->Width() == width && diffuse->Height() == height)
+    {
+        if (contiguous(diffuse->StoredAlphaPlane()))
+        {
+            planes[5] = diffuse->StoredAlphaPlane().constBits();
+        }
+        else
+        {
+            copies[5] = diffuse->ReadAlphaBytes();
+            planes[5] = copies[5].data();
+        }
+    }
 
     LightingProfiles profiles;
     profiles.width = width;
     profiles.height = height;
-    profiles.left = plane(planes[0]);
-    profiles.right = plane(planes[1]);
-    profiles.top = plane(planes[2]);
-    profiles.bottom = plane(planes[3]);
-    profiles.front = plane(planes[4]);
-    profiles.diffuseAlpha = plane(mask);
+    profiles.left = planes[0];
+    profiles.right = planes[1];
+    profiles.top = planes[2];
+    profiles.bottom = planes[3];
+    profiles.front = planes[4];
+    profiles.diffuseAlpha = planes[5];
 
     const bool hasLevel0 = mipCount > 0;
     float largest = hasLevel0 ? NormalGenerator::ComputeSlopes(profiles, NormalLevel(0).data()) : 0;
@@ -472,7 +496,7 @@ void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float 
     }
     // Done with the profiles' planes: freed before the map images are made, which is
     // when the most memory is in use.
-    for (auto& p : planes)
+    for (auto& p : copies)
         std::vector<std::uint8_t>().swap(p);
     CalculateNormalMips();
     PopulateNormalMapFromArray(flipY);
