@@ -64,3 +64,8 @@ if command -v stress-ng >/dev/null 2>&1; then
 else
     echo "stress-ng not installed: loaded-machine lines skipped"
 fi
+
+# Peak memory per pixel at 4096² (example set scaled): bench/measure-memory.sh.
+if command -v convert >/dev/null 2>&1; then
+    RUNS="$runs" "$here/bench/measure-memory.sh" "$cli"
+fi
