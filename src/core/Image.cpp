@@ -145,6 +145,11 @@ QImage AlphaOf(const QImage& colour)
 }
 } // namespace
 
+const float* Image::ByteValues()
+{
+    return ByteToFloat().data();
+}
+
 std::uint64_t Image::FreshRevision()
 {
     // Each image's revisions start 2^32 past the previous image's.

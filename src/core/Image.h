@@ -61,6 +61,8 @@ public:
     void WriteColourRows(const std::function<void(int y, Colour* row)>& rowOf);
     // Opaque grey pixels (v, v, v, 1), exactly as WritePixels writes them, in one byte each.
     void WriteGreys(const float* values);
+    // The value each channel byte reads as (b / 255), a table of 256.
+    static const float* ByteValues();
     // The red channel as bytes, row-major; the same values ReadRed gives times 255.
     std::vector<std::uint8_t> ReadRedBytes() const;
     // The alpha as bytes, row-major.

@@ -1,29 +1,16 @@
 #include "NormalGenerator.h"
 
+#include "Image.h"
 #include "MathFunctions.h"
 #include "ParallelWork.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace
 {
 // Degrees to radians as the tilt has always been computed (not exactly pi / 180).
 constexpr float DegreesToRadians = 0.017453333f;
-
-// The brightness of each byte, exactly as the images read them.
-const std::array<float, 256>& Brightness()
-{
-    static const std::array<float, 256> table = []
-    {
-        std::array<float, 256> t{};
-        for (int i = 0; i < 256; ++i)
-            t[static_cast<std::size_t>(i)] = i / 255.0f;
-        return t;
-    }();
-    return table;
-}
 
 inline void Pair(const std::uint8_t* first, const std::uint8_t* second, std::size_t i,
                  const float* f, float& a, float& b)
@@ -59,7 +46,7 @@ float NormalGenerator::ComputeSlopes(const LightingProfiles& p, Vector3D* level0
 {
     const long long count = static_cast<long long>(p.width) * p.height;
     float largest = 0;
-    const float* f = Brightness().data();
+    const float* f = Image::ByteValues();
 #pragma omp parallel for schedule(static) reduction(max : largest) if (WorthThreads(count))
     for (long long n = 0; n < count; ++n)
     {
@@ -92,7 +79,7 @@ void NormalGenerator::ShapeNormals(const LightingProfiles& p, float bend, bool f
     // multiplier): those pixels are left as they are, flat.
     const bool fix = flatFix && !p.front && std::isfinite(multiplier);
     const long long count = static_cast<long long>(p.width) * p.height;
-    const float* f = Brightness().data();
+    const float* f = Image::ByteValues();
 #pragma omp parallel for schedule(static) if (WorthThreads(count))
     for (long long n = 0; n < count; ++n)
     {
