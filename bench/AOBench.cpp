@@ -55,4 +55,4 @@ static void BM_AO_Fast(benchmark::State& state)
 }
 
 BENCHMARK(BM_AO_Reference)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AO_Fast)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AO_Fast)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -31,4 +31,4 @@ static void BM_Depth_Fast(benchmark::State& state)
 }
 
 BENCHMARK(BM_Depth_Reference)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Depth_Fast)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Depth_Fast)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);

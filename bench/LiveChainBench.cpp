@@ -21,4 +21,4 @@ static void BM_LiveChain(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_LiveChain)->Arg(512)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveChain)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -20,4 +20,4 @@ static void BM_Normals_Fast(benchmark::State& state)
 }
 
 BENCHMARK(BM_Normals_Reference)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Normals_Fast)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normals_Fast)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);

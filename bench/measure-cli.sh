@@ -138,3 +138,8 @@ if [[ "${BENCH:-0}" == 1 ]]; then
         echo
     done
 fi
+
+# Peak memory per pixel at 4096² (example set scaled): bench/measure-memory.sh.
+if command -v convert >/dev/null 2>&1; then
+    RUNS="$runs" "$here/bench/measure-memory.sh" "$cli"
+fi

@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -110,6 +111,7 @@ QImage NormalisedColourPlane(const QImage& decoded)
     case QImage::Format_RGB888:
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
+    case QImage::Format_Grayscale8:
         return decoded;
     default:
         return ConvertedWithoutThreads(decoded, decoded.hasAlphaChannel() ? QImage::Format_ARGB32
@@ -124,6 +126,11 @@ QImage AlphaOf(const QImage& colour)
         throw std::bad_alloc();
     const bool hasAlpha = colour.format() == QImage::Format_ARGB32;
     const int w = colour.width(), h = colour.height();
+    if (!hasAlpha)
+    {
+        alpha.fill(255);
+        return alpha;
+    }
     uchar* bits = alpha.bits();
     const std::size_t stride = static_cast<std::size_t>(alpha.bytesPerLine());
 #pragma omp parallel for schedule(static) if (WorthThreads(w, h))
@@ -138,6 +145,11 @@ QImage AlphaOf(const QImage& colour)
 }
 } // namespace
 
+const float* Image::ByteValues()
+{
+    return ByteToFloat().data();
+}
+
 std::uint64_t Image::FreshRevision()
 {
     // Each image's revisions start 2^32 past the previous image's.
@@ -147,7 +159,7 @@ std::uint64_t Image::FreshRevision()
 
 Image::Image(int width, int height)
     : colourPlane(width, height, QImage::Format_RGB888),
-      alphaPlane(width, height, QImage::Format_RGB888)
+      alphaPlane(width, height, QImage::Format_Grayscale8)
 {
     // QImage reports a failed allocation with a null image; every writer below would
     // then write through a null scan line.
@@ -165,12 +177,49 @@ Image::Image(const QImage& decoded, std::string error) : loadError(std::move(err
     TakePlanes(decoded);
 }
 
+Image::Image(const QImage& colour, const QImage& alpha) : colourPlane(colour), alphaPlane(alpha)
+{
+    if (!alphaPlane.isNull() &&
+        (alphaPlane.format() != QImage::Format_Grayscale8 || alphaPlane.size() != colour.size()))
+        alphaPlane = QImage();
+}
+
 void Image::TakePlanes(const QImage& decoded)
 {
     if (decoded.isNull())
         return;
+    // The alpha stays in the colour plane (or there is none): no plane of its own.
     colourPlane = NormalisedColourPlane(decoded);
-    alphaPlane = AlphaOf(colourPlane);
+}
+
+const QImage& Image::GetAlphaPlane() const
+{
+    if (!alphaPlane.isNull() || colourPlane.isNull())
+        return alphaPlane;
+    alphaView = AlphaOf(colourPlane);
+    return alphaView;
+}
+
+const uchar* Image::AlphaRow(int y) const
+{
+    return alphaPlane.isNull() ? nullptr : alphaPlane.constScanLine(y);
+}
+
+inline int Image::AlphaAt(const uchar* alphaRow, const uchar* colourRow, int x) const
+{
+    if (alphaRow)
+        return alphaRow[x];
+    if (colourPlane.format() == QImage::Format_ARGB32)
+        return qAlpha(reinterpret_cast<const QRgb*>(colourRow)[x]);
+    return 255;
+}
+
+void Image::PrepareForWrite(int r, int g, int b, int a)
+{
+    if (colourPlane.format() == QImage::Format_Grayscale8 && !(r == g && g == b))
+        colourPlane = ConvertedWithoutThreads(colourPlane, QImage::Format_RGB888);
+    if (alphaPlane.isNull() && (a != 255 || colourPlane.format() == QImage::Format_ARGB32))
+        alphaPlane = AlphaOf(colourPlane);
 }
 
 QImage Image::Decode(const std::string& path, std::string& error)
@@ -236,6 +285,7 @@ Image& Image::operator=(const Image& other)
     {
         colourPlane = other.colourPlane.copy();
         alphaPlane = other.alphaPlane.copy();
+        alphaView = QImage();
         ++revision;
     }
     return *this;
@@ -254,8 +304,10 @@ void Image::SetPixel(int x, int y, const Colour& c)
         r = g = b = 0;
     if (a < 0)
         a = 0;
+    PrepareForWrite(r, g, b, a);
     StoreRgb(colourPlane.format(), colourPlane.scanLine(y), x, r, g, b);
-    StoreRgb(alphaPlane.format(), alphaPlane.scanLine(y), x, a, a, a);
+    if (!alphaPlane.isNull())
+        alphaPlane.scanLine(y)[x] = static_cast<uchar>(a);
     ++revision;
 }
 
@@ -266,10 +318,10 @@ Colour Image::GetPixel(int x, int y) const
     x = Clamp(x, 0, Width() - 1);
     y = Clamp(y, 0, Height() - 1);
     const auto& f = ByteToFloat();
-    int r, g, b, a, unused;
-    FetchRgb(colourPlane.format(), colourPlane.constScanLine(y), x, r, g, b);
-    FetchRgb(alphaPlane.format(), alphaPlane.constScanLine(y), x, a, unused, unused);
-    return Colour(f[r], f[g], f[b], f[a]);
+    int r, g, b;
+    const uchar* row = colourPlane.constScanLine(y);
+    FetchRgb(colourPlane.format(), row, x, r, g, b);
+    return Colour(f[r], f[g], f[b], f[AlphaAt(AlphaRow(y), row, x)]);
 }
 
 std::vector<float> Image::ReadRed() const
@@ -298,18 +350,50 @@ std::vector<float> Image::ReadAlpha() const
     const int w = Width(), h = Height();
     std::vector<float> out(static_cast<std::size_t>(w) * h);
     const auto& f = ByteToFloat();
-    const QImage::Format format = alphaPlane.format();
 #pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
-        const uchar* row = alphaPlane.constScanLine(y);
+        const uchar* arow = AlphaRow(y);
+        const uchar* crow = colourPlane.constScanLine(y);
         float* o = out.data() + static_cast<std::size_t>(y) * w;
-        int a, unused;
+        for (int x = 0; x < w; ++x)
+            o[x] = f[AlphaAt(arow, crow, x)];
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Image::ReadRedBytes() const
+{
+    const int w = Width(), h = Height();
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h);
+    const QImage::Format format = colourPlane.format();
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* row = colourPlane.constScanLine(y);
+        std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * w;
+        int r, g, b;
         for (int x = 0; x < w; ++x)
         {
-            FetchRgb(format, row, x, a, unused, unused);
-            o[x] = f[a];
+            FetchRgb(format, row, x, r, g, b);
+            o[x] = static_cast<std::uint8_t>(r);
         }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Image::ReadAlphaBytes() const
+{
+    const int w = Width(), h = Height();
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h);
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* arow = AlphaRow(y);
+        const uchar* crow = colourPlane.constScanLine(y);
+        std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+            o[x] = static_cast<std::uint8_t>(AlphaAt(arow, crow, x));
     }
     return out;
 }
@@ -319,19 +403,18 @@ std::vector<Colour> Image::ReadPixels() const
     const int w = Width(), h = Height();
     std::vector<Colour> out(static_cast<std::size_t>(w) * h);
     const auto& f = ByteToFloat();
-    const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
+    const QImage::Format cf = colourPlane.format();
 #pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
         const uchar* crow = colourPlane.constScanLine(y);
-        const uchar* arow = alphaPlane.constScanLine(y);
+        const uchar* arow = AlphaRow(y);
         Colour* o = out.data() + static_cast<std::size_t>(y) * w;
-        int r, g, b, a, unused;
+        int r, g, b;
         for (int x = 0; x < w; ++x)
         {
             FetchRgb(cf, crow, x, r, g, b);
-            FetchRgb(af, arow, x, a, unused, unused);
-            o[x] = Colour(f[r], f[g], f[b], f[a]);
+            o[x] = Colour(f[r], f[g], f[b], f[AlphaAt(arow, crow, x)]);
         }
     }
     return out;
@@ -341,11 +424,50 @@ void Image::EnsureWritablePlanes()
 {
     if (colourPlane.format() != QImage::Format_RGB888)
         colourPlane = QImage(colourPlane.size(), QImage::Format_RGB888);
-    if (alphaPlane.format() != QImage::Format_RGB888)
-        alphaPlane = QImage(colourPlane.size(), QImage::Format_RGB888);
+    if (alphaPlane.format() != QImage::Format_Grayscale8)
+        alphaPlane = QImage(colourPlane.size(), QImage::Format_Grayscale8);
+    if (colourPlane.isNull() || alphaPlane.isNull())
+        throw std::bad_alloc();
 }
 
+namespace
+{
+// One row of pixels as WritePixels stores them; false when a pixel is not opaque.
+bool StoreRow(const Colour* in, int w, uchar* crow, uchar* arow)
+{
+    bool opaque = true;
+    for (int x = 0; x < w; ++x)
+    {
+        int r = ToByte(in[x].r), g = ToByte(in[x].g), b = ToByte(in[x].b);
+        int a = ToByte(in[x].a);
+        if (r < 0 || g < 0 || b < 0)
+            r = g = b = 0;
+        if (a < 0)
+            a = 0;
+        crow[3 * x] = static_cast<uchar>(r);
+        crow[3 * x + 1] = static_cast<uchar>(g);
+        crow[3 * x + 2] = static_cast<uchar>(b);
+        arow[x] = static_cast<uchar>(a);
+        opaque = opaque && a == 255;
+    }
+    return opaque;
+}
+} // namespace
+
 void Image::WritePixels(const Colour* pixels)
+{
+    if (IsEmpty())
+        return;
+    const int w = Width();
+    WriteColourRows(
+        [pixels, w](int y, Colour* row)
+        {
+            std::copy(pixels + static_cast<std::size_t>(y) * w,
+                      pixels + static_cast<std::size_t>(y + 1) * w, row);
+        });
+}
+
+void Image::WriteColourRows(const std::function<void(int y, Colour* row)>& rowOf)
 {
     if (IsEmpty())
         return;
@@ -356,24 +478,49 @@ void Image::WritePixels(const Colour* pixels)
     uchar* alphaBits = alphaPlane.bits();
     const std::size_t colourStride = static_cast<std::size_t>(colourPlane.bytesPerLine());
     const std::size_t alphaStride = static_cast<std::size_t>(alphaPlane.bytesPerLine());
+    bool opaque = true;
+#pragma omp parallel reduction(&& : opaque) if (WorthThreads(w, h))
+    {
+        std::vector<Colour> row(static_cast<std::size_t>(w));
+#pragma omp for schedule(static)
+        for (int y = 0; y < h; ++y)
+        {
+            rowOf(y, row.data());
+            const bool rowOpaque =
+                StoreRow(row.data(), w, colourBits + static_cast<std::size_t>(y) * colourStride,
+                         alphaBits + static_cast<std::size_t>(y) * alphaStride);
+            opaque = opaque && rowOpaque;
+        }
+    }
+    // An opaque map keeps no alpha plane.
+    if (opaque)
+        alphaPlane = QImage();
+    alphaView = QImage();
+    ++revision;
+}
+
+void Image::WriteGreys(const float* values)
+{
+    if (IsEmpty())
+        return;
+    const int w = Width(), h = Height();
+    if (colourPlane.format() != QImage::Format_Grayscale8)
+        colourPlane = QImage(colourPlane.size(), QImage::Format_Grayscale8);
+    alphaPlane = QImage();
+    alphaView = QImage();
+    if (colourPlane.isNull())
+        throw std::bad_alloc();
+    uchar* bits = colourPlane.bits();
+    const std::size_t stride = static_cast<std::size_t>(colourPlane.bytesPerLine());
 #pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
-        uchar* crow = colourBits + static_cast<std::size_t>(y) * colourStride;
-        uchar* arow = alphaBits + static_cast<std::size_t>(y) * alphaStride;
-        const Colour* in = pixels + static_cast<std::size_t>(y) * w;
+        uchar* row = bits + static_cast<std::size_t>(y) * stride;
+        const float* in = values + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x)
         {
-            int r = ToByte(in[x].r), g = ToByte(in[x].g), b = ToByte(in[x].b);
-            int a = ToByte(in[x].a);
-            if (r < 0 || g < 0 || b < 0)
-                r = g = b = 0;
-            if (a < 0)
-                a = 0;
-            crow[3 * x] = static_cast<uchar>(r);
-            crow[3 * x + 1] = static_cast<uchar>(g);
-            crow[3 * x + 2] = static_cast<uchar>(b);
-            arow[3 * x] = arow[3 * x + 1] = arow[3 * x + 2] = static_cast<uchar>(a);
+            const int v = ToByte(in[x]);
+            row[x] = static_cast<uchar>(v < 0 ? 0 : v);
         }
     }
     ++revision;
@@ -382,17 +529,16 @@ void Image::WritePixels(const Colour* pixels)
 void Image::CombinedRow(int y, uchar* out) const
 {
     const uchar* crow = colourPlane.constScanLine(y);
-    const uchar* arow = alphaPlane.constScanLine(y);
-    const QImage::Format cf = colourPlane.format(), af = alphaPlane.format();
-    int r, g, b, a, unused;
+    const uchar* arow = AlphaRow(y);
+    const QImage::Format cf = colourPlane.format();
+    int r, g, b;
     for (int x = 0, w = Width(); x < w; ++x)
     {
         FetchRgb(cf, crow, x, r, g, b);
-        FetchRgb(af, arow, x, a, unused, unused);
         out[4 * x] = static_cast<uchar>(r);
         out[4 * x + 1] = static_cast<uchar>(g);
         out[4 * x + 2] = static_cast<uchar>(b);
-        out[4 * x + 3] = static_cast<uchar>(a);
+        out[4 * x + 3] = static_cast<uchar>(AlphaAt(arow, crow, x));
     }
 }
 

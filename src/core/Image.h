@@ -5,12 +5,15 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// A map: colour plane and alpha plane (alpha as grey). Both planes are present and of
-// one size, or both absent. Its GL texture belongs to the preview's texture cache, which
+// A map: a colour plane (8-bit grey, RGB or 32-bit colour, as loaded or made) and its
+// alpha. The alpha is a plane of its own (8-bit, the colour plane's size) when it was
+// written; without one it is the colour plane's own alpha, or opaque. An empty image has
+// no planes. Its GL texture belongs to the preview's texture cache, which
 // the revision and the liveness token tell when to upload and when to release.
 class Image
 {
@@ -29,6 +32,9 @@ public:
     // Planes from an image decoded earlier (Decode); a null one gives an empty image
     // that reports `error`.
     Image(const QImage& decoded, std::string error);
+    // Shares the planes (copied only when written): alpha is null (opaque, or the
+    // colour plane's own) or Format_Grayscale8 of the colour plane's size.
+    Image(const QImage& colour, const QImage& alpha);
     Image(const Image& other);
     Image& operator=(const Image& other);
     ~Image();
@@ -50,6 +56,17 @@ public:
     std::vector<float> ReadAlpha() const;
     std::vector<Colour> ReadPixels() const;
     void WritePixels(const Colour* pixels);
+    // The same as WritePixels from rows made on demand: rowOf(y, row) fills row y's
+    // Width() pixels; called from several threads at once.
+    void WriteColourRows(const std::function<void(int y, Colour* row)>& rowOf);
+    // Opaque grey pixels (v, v, v, 1), exactly as WritePixels writes them, in one byte each.
+    void WriteGreys(const float* values);
+    // The value each channel byte reads as (b / 255), a table of 256.
+    static const float* ByteValues();
+    // The red channel as bytes, row-major; the same values ReadRed gives times 255.
+    std::vector<std::uint8_t> ReadRedBytes() const;
+    // The alpha as bytes, row-major.
+    std::vector<std::uint8_t> ReadAlphaBytes() const;
 
     // Writes through a temporary file beside the target, so a failed write never
     // replaces a good file. Returns false when nothing was written.
@@ -69,7 +86,10 @@ public:
     std::weak_ptr<const void> Liveness() const { return alive; }
 
     const QImage& GetColourPlane() const { return colourPlane; }
-    const QImage& GetAlphaPlane() const { return alphaPlane; }
+    // The alpha as an 8-bit plane; built on request when the image keeps none of its own.
+    const QImage& GetAlphaPlane() const;
+    // The alpha plane the image keeps: null when opaque or held by the colour plane.
+    const QImage& StoredAlphaPlane() const { return alphaPlane; }
 
 private:
     void TakePlanes(const QImage& decoded);
@@ -77,11 +97,17 @@ private:
     void CombinedRow(int y, uchar* out) const;
     QImage Combined() const;
     void EnsureWritablePlanes();
+    // Before a pixel write: a colour the grey plane cannot hold widens it, and an alpha
+    // kept nowhere yet gets a plane of its own.
+    void PrepareForWrite(int r, int g, int b, int a);
+    const uchar* AlphaRow(int y) const;
+    int AlphaAt(const uchar* alphaRow, const uchar* colourRow, int x) const;
     static std::uint64_t FreshRevision();
 
     bool linearFiltering = false;
     QImage colourPlane;
     QImage alphaPlane;
+    mutable QImage alphaView;
     std::uint64_t revision = FreshRevision();
     // A copy gets a token of its own: it is another image.
     std::shared_ptr<const void> alive = std::make_shared<char>(0);

@@ -2,39 +2,6 @@
 
 #include "TransformMatrix.h"
 
-#include <cmath>
-
-Vector3D Vector3D::operator+(const Vector3D& o) const
-{
-    return Vector3D(x + o.x, y + o.y, z + o.z);
-}
-
-Vector3D& Vector3D::operator+=(const Vector3D& o)
-{
-    x += o.x;
-    y += o.y;
-    z += o.z;
-    return *this;
-}
-
-Vector3D Vector3D::operator-(const Vector3D& o) const
-{
-    return Vector3D(x - o.x, y - o.y, z - o.z);
-}
-
-Vector3D Vector3D::operator*(float f) const
-{
-    return Vector3D(x * f, y * f, z * f);
-}
-
-Vector3D& Vector3D::operator*=(float f)
-{
-    x *= f;
-    y *= f;
-    z *= f;
-    return *this;
-}
-
 Vector3D& Vector3D::operator*=(const TransformMatrix& m)
 {
     float w = x * m.Get14() + y * m.Get24() + z * m.Get34() + m.Get44();
@@ -45,27 +12,4 @@ Vector3D& Vector3D::operator*=(const TransformMatrix& m)
     y = ny;
     z = nz;
     return *this;
-}
-
-float Vector3D::GetMagnitude() const
-{
-    return std::sqrt(x * x + y * y + z * z);
-}
-
-float Vector3D::GetMagnitudeSquared() const
-{
-    return x * x + y * y + z * z;
-}
-
-void Vector3D::Normalise()
-{
-    float m = GetMagnitude();
-    x /= m;
-    y /= m;
-    z /= m;
-}
-
-float Vector3D::DotProduct(const Vector3D& a, const Vector3D& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #ifdef _OPENMP
@@ -100,10 +101,13 @@ AOGenerator::Heights AOGenerator::ReadHeights(const Image* depth, const Image* d
     // The Depth image may differ from the working size: sample it as GetPixel would,
     // clamped to its edges; an empty image reads as black.
     const bool hasDepth = depth && !depth->IsEmpty();
-    const std::vector<float> red = hasDepth ? depth->ReadRed() : std::vector<float>();
+    // Bytes rather than floats: the plane and the mask take a quarter of the memory.
+    const std::vector<std::uint8_t> red =
+        hasDepth ? depth->ReadRedBytes() : std::vector<std::uint8_t>();
     const int depthWidth = hasDepth ? depth->Width() : 0;
     const int depthHeight = hasDepth ? depth->Height() : 0;
-    const std::vector<float> mask = DiffuseMask(diffuse, width, height);
+    const std::vector<std::uint8_t> mask = DiffuseMaskBytes(diffuse, width, height);
+    const float* brightness = Image::ByteValues();
     std::vector<int> sourceX(hasDepth ? static_cast<std::size_t>(width) : 0);
     for (std::size_t x = 0; x < sourceX.size(); ++x)
         sourceX[x] = Clamp(static_cast<int>(x), 0, depthWidth - 1);
@@ -117,12 +121,13 @@ AOGenerator::Heights AOGenerator::ReadHeights(const Image* depth, const Image* d
         const int x0 = t * Tile, x1 = std::min(width, x0 + Tile);
         for (int y = 0; y < height; ++y)
         {
-            const float* redRow =
+            const std::uint8_t* redRow =
                 hasDepth ? red.data() + At(0, Clamp(y, 0, depthHeight - 1), depthWidth) : nullptr;
-            const float* maskRow = mask.empty() ? nullptr : mask.data() + At(0, y, width);
+            const std::uint8_t* maskRow = mask.empty() ? nullptr : mask.data() + At(0, y, width);
             for (int x = x0; x < x1; ++x)
             {
-                float h = 1 - (redRow ? redRow[sourceX[static_cast<std::size_t>(x)]] : 0.0f);
+                float h =
+                    1 - (redRow ? brightness[redRow[sourceX[static_cast<std::size_t>(x)]]] : 0.0f);
                 if (maskRow && maskRow[x] == 0)
                     h = 100; // masked out: infinitely far
                 values[ColumnAt(x, y + pad, stride)] = h;
@@ -252,7 +257,7 @@ std::unique_ptr<Image> AOGenerator::Shade(const std::vector<int>& counts, int wi
     const float maximum = std::max(0.0f, static_cast<float>(highest));
     const float range = maximum - minimum;
 
-    std::vector<Colour> pixels(counts.size());
+    std::vector<float> greys(counts.size());
     const int tiles = (width + Tile - 1) / Tile;
 #pragma omp parallel for schedule(static) if (WorthThreads(width, height))
     for (int t = 0; t < tiles; ++t)
@@ -264,9 +269,9 @@ std::unique_ptr<Image> AOGenerator::Shade(const std::vector<int>& counts, int wi
                 const float c = static_cast<float>(counts[ColumnAt(x, y, height)]);
                 // Every count equal: nothing stands out as occluded.
                 const float v = range == 0 ? 1.0f : (c - minimum) / range;
-                pixels[At(x, y, width)] = Colour(v, v, v, 1);
+                greys[At(x, y, width)] = v;
             }
     }
-    image->WritePixels(pixels.data());
+    image->WriteGreys(greys.data());
     return image;
 }

@@ -73,7 +73,7 @@ std::vector<float> RedAt(const Image* image, int width, int height)
     return red;
 }
 
-void DepthBounds(const float* depth, const float* alpha, std::size_t count, float& lowest,
+void DepthBounds(const float* depth, const std::uint8_t* alpha, std::size_t count, float& lowest,
                  float& highest)
 {
     // Pixel (0, 0) seeds both bounds whether or not it is masked out.
@@ -93,8 +93,8 @@ void DepthBounds(const float* depth, const float* alpha, std::size_t count, floa
     highest = hi;
 }
 
-void Greys(const float* depth, const float* alpha, std::size_t count, float lowest, float range,
-           Colour* out)
+void Greys(const float* depth, const std::uint8_t* alpha, std::size_t count, float lowest, float range,
+           float* out)
 {
     const long long n = static_cast<long long>(count);
 #pragma omp parallel for schedule(static) if (WorthThreads(n)) num_threads(ThreadsForPixels(n))
@@ -103,12 +103,11 @@ void Greys(const float* depth, const float* alpha, std::size_t count, float lowe
         const std::size_t i = static_cast<std::size_t>(k);
         if (alpha && alpha[i] == 0)
         {
-            out[i] = Colour(0, 0, 0, 1);
+            out[i] = 0;
             continue;
         }
         // All considered depths equal: no spread to normalise, so mid grey.
-        const float g = range > 0 ? (depth[i] - lowest) / range : 0.5f;
-        out[i] = Colour(g, g, g, 1);
+        out[i] = range > 0 ? (depth[i] - lowest) / range : 0.5f;
     }
 }
 } // namespace
@@ -155,10 +154,11 @@ void DepthGenerator::TargetPull(const float* horizontal, const float* vertical, 
         const float* tvUp = vertical + Row(UpRow(y, height), width);
         float* out = pull + Row(y, width);
         // The pixel gives up its own targets and receives those of its left and upper
-        // neighbours.
-        out[0] = 0.25f * ((th[width - 1] - th[0]) + (tvUp[0] - tv[0]));
-        for (int x = 1; x < width; ++x)
+        // neighbours. Right to left, so the pull may replace the horizontal targets.
+        const float wrapped = th[width - 1];
+        for (int x = width - 1; x >= 1; --x)
             out[x] = 0.25f * ((th[x - 1] - th[x]) + (tvUp[x] - tv[x]));
+        out[0] = 0.25f * ((wrapped - th[0]) + (tvUp[0] - tv[0]));
     }
 }
 
@@ -320,29 +320,34 @@ std::vector<float> DepthGenerator::LevelPull(const std::vector<Vector3D>& normal
         keepLower.resize(count);
         CutAtEdges(*edges, horizontal.data(), vertical.data(), keepRight.data(), keepLower.data());
     }
-    std::vector<float> pull(count);
-    TargetPull(horizontal.data(), vertical.data(), width, height, pull.data());
-    return pull;
+    // The pull takes the horizontal targets' place: one plane less at the largest level.
+    TargetPull(horizontal.data(), vertical.data(), width, height, horizontal.data());
+    return horizontal;
 }
 
 void DepthGenerator::RunSteps(int steps, const Relaxation& relaxation, std::vector<float>& depth,
                               const LogOutput* log)
 {
-    std::vector<float> source(depth), destination(depth.size());
+    // Passes go from the level to one spare plane and back, and the spare's result is
+    // copied in only when the number of passes is odd.
+    std::vector<float> spare(depth.size());
+    float* source = depth.data();
+    float* destination = spare.data();
     std::vector<float> scratch(ScratchPerThread(relaxation.width) *
                                static_cast<std::size_t>(std::max(1, omp_get_max_threads())));
     for (int k = 0; k < steps;)
     {
         const int stages = std::min(MaxStagesPerPass, steps - k);
-        RelaxSteps(relaxation, source.data(), stages, scratch.data(), destination.data());
+        RelaxSteps(relaxation, source, stages, scratch.data(), destination);
         for (int done = k; done < k + stages; ++done)
             if (done % 50 == 0)
                 LogOutput::AppendTo(log, "Finished refine step " + std::to_string(done) + " of " +
                                              std::to_string(steps) + ".");
         k += stages;
-        source.swap(destination);
+        std::swap(source, destination);
     }
-    std::copy(source.begin(), source.end(), depth.begin());
+    if (source != depth.data())
+        std::copy(spare.begin(), spare.end(), depth.begin());
 }
 
 void DepthGenerator::Inflate(const NormalPyramid& normals, DepthPyramid& depth, int level,
@@ -364,21 +369,28 @@ DepthMap DepthGenerator::DepthMapOf(const DepthPyramid& depth, int width, int he
     if (depth.LevelCount() == 0 || count == 0 || depth.Level(0).size() != count)
         return map;
     const float* level0 = depth.Level(0).data();
-    const std::vector<float> mask = DiffuseMask(diffuse, width, height);
-    const float* diffuseAlpha = mask.empty() ? nullptr : mask.data();
+    const std::vector<std::uint8_t> mask = DiffuseMaskBytes(diffuse, width, height);
+    const std::uint8_t* diffuseAlpha = mask.empty() ? nullptr : mask.data();
     DepthBounds(level0, diffuseAlpha, count, map.statistics.minimum, map.statistics.maximum);
 
-    std::vector<Colour> pixels(count);
+    std::vector<float> greys(count);
     Greys(level0, diffuseAlpha, count, map.statistics.minimum, map.statistics.Range(),
-          pixels.data());
+          greys.data());
     map.image = std::make_unique<Image>(width, height);
-    map.image->WritePixels(pixels.data());
+    map.image->WriteGreys(greys.data());
     return map;
 }
 
 std::unique_ptr<Image> DepthGenerator::ComposeNormalDepth(const Image* normal, const Image* depth,
                                                           int width, int height)
 {
+    // The usual case, both maps made at the working size: the normal map's colour plane
+    // is shared and the depth map's grey plane is the alpha.
+    if (normal && depth && !normal->IsEmpty() && !depth->IsEmpty() && normal->Width() == width &&
+        normal->Height() == height && depth->Width() == width && depth->Height() == height &&
+        normal->GetColourPlane().format() == QImage::Format_RGB888 &&
+        depth->GetColourPlane().format() == QImage::Format_Grayscale8)
+        return std::make_unique<Image>(normal->GetColourPlane(), depth->GetColourPlane());
     std::vector<Colour> pixels = PixelsAt(normal, width, height);
     const std::vector<float> red = RedAt(depth, width, height);
     const long long count = static_cast<long long>(pixels.size());

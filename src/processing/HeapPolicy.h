@@ -4,10 +4,10 @@
 class HeapPolicy
 {
 public:
-    // Call first thing in main. The stages of a mid-size image each free blocks of a
-    // few megabytes that the next stage asks for again; returned to the system every
-    // time, they are faulted in anew page by page. Blocks up to 16 MB now stay in the
-    // heap for reuse, and at most 64 MB of free heap is kept; larger blocks are mapped
-    // and returned at once as before, so peak memory at large sizes does not grow.
+    // Call first thing in main. The generators free and ask again for planes of up to
+    // hundreds of megabytes, call after call and set after set; mapped afresh each
+    // time, every page is faulted in and zeroed again by the kernel, which at 4096²
+    // costs more than the work itself. Every block therefore comes from the heap,
+    // which keeps freed memory for the next call instead of handing it back.
     static void KeepWorkingMemory();
 };

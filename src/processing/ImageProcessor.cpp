@@ -291,7 +291,7 @@ bool ImageProcessor::BuffersFitWorkingSize() const
 
 std::int64_t ImageProcessor::BufferBytes() const
 {
-    std::int64_t bytes = static_cast<std::int64_t>(width) * height * sizeof(Vector2D);
+    std::int64_t bytes = 0;
     for (int level = 0; level < mipCount; ++level)
         bytes += static_cast<std::int64_t>(LevelWidth(level)) * LevelHeight(level) *
                  static_cast<std::int64_t>(sizeof(Vector3D) + sizeof(float));
@@ -310,7 +310,7 @@ void ImageProcessor::InitialiseMemory()
             ZeroFill(level, Vector3D(0, 0, 0));
         for (int level = 0; level < depthPyramid.LevelCount(); ++level)
             ZeroFill(depthPyramid.Level(level), 0.0f);
-        ZeroFill(anisotropyBuffer, Vector2D(0, 0));
+        std::vector<Vector2D>().swap(anisotropyBuffer);
         return;
     }
     if (buffersAllocated)
@@ -318,24 +318,22 @@ void ImageProcessor::InitialiseMemory()
     Console() << "initialing memory." << std::endl;
     if (bufferLimit > 0 && BufferBytes() > bufferLimit)
         throw std::bad_alloc();
-    // Built aside and moved in, so a failed allocation leaves no half-made pyramid.
+    // Built aside and moved in, so a failed allocation leaves no half-made pyramid. The
+    // flow buffer is made by anisotropy generation, the only thing that needs it.
     std::vector<std::vector<Vector3D>> normals(Level(mipCount));
     DepthPyramid depths;
-    std::vector<Vector2D> flow;
     // Setting up new pages dominates at large sizes: the buffers are filled side by
     // side (the whole depth pyramid takes less than one normal level 0). An exception
     // may not leave a parallel region, so a failure is carried out.
-    const int jobs = mipCount + 2;
+    const int jobs = mipCount + 1;
     bool failed = false;
 #pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(width, height))
     for (int job = 0; job < jobs; ++job)
     {
-        const int level = job - 2;
+        const int level = job - 1;
         try
         {
             if (job == 0)
-                flow.assign(static_cast<std::size_t>(width) * height, Vector2D(0, 0));
-            else if (job == 1)
                 depths.Allocate(width, height, mipCount);
             else
                 normals[Level(level)].assign(static_cast<std::size_t>(LevelWidth(level)) *
@@ -352,7 +350,7 @@ void ImageProcessor::InitialiseMemory()
         throw std::bad_alloc();
     normalLevels = std::move(normals);
     depthPyramid = std::move(depths);
-    anisotropyBuffer = std::move(flow);
+    std::vector<Vector2D>().swap(anisotropyBuffer);
     buffersAllocated = true;
     allocatedLevels = mipCount;
     allocatedWidth = width;
@@ -493,24 +491,53 @@ void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float 
     Log("Generating normals from lighting profiles...");
     InitialiseArrays();
 
-    std::vector<float> planes[5];
+    // Read as bytes: a float plane per profile would take four times the memory. A grey
+    // profile without row padding is read in place.
+    std::vector<std::uint8_t> copies[6];
+    const std::uint8_t* planes[6] = {};
     const ImageType profileTypes[5] = {ImageType::Left, ImageType::Right, ImageType::Top,
                                        ImageType::Bottom, ImageType::Front};
+    auto contiguous = [](const QImage& plane)
+    {
+        return !plane.isNull() && plane.format() == QImage::Format_Grayscale8 &&
+               plane.bytesPerLine() == plane.width();
+    };
     for (int k = 0; k < 5; ++k)
-        if (IsLoaded(profileTypes[k]))
-            planes[k] = GetImage(profileTypes[k])->ReadRed();
-    const std::vector<float> mask = DiffuseMask();
-    auto plane = [](const std::vector<float>& p) { return p.empty() ? nullptr : p.data(); };
+    {
+        if (!IsLoaded(profileTypes[k]))
+            continue;
+        const Image* profile = GetImage(profileTypes[k]);
+        if (contiguous(profile->GetColourPlane()))
+        {
+            planes[k] = profile->GetColourPlane().constBits();
+            continue;
+        }
+        copies[k] = profile->ReadRedBytes();
+        planes[k] = copies[k].data();
+    }
+    const Image* diffuse = GetImage(ImageType::Diffuse);
+    if (diffuse && !diffuse->IsEmpty() && diffuse->Width() == width && diffuse->Height() == height)
+    {
+        if (contiguous(diffuse->StoredAlphaPlane()))
+        {
+            planes[5] = diffuse->StoredAlphaPlane().constBits();
+        }
+        else
+        {
+            copies[5] = diffuse->ReadAlphaBytes();
+            planes[5] = copies[5].data();
+        }
+    }
 
     LightingProfiles profiles;
     profiles.width = width;
     profiles.height = height;
-    profiles.left = plane(planes[0]);
-    profiles.right = plane(planes[1]);
-    profiles.top = plane(planes[2]);
-    profiles.bottom = plane(planes[3]);
-    profiles.front = plane(planes[4]);
-    profiles.diffuseAlpha = plane(mask);
+    profiles.left = planes[0];
+    profiles.right = planes[1];
+    profiles.top = planes[2];
+    profiles.bottom = planes[3];
+    profiles.front = planes[4];
+    profiles.diffuseAlpha = planes[5];
 
     const bool hasLevel0 = mipCount > 0;
     float largest = hasLevel0 ? NormalGenerator::ComputeSlopes(profiles, NormalLevel(0).data()) : 0;
@@ -526,8 +553,8 @@ void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float 
     }
     // Done with the profiles' planes: freed before the map images are made, which is
     // when the most memory is in use.
-    for (auto& p : planes)
-        std::vector<float>().swap(p);
+    for (auto& p : copies)
+        std::vector<std::uint8_t>().swap(p);
     CalculateNormalMips();
     PopulateNormalMapFromArray(flipY);
     Log("Normal map calculations completed.");
@@ -549,30 +576,37 @@ void ImageProcessor::PopulateNormalMapFromArray(bool flipY)
     if (normalLevels.empty())
         return;
     Log("Creating normal map from normal array...");
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    std::vector<Colour> pixels(count);
-    NormalGenerator::Encode(NormalLevel(0).data(), count, flipY, pixels.data());
-
+    // Rows are encoded straight into the map; the opacity map shares its colour plane
+    // and keeps only an alpha plane of its own.
+    const Vector3D* level0 = NormalLevel(0).data();
+    const int w = width;
     auto normal = std::make_unique<Image>(width, height);
-    normal->WritePixels(pixels.data());
+    normal->WriteColourRows(
+        [level0, w, flipY](int y, Colour* row)
+        { NormalGenerator::EncodeRow(level0 + static_cast<std::size_t>(y) * w, w, flipY, row); });
 
+    QImage alpha;
     if (IsLoaded(ImageType::Diffuse))
     {
         // Sampled at the same coordinates whatever the diffuse map's size (edge clamping).
         const Image* diffuse = GetImage(ImageType::Diffuse);
-        const std::vector<float> alpha = diffuse->ReadAlpha();
+        const std::vector<std::uint8_t> source = diffuse->ReadAlphaBytes();
         const int dw = diffuse->Width(), dh = diffuse->Height();
+        alpha = QImage(width, height, QImage::Format_Grayscale8);
+        if (alpha.isNull())
+            throw std::bad_alloc();
+        uchar* bits = alpha.bits();
+        const std::size_t stride = static_cast<std::size_t>(alpha.bytesPerLine());
 #pragma omp parallel for schedule(static) if (WorthThreads(width, height))
         for (int y = 0; y < height; ++y)
         {
-            const std::size_t source = static_cast<std::size_t>(Clamp(y, 0, dh - 1)) * dw;
+            const std::size_t from = static_cast<std::size_t>(Clamp(y, 0, dh - 1)) * dw;
+            uchar* out = bits + static_cast<std::size_t>(y) * stride;
             for (int x = 0; x < width; ++x)
-                pixels[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width].a =
-                    alpha[source + static_cast<std::size_t>(Clamp(x, 0, dw - 1))];
+                out[x] = source[from + static_cast<std::size_t>(Clamp(x, 0, dw - 1))];
         }
     }
-    auto opacity = std::make_unique<Image>(width, height);
-    opacity->WritePixels(pixels.data());
+    auto opacity = std::make_unique<Image>(normal->GetColourPlane(), alpha);
 
     StoreImage(ImageType::Normal, std::move(normal));
     StoreImage(ImageType::NormalOpacity, std::move(opacity));

@@ -1,5 +1,6 @@
 #include "NormalGenerator.h"
 
+#include "Image.h"
 #include "MathFunctions.h"
 #include "ParallelWork.h"
 
@@ -11,21 +12,22 @@ namespace
 // Degrees to radians as the tilt has always been computed (not exactly pi / 180).
 constexpr float DegreesToRadians = 0.017453333f;
 
-inline void Pair(const float* first, const float* second, std::size_t i, float& a, float& b)
+inline void Pair(const std::uint8_t* first, const std::uint8_t* second, std::size_t i,
+                 const float* f, float& a, float& b)
 {
     if (first && second)
     {
-        a = first[i];
-        b = second[i];
+        a = f[first[i]];
+        b = f[second[i]];
     }
     else if (first)
     {
-        a = first[i];
+        a = f[first[i]];
         b = 1 - a;
     }
     else
     {
-        b = second[i];
+        b = f[second[i]];
         a = 1 - b;
     }
 }
@@ -44,13 +46,14 @@ float NormalGenerator::ComputeSlopes(const LightingProfiles& p, Vector3D* level0
 {
     const long long count = static_cast<long long>(p.width) * p.height;
     float largest = 0;
+    const float* f = Image::ByteValues();
 #pragma omp parallel for schedule(static) reduction(max : largest) if (WorthThreads(count))
     for (long long n = 0; n < count; ++n)
     {
         const std::size_t i = static_cast<std::size_t>(n);
         float left, right, top, bottom;
-        Pair(p.left, p.right, i, left, right);
-        Pair(p.top, p.bottom, i, top, bottom);
+        Pair(p.left, p.right, i, f, left, right);
+        Pair(p.top, p.bottom, i, f, top, bottom);
         const float x = right - left;
         const float y = top - bottom;
         level0[i] = Vector3D(x, y, 0);
@@ -76,6 +79,7 @@ void NormalGenerator::ShapeNormals(const LightingProfiles& p, float bend, bool f
     // multiplier): those pixels are left as they are, flat.
     const bool fix = flatFix && !p.front && std::isfinite(multiplier);
     const long long count = static_cast<long long>(p.width) * p.height;
+    const float* f = Image::ByteValues();
 #pragma omp parallel for schedule(static) if (WorthThreads(count))
     for (long long n = 0; n < count; ++n)
     {
@@ -99,7 +103,7 @@ void NormalGenerator::ShapeNormals(const LightingProfiles& p, float bend, bool f
         float z;
         if (p.front)
         {
-            z = p.front[i];
+            z = f[p.front[i]];
         }
         else
         {
@@ -146,6 +150,18 @@ void NormalGenerator::Encode(const Vector3D* normals, std::size_t count, bool fl
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);
+        Colour c;
+        c.SetFromNormal(normals[i]);
+        if (flipY)
+            c.g = 1 - c.g;
+        out[i] = c;
+    }
+}
+
+void NormalGenerator::EncodeRow(const Vector3D* normals, int count, bool flipY, Colour* out)
+{
+    for (int i = 0; i < count; ++i)
+    {
         Colour c;
         c.SetFromNormal(normals[i]);
         if (flipY)

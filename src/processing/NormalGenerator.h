@@ -5,19 +5,21 @@
 #include "Vector3D.h"
 
 #include <cstddef>
+#include <cstdint>
 
-// Brightness planes of one set's lighting profiles; a profile that is not loaded is null.
+// Brightness planes of one set's lighting profiles as 8-bit values (v / 255 is the
+// brightness); a profile that is not loaded is null.
 struct LightingProfiles
 {
     int width = 0;
     int height = 0;
-    const float* left = nullptr;
-    const float* right = nullptr;
-    const float* top = nullptr;
-    const float* bottom = nullptr;
-    const float* front = nullptr;
+    const std::uint8_t* left = nullptr;
+    const std::uint8_t* right = nullptr;
+    const std::uint8_t* top = nullptr;
+    const std::uint8_t* bottom = nullptr;
+    const std::uint8_t* front = nullptr;
     // Diffuse alpha when it masks the set (same size), else null.
-    const float* diffuseAlpha = nullptr;
+    const std::uint8_t* diffuseAlpha = nullptr;
 
     bool Masked(std::size_t i) const { return diffuseAlpha && diffuseAlpha[i] == 0; }
 };
@@ -45,4 +47,6 @@ public:
 
     // Normal colours (alpha 1), green inverted for flipY.
     static void Encode(const Vector3D* normals, std::size_t count, bool flipY, Colour* out);
+    // The same for one row, for a caller already spread over threads.
+    static void EncodeRow(const Vector3D* normals, int count, bool flipY, Colour* out);
 };

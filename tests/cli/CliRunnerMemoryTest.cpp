@@ -14,7 +14,8 @@ TEST(CliRunnerMemoryTest, SetTooLargeForMemoryFailsAlone)
     folder.WriteFourProfiles("Small", 8, 8, false);
     std::ostringstream errors;
     CliRunner runner(TestResourcePath(), errors);
-    // Room for the small set's buffers only.
+    // Room for the small set's buffers only (normal and depth pyramids: no flow buffer is
+    // made without an anisotropy map).
     runner.SetBufferLimit(16 * 1024);
     CliOptions options;
     options.sources = {folder.Path("Big_Left.png"), folder.Path("Small_Left.png")};
@@ -23,7 +24,7 @@ TEST(CliRunnerMemoryTest, SetTooLargeForMemoryFailsAlone)
 
     EXPECT_EQ(runner.Run(options), 1);
     EXPECT_NE(errors.str().find(folder.Path("Big_Left.png") +
-                                ": not enough memory for this set (64 x 32 pixels, 59 KB of "
+                                ": not enough memory for this set (64 x 32 pixels, 43 KB of "
                                 "working buffers)"),
               std::string::npos)
         << errors.str();

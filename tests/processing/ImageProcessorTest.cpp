@@ -167,12 +167,12 @@ TEST_F(ImageProcessorTest, ReinitialisingClearsEveryBuffer)
     processor.InitialiseArrays();
     processor.NormalLevel(0)[3] = Vector3D(1, 2, 3);
     processor.DepthLevel(1)[0] = 5;
-    processor.AnisotropyBuffer()[2] = Vector2D(1, 1);
+    processor.AnisotropyBuffer().assign(16, Vector2D(1, 1));
     processor.InitialiseArrays();
     EXPECT_EQ(processor.NormalLevel(0)[3].x, 0);
     EXPECT_EQ(processor.DepthLevel(1)[0], 0);
-    EXPECT_EQ(processor.AnisotropyBuffer()[2].x, 0);
-    EXPECT_EQ(processor.AnisotropyBuffer().size(), 16u);
+    // The flow buffer is made only by anisotropy generation: none after initialising.
+    EXPECT_TRUE(processor.AnisotropyBuffer().empty());
 }
 
 TEST_F(ImageProcessorTest, UnreadableFileLeavesTheBlankAndSaysWhy)

@@ -128,7 +128,7 @@ protected:
 };
 } // namespace
 
-TEST(ImageTest, NewImageHasRgb888Planes)
+TEST(ImageTest, NewImageHasRgbAndOneByteAlphaPlanes)
 {
     const Image image(13, 7);
     EXPECT_FALSE(image.IsEmpty());
@@ -136,7 +136,7 @@ TEST(ImageTest, NewImageHasRgb888Planes)
     EXPECT_EQ(image.Height(), 7);
     EXPECT_TRUE(image.LoadError().empty());
     EXPECT_EQ(image.GetColourPlane().format(), QImage::Format_RGB888);
-    EXPECT_EQ(image.GetAlphaPlane().format(), QImage::Format_RGB888);
+    EXPECT_EQ(image.GetAlphaPlane().format(), QImage::Format_Grayscale8);
     EXPECT_EQ(image.GetAlphaPlane().size(), image.GetColourPlane().size());
     EXPECT_TRUE(image.GetVerticalWrap());
     EXPECT_FALSE(image.GetFiltering());
@@ -620,7 +620,7 @@ TEST_F(ImageFileTest, SaveLeavesPlanesUntouched)
         SCOPED_TRACE(name);
         image.SaveToDisk(Path(name));
         EXPECT_EQ(image.GetColourPlane().format(), QImage::Format_RGB888);
-        EXPECT_EQ(image.GetAlphaPlane().format(), QImage::Format_RGB888);
+        EXPECT_EQ(image.GetAlphaPlane().format(), QImage::Format_Grayscale8);
         const std::vector<Colour> after = image.ReadPixels();
         ASSERT_EQ(after.size(), before.size());
         for (std::size_t i = 0; i < before.size(); ++i)
@@ -632,10 +632,12 @@ TEST_F(ImageFileTest, SaveLeavesPlanesUntouched)
 // get: with every pool thread taken, as when none could be started, it still completes.
 TEST(ImageTest, ConversionNeedsNoPoolThreads)
 {
-    QImage grey(1024, 768, QImage::Format_Grayscale8);
-    for (int y = 0; y < grey.height(); ++y)
-        for (int x = 0; x < grey.width(); ++x)
-            grey.scanLine(y)[x] = static_cast<uchar>((x * 7 + y * 3) & 0xff);
+    QImage grey8(1024, 768, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey8.height(); ++y)
+        for (int x = 0; x < grey8.width(); ++x)
+            grey8.scanLine(y)[x] = static_cast<uchar>((x * 7 + y * 3) & 0xff);
+    // 8-bit grey is kept as it is; 16-bit grey is converted.
+    const QImage grey = grey8.convertToFormat(QImage::Format_Grayscale16);
 
     QThreadPool* pool = QThreadPool::globalInstance();
     const int oldMax = pool->maxThreadCount();
@@ -669,4 +671,101 @@ TEST(ImageTest, ConversionNeedsNoPoolThreads)
             EXPECT_EQ(got.b, qBlue(want));
             EXPECT_EQ(got.a, 255);
         }
+}
+
+// Opaque grey maps are kept in one byte per pixel: the values read back are those the
+// full write of the same greys gives, out-of-range and NaN ones included.
+TEST(ImageTest, GreyWriteMatchesFullWrite)
+{
+    const int w = 11, h = 6;
+    std::vector<float> greys;
+    std::vector<Colour> colours;
+    for (const Colour& c : AwkwardPixels(w, h))
+    {
+        greys.push_back(c.r);
+        colours.emplace_back(c.r, c.r, c.r, 1.0f);
+    }
+    Image full(w, h), grey(w, h);
+    full.WritePixels(colours.data());
+    grey.WriteGreys(greys.data());
+    EXPECT_EQ(grey.GetColourPlane().format(), QImage::Format_Grayscale8);
+    EXPECT_TRUE(grey.StoredAlphaPlane().isNull());
+    EXPECT_TRUE(SamePixels(grey, full));
+    ExpectBulkReadsMatchGetPixel(grey);
+
+    const std::vector<std::uint8_t> red = grey.ReadRedBytes(), alpha = grey.ReadAlphaBytes();
+    for (std::size_t i = 0; i < red.size(); ++i)
+    {
+        const Bytes expected =
+            BytesOf(full.GetPixel(static_cast<int>(i) % w, static_cast<int>(i) / w));
+        EXPECT_EQ(red[i], expected.r);
+        EXPECT_EQ(alpha[i], expected.a);
+    }
+}
+
+// A compactly stored image (grey plane, alpha inside the colour plane or none) widens only
+// what a write needs, and every other pixel reads as before.
+TEST(ImageTest, CompactPlanesWidenOnWrite)
+{
+    struct Case
+    {
+        const char* name;
+        QImage::Format format;
+        Colour written;
+        QImage::Format colourAfter;
+        bool alphaPlaneAfter;
+    };
+    const Case cases[] = {
+        {"grey kept for grey", QImage::Format_Grayscale8, FromBytes(9, 9, 9, 255),
+         QImage::Format_Grayscale8, false},
+        {"grey widened for colour", QImage::Format_Grayscale8, FromBytes(9, 20, 30, 255),
+         QImage::Format_RGB888, false},
+        {"grey gets alpha", QImage::Format_Grayscale8, FromBytes(9, 9, 9, 40),
+         QImage::Format_Grayscale8, true},
+        {"colour gets alpha", QImage::Format_RGB32, FromBytes(1, 2, 3, 4), QImage::Format_RGB32,
+         true},
+        {"alpha in colour plane", QImage::Format_ARGB32, FromBytes(1, 2, 3, 255),
+         QImage::Format_ARGB32, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QImage decoded(5, 3, QImage::Format_ARGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+            {
+                const int v = x * 40 + y * 7;
+                decoded.setPixel(x, y, qRgba(v, v, v, 255 - v));
+            }
+        Image image(decoded.convertToFormat(c.format), "");
+        ASSERT_EQ(image.GetColourPlane().format(), c.format);
+        const Image before(image);
+        image.SetPixel(2, 1, c.written);
+        EXPECT_EQ(image.GetColourPlane().format(), c.colourAfter);
+        EXPECT_EQ(!image.StoredAlphaPlane().isNull(), c.alphaPlaneAfter);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                ExpectSame(image.GetPixel(x, y),
+                           x == 2 && y == 1 ? c.written : before.GetPixel(x, y));
+        ExpectBulkReadsMatchGetPixel(image);
+    }
+}
+
+// Maps built over another map's plane (the opacity map over the normal map's colours)
+// share it until one of them is written.
+TEST(ImageTest, SharedPlanesSeparateOnWrite)
+{
+    const int w = 4, h = 3;
+    Image colours(w, h);
+    colours.WritePixels(AwkwardPixels(w, h).data());
+    QImage alpha(w, h, QImage::Format_Grayscale8);
+    alpha.fill(7);
+    Image shared(colours.GetColourPlane(), alpha);
+    EXPECT_EQ(shared.GetColourPlane().constBits(), colours.GetColourPlane().constBits());
+    EXPECT_EQ(BytesOf(shared.GetPixel(1, 1)).a, 7);
+
+    const Colour old = colours.GetPixel(1, 1);
+    shared.SetPixel(1, 1, FromBytes(10, 20, 30, 40));
+    ExpectSame(colours.GetPixel(1, 1), old);
+    ExpectSame(shared.GetPixel(1, 1), FromBytes(10, 20, 30, 40));
 }
