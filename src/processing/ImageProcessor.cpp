@@ -400,9 +400,6 @@ void ImageProcessor::PopulateDepthArrayFromMap()
         return;
     InitialiseArrays();
     CopyDepthImageToLevel();
-    depthMin = 0;
-    depthMax = 2.55f;
-    depthRange = 2.55f;
     InitialiseDepthEditor();
 }
 
@@ -425,6 +422,9 @@ void ImageProcessor::CopyDepthImageToLevel()
         }
         depthLevelHoldsMap = true;
     }
+    depthMin = 0;
+    depthMax = 2.55f;
+    depthRange = 2.55f;
 }
 
 void ImageProcessor::PrepareDepthEditing()
@@ -437,9 +437,6 @@ void ImageProcessor::PrepareDepthEditing()
         if (depthPyramid.LevelCount() == 0 || !DepthFitsWorkingSize())
             InitialiseArrays();
         CopyDepthImageToLevel();
-        depthMin = 0;
-        depthMax = 2.55f;
-        depthRange = 2.55f;
     }
     InitialiseDepthEditor();
 }
