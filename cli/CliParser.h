@@ -13,9 +13,10 @@ public:
     static bool Parse(const std::vector<std::string>& args, CliOptions& options,
                       std::string& error);
     static std::string Usage();
-
-private:
+    // The whole text as one finite number; false leaves nothing half-read to trust.
     static bool ParseFloat(const std::string& text, float& value);
     static bool ParseInt(const std::string& text, int& value);
+
+private:
     static bool ParseAnisotropyType(const std::string& text, int& format);
 };

@@ -1,10 +1,9 @@
 #include "RenderOptionParser.h"
 
+#include "CliParser.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <map>
 
 namespace
@@ -22,29 +21,6 @@ std::string LowerExtension(const std::string& path)
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
-}
-
-bool ParseFloat(const std::string& text, float& value)
-{
-    if (text.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
-}
-
-bool ParseInt(const std::string& text, int& value)
-{
-    if (text.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end != text.c_str() + text.size() || parsed < -1000000 || parsed > 1000000)
-        return false;
-    value = static_cast<int>(parsed);
-    return true;
 }
 
 bool StillPath(const std::string& value, RenderOptions& options, std::string& error)
@@ -102,7 +78,7 @@ bool Animation(const std::string& value, RenderOptions& options, std::string& er
 bool CelLevels(const std::string& value, RenderOptions& options, std::string& error)
 {
     int levels = 0;
-    if (!ParseInt(value, levels) || levels < MinCelLevels || levels > MaxCelLevels)
+    if (!CliParser::ParseInt(value, levels) || levels < MinCelLevels || levels > MaxCelLevels)
     {
         error = "-cel must be a whole number from " + std::to_string(MinCelLevels) + " to " +
                 std::to_string(MaxCelLevels) + ", not " + value;
@@ -116,7 +92,7 @@ bool Coordinate(const std::string& flag, const std::string& value, std::optional
                 std::string& error)
 {
     float number = 0;
-    if (!ParseFloat(value, number))
+    if (!CliParser::ParseFloat(value, number))
     {
         error = "invalid number '" + value + "' after " + flag;
         return false;

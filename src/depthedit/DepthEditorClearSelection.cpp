@@ -12,10 +12,7 @@ DepthEditorClearSelection::DepthEditorClearSelection(int width, int height, cons
                 box.Include(x, y);
     if (box.IsEmpty())
         return;
-    x0 = box.minX;
-    y0 = box.minY;
-    blockWidth = box.Width();
-    blockHeight = box.Height();
+    KeepBlock(box);
     saved.resize(static_cast<std::size_t>(blockWidth) * blockHeight);
     for (int j = 0; j < blockHeight; ++j)
         for (int i = 0; i < blockWidth; ++i)

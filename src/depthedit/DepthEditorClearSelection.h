@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DepthEditorCommand.h"
+#include "DepthEditorBlockCommand.h"
 
 #include <vector>
 
 // Deselecting everything. Keeps only the box of pixels that were selected.
-class DepthEditorClearSelection : public DepthEditorCommand
+class DepthEditorClearSelection : public DepthEditorBlockCommand
 {
 public:
     DepthEditorClearSelection(int width, int height, const float* selection);
@@ -16,9 +16,5 @@ public:
     std::size_t ByteSize() const override;
 
 private:
-    int x0 = 0;
-    int y0 = 0;
-    int blockWidth = 0;
-    int blockHeight = 0;
     std::vector<float> saved;
 };

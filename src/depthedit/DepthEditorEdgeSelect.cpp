@@ -4,10 +4,9 @@
 
 DepthEditorEdgeSelect::DepthEditorEdgeSelect(int width, int height, std::uint8_t* right,
                                              std::uint8_t* lower)
-    : width(width), height(height), liveRight(right), liveLower(lower),
-      replacedRight(std::make_unique<Snapshot>(width, height, right)),
-      replacedLower(std::make_unique<Snapshot>(width, height, lower)), blockWidth(width),
-      blockHeight(height)
+    : DepthEditorBlockCommand(width, height), width(width), height(height), liveRight(right),
+      liveLower(lower), replacedRight(std::make_unique<Snapshot>(width, height, right)),
+      replacedLower(std::make_unique<Snapshot>(width, height, lower))
 {
 }
 
@@ -45,10 +44,7 @@ void DepthEditorEdgeSelect::Finalise()
         return;
     finalised = true;
     empty = touched.IsEmpty();
-    x0 = empty ? 0 : touched.minX;
-    y0 = empty ? 0 : touched.minY;
-    blockWidth = touched.Width();
-    blockHeight = touched.Height();
+    KeepBlock(touched);
     rightBefore =
         Crop(replacedRight.get(), liveRight, width, x0, y0, blockWidth, blockHeight, true);
     rightAfter = Crop(nullptr, liveRight, width, x0, y0, blockWidth, blockHeight, false);

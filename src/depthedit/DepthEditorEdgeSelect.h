@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DepthEditorCommand.h"
+#include "DepthEditorBlockCommand.h"
 #include "TileSnapshot.h"
 #include "TouchedBox.h"
 
@@ -11,7 +11,7 @@
 // One change of edge flags: an edge stroke, a detection, clearing all edges or removing
 // specks. Writes the editor's flags while it is fed and remembers the ones it replaced;
 // Finalise keeps only the box it touched.
-class DepthEditorEdgeSelect : public DepthEditorCommand
+class DepthEditorEdgeSelect : public DepthEditorBlockCommand
 {
 public:
     // right, lower: the editor's W x H flag arrays, written by SelectPixel until Finalise.
@@ -28,11 +28,6 @@ public:
     bool IsEmpty() const override { return finalised && empty; }
     std::size_t ByteSize() const override;
 
-    int BlockX() const { return x0; }
-    int BlockY() const { return y0; }
-    int BlockWidth() const { return blockWidth; }
-    int BlockHeight() const { return blockHeight; }
-
 private:
     using Snapshot = TileSnapshot<std::uint8_t>;
     static std::vector<std::uint8_t> Crop(const Snapshot* replaced, const std::uint8_t* live,
@@ -47,10 +42,6 @@ private:
     TouchedBox touched;
     bool finalised = false;
     bool empty = false;
-    int x0 = 0;
-    int y0 = 0;
-    int blockWidth = 0;
-    int blockHeight = 0;
     std::vector<std::uint8_t> rightBefore;
     std::vector<std::uint8_t> rightAfter;
     std::vector<std::uint8_t> lowerBefore;

@@ -55,10 +55,7 @@ DepthEditorExpand::DepthEditorExpand(int width, int height, const float* selecti
         return;
 
     empty = false;
-    x0 = changed.minX;
-    y0 = changed.minY;
-    blockWidth = changed.Width();
-    blockHeight = changed.Height();
+    KeepBlock(changed);
     before.resize(static_cast<std::size_t>(blockWidth) * blockHeight);
     after.resize(before.size());
     for (int j = 0; j < blockHeight; ++j)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Coord.h"
-#include "DepthEditorCommand.h"
+#include "DepthEditorBlockCommand.h"
 
 #include <vector>
 
@@ -10,7 +10,7 @@ class EdgeArray;
 // Growing the selection by one pixel: each pixel that stands above a neighbour by more
 // than the dropoff hands that neighbour its value less the dropoff, never across an edge.
 // The whole growth is computed when the command is made.
-class DepthEditorExpand : public DepthEditorCommand
+class DepthEditorExpand : public DepthEditorBlockCommand
 {
 public:
     DepthEditorExpand(int width, int height, const float* selection, const EdgeArray& edges,
@@ -22,21 +22,12 @@ public:
     void UndoCommand(DepthEditor* editor) override;
     std::size_t ByteSize() const override;
 
-    int BlockX() const { return x0; }
-    int BlockY() const { return y0; }
-    int BlockWidth() const { return blockWidth; }
-    int BlockHeight() const { return blockHeight; }
-
 private:
     std::vector<Coord> Frontier(const float* selection, float dropoff) const;
 
     int width;
     int height;
     bool empty = true;
-    int x0 = 0;
-    int y0 = 0;
-    int blockWidth = 0;
-    int blockHeight = 0;
     std::vector<float> before;
     std::vector<float> after;
 };

@@ -6,9 +6,9 @@
 
 DepthEditorSelect::DepthEditorSelect(int width, int height, float* selection, float depthBand,
                                      float clickDepth)
-    : width(width), height(height), live(selection),
+    : DepthEditorBlockCommand(width, height), width(width), height(height), live(selection),
       replaced(std::make_unique<TileSnapshot<float>>(width, height, selection)),
-      clickDepth(clickDepth), depthBand(depthBand), blockWidth(width), blockHeight(height)
+      clickDepth(clickDepth), depthBand(depthBand)
 {
 }
 
@@ -40,13 +40,8 @@ void DepthEditorSelect::Finalise()
     if (finalised)
         return;
     finalised = true;
-    x0 = touched.minX;
-    y0 = touched.minY;
-    blockWidth = touched.Width();
-    blockHeight = touched.Height();
+    KeepBlock(touched);
     empty = touched.IsEmpty();
-    if (empty)
-        x0 = y0 = 0;
     const std::size_t n =
         static_cast<std::size_t>(blockWidth) * static_cast<std::size_t>(blockHeight);
     before.resize(n);

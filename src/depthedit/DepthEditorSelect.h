@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DepthEditorCommand.h"
+#include "DepthEditorBlockCommand.h"
 #include "TileSnapshot.h"
 #include "TouchedBox.h"
 
@@ -9,7 +9,7 @@
 
 // One selection-painting stroke. While the stroke runs it writes the editor's selection
 // and remembers the values it replaced; Finalise keeps only the box it touched.
-class DepthEditorSelect : public DepthEditorCommand
+class DepthEditorSelect : public DepthEditorBlockCommand
 {
 public:
     // selection: the editor's W x H values, written by SelectPixel until Finalise.
@@ -27,11 +27,6 @@ public:
     bool IsEmpty() const override { return finalised && empty; }
     std::size_t ByteSize() const override;
 
-    int BlockX() const { return x0; }
-    int BlockY() const { return y0; }
-    int BlockWidth() const { return blockWidth; }
-    int BlockHeight() const { return blockHeight; }
-
 private:
     int width;
     int height;
@@ -42,10 +37,6 @@ private:
     TouchedBox touched;
     bool finalised = false;
     bool empty = false;
-    int x0 = 0;
-    int y0 = 0;
-    int blockWidth = 0;
-    int blockHeight = 0;
     std::vector<float> before;
     std::vector<float> after;
 };

@@ -21,10 +21,7 @@ void DepthEditorShift::ApplyCommand(DepthEditor* editor)
         for (int x = 0; x < width; ++x)
             if (s[static_cast<std::size_t>(y) * width + x] != 0)
                 box.Include(x, y);
-    x0 = box.minX;
-    y0 = box.minY;
-    blockWidth = box.Width();
-    blockHeight = box.Height();
+    KeepBlock(box);
     replaced.resize(static_cast<std::size_t>(blockWidth) * blockHeight);
     for (int j = 0; j < blockHeight; ++j)
         for (int i = 0; i < blockWidth; ++i)

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "DepthEditorCommand.h"
+#include "DepthEditorBlockCommand.h"
 
 #include <vector>
 
 // Moving the selected depth toward (positive amount) or away from the viewer, in
 // proportion to each pixel's selection value. Undo puts back the exact depth values it
 // replaced, so a shift and its undo leave the depth bit for bit as it was.
-class DepthEditorShift : public DepthEditorCommand
+class DepthEditorShift : public DepthEditorBlockCommand
 {
 public:
     DepthEditorShift(int width, int height, float amount);
@@ -21,9 +21,5 @@ private:
     int width;
     int height;
     float amount;
-    int x0 = 0;
-    int y0 = 0;
-    int blockWidth = 0;
-    int blockHeight = 0;
     std::vector<float> replaced;
 };

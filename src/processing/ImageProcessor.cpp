@@ -398,9 +398,6 @@ void ImageProcessor::PopulateDepthArrayFromMap()
         return;
     InitialiseArrays();
     CopyDepthImageToLevel();
-    depthMin = 0;
-    depthMax = 2.55f;
-    depthRange = 2.55f;
     InitialiseDepthEditor();
 }
 
@@ -423,6 +420,9 @@ void ImageProcessor::CopyDepthImageToLevel()
         }
         depthLevelHoldsMap = true;
     }
+    depthMin = 0;
+    depthMax = 2.55f;
+    depthRange = 2.55f;
 }
 
 void ImageProcessor::PrepareDepthEditing()
@@ -435,9 +435,6 @@ void ImageProcessor::PrepareDepthEditing()
         if (depthPyramid.LevelCount() == 0 || !DepthFitsWorkingSize())
             InitialiseArrays();
         CopyDepthImageToLevel();
-        depthMin = 0;
-        depthMax = 2.55f;
-        depthRange = 2.55f;
     }
     InitialiseDepthEditor();
 }

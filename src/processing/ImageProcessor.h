@@ -157,7 +157,8 @@ private:
     void ReleaseBuffers();
     // Depth is only worked on while the pyramid has the working size.
     bool DepthFitsWorkingSize() const;
-    // The Depth image into level 0, sampled to the working size.
+    // The Depth image into level 0, sampled to the working size; the depth bounds become
+    // those of a map.
     void CopyDepthImageToLevel();
     // The map (when made) into the Depth slot, its bounds into the depth statistics.
     void StoreDepthMap(DepthMap map);

@@ -14,6 +14,19 @@ void ToWorld(const SpineBone& b, float lx, float ly, float* out)
     out[0] = b.a * lx + b.b * ly + b.worldX;
     out[1] = b.c * lx + b.d * ly + b.worldY;
 }
+
+// Where whitespace stripping left a region's packed part inside its original image, in pixels.
+struct Packing
+{
+    float originalWidth, originalHeight, width, height, offsetX, offsetY;
+};
+
+Packing PackingOf(const SpineAtlasRegion& r)
+{
+    return {static_cast<float>(r.originalWidth), static_cast<float>(r.originalHeight),
+            static_cast<float>(r.width),         static_cast<float>(r.height),
+            static_cast<float>(r.offsetX),       static_cast<float>(r.offsetY)};
+}
 } // namespace
 
 bool SpineAttachment::IsDrawn() const
@@ -31,16 +44,10 @@ int SpineAttachment::WorldVertexCount() const
 void SpineAttachment::UpdateRegionQuad()
 {
     // The packed part of the original image, placed where whitespace stripping left it.
-    float ow = width, oh = height, pw = width, ph = height, ox = 0.0f, oy = 0.0f;
+    Packing packing{width, height, width, height, 0.0f, 0.0f};
     if (region && region->originalWidth > 0 && region->originalHeight > 0)
-    {
-        ow = static_cast<float>(region->originalWidth);
-        oh = static_cast<float>(region->originalHeight);
-        pw = static_cast<float>(region->width);
-        ph = static_cast<float>(region->height);
-        ox = static_cast<float>(region->offsetX);
-        oy = static_cast<float>(region->offsetY);
-    }
+        packing = PackingOf(*region);
+    const auto [ow, oh, pw, ph, ox, oy] = packing;
     // An attachment of no size has no original to scale against.
     const float rsx = ow != 0.0f ? width / ow * scaleX : scaleX;
     const float rsy = oh != 0.0f ? height / oh * scaleY : scaleY;
@@ -78,17 +85,11 @@ void SpineAttachment::UpdateUVs(int pageWidth, int pageHeight)
     if (type != SpineAttachmentType::Mesh)
         return;
     // Mesh coordinates cover the original image; the packed part may be smaller.
-    float ow = 1, oh = 1, pw = 1, ph = 1, ox = 0, oy = 0;
+    Packing packing{1, 1, 1, 1, 0, 0};
     if (region && region->width > 0 && region->height > 0 && region->originalWidth > 0 &&
         region->originalHeight > 0)
-    {
-        ow = static_cast<float>(region->originalWidth);
-        oh = static_cast<float>(region->originalHeight);
-        pw = static_cast<float>(region->width);
-        ph = static_cast<float>(region->height);
-        ox = static_cast<float>(region->offsetX);
-        oy = static_cast<float>(region->offsetY);
-    }
+        packing = PackingOf(*region);
+    const auto [ow, oh, pw, ph, ox, oy] = packing;
     const float packedTop = oh - oy - ph;
     uvs.resize(regionUVs.size());
     for (size_t i = 0; i + 1 < regionUVs.size(); i += 2)

@@ -22,11 +22,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        folder.WriteFourProfiles("Hero", 24, 24, true);
-        ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
-        ui->generateNormalsButton->click();
-        ui->generateDepthButton->click();
-        ASSERT_TRUE(Loaded(ImageType::Depth));
+        ASSERT_NO_FATAL_FAILURE(OpenHeroWithNormalsAndDepth(24));
     }
     VantorCore& Core() const { return *window->Core(); }
     DepthEditor* Editor() const { return Core().GetCurrentDepthEditor(); }

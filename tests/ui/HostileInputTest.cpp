@@ -18,12 +18,9 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        folder.WriteFourProfiles("Hero", 16, 16, true);
-        ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
-        ui->generateNormalsButton->click();
-        ui->generateDepthButton->click();
+        ASSERT_NO_FATAL_FAILURE(OpenHeroWithNormalsAndDepth(16));
         ui->generateAoButton->click();
-        ASSERT_TRUE(Loaded(ImageType::Normal) && Loaded(ImageType::Depth) && Loaded(ImageType::AO));
+        ASSERT_TRUE(Loaded(ImageType::AO));
         window->Commands()->Watcher()->retryDelayMs = 150;
         messages.clear();
     }

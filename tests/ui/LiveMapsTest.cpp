@@ -1,7 +1,7 @@
 #include "LiveMaps.h"
-#include "MapCommands.h"
 #include "FirstFrame.h"
 #include "LightingPreview.h"
+#include "MapCommands.h"
 #include "WindowFixture.h"
 
 #include <QStatusBar>
@@ -111,12 +111,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        folder.WriteFourProfiles("Hero", 24, 24, true);
-        ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
-        ui->generateNormalsButton->click();
-        ui->generateDepthButton->click();
-        ASSERT_TRUE(Loaded(ImageType::Normal));
-        ASSERT_TRUE(Loaded(ImageType::Depth));
+        ASSERT_NO_FATAL_FAILURE(OpenHeroWithNormalsAndDepth(24));
         log.lines.clear();
     }
 

@@ -67,3 +67,13 @@ bool WindowFixture::AnyMessageContains(const std::string& part) const
             return true;
     return false;
 }
+
+void WindowFixture::OpenHeroWithNormalsAndDepth(int size)
+{
+    folder.WriteFourProfiles("Hero", size, size, true);
+    ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png")}));
+    ui->generateNormalsButton->click();
+    ui->generateDepthButton->click();
+    ASSERT_TRUE(Loaded(ImageType::Normal));
+    ASSERT_TRUE(Loaded(ImageType::Depth));
+}

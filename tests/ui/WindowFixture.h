@@ -36,6 +36,8 @@ protected:
     bool Loaded(ImageType type) const { return window->Core()->HasNonDefaultImageOfType(type); }
     QString Q(const std::string& name) const { return QString::fromStdString(folder.Path(name)); }
     bool AnyMessageContains(const std::string& part) const;
+    // A size x size Hero set with diffuse opened, its normals and depth generated.
+    void OpenHeroWithNormalsAndDepth(int size);
 
     SetFolder folder;
     RecordingLog log;
