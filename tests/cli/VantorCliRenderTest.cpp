@@ -119,8 +119,12 @@ TEST_F(VantorCliRenderTest, EachLightingOptionChangesTheRender)
     }
     // The orbit's plane: a horizontal orbit is another animation.
     const std::string vertical = folder.Path("v.gif"), horizontal = folder.Path("h.gif");
-    ASSERT_EQ(Run({"-renderGif", vertical, "-lightAnim", "vertical"}).exitCode, 0);
-    ASSERT_EQ(Run({"-renderGif", horizontal, "-lightAnim", "horizontal"}).exitCode, 0);
+    for (const auto& [file, animation] :
+         {std::pair{vertical, "vertical"}, std::pair{horizontal, "horizontal"}})
+    {
+        const CliResult result = Run({"-renderGif", file, "-lightAnim", animation});
+        ASSERT_EQ(result.exitCode, 0) << animation << "\n" << result.err;
+    }
     EXPECT_NE(DecodeGif(GifDecoder::Qt, vertical).shown,
               DecodeGif(GifDecoder::Qt, horizontal).shown);
 }
