@@ -5,6 +5,7 @@
 #include "SpineData.h"
 #include "SpineQtConnection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <unordered_set>
@@ -121,7 +122,13 @@ bool VantorCore::LoadImageSet(const std::string& basePath, const std::string& ex
     const ImageSet& set = *imageSets.back();
     std::vector<std::string> paths;
     for (int i = 0; i < ImageTypeCount; ++i)
-        paths.push_back(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes));
+    {
+        const ImageType type = ImageTypeFromIndex(i);
+        const bool unread =
+            std::find(unreadMembers.begin(), unreadMembers.end(), type) != unreadMembers.end();
+        // An empty name is a missing member: the slot gets its blank.
+        paths.push_back(unread ? std::string() : set.GetFilenameOfType(type, suffixes));
+    }
     processor.LoadImagesByName(paths, flipNormalsY);
     return true;
 }
@@ -746,6 +753,11 @@ void VantorCore::SetBufferLimit(std::int64_t bytes)
     bufferLimit = bytes;
     for (auto& processor : processors)
         processor->SetBufferLimit(bytes);
+}
+
+void VantorCore::SetUnreadMembers(std::vector<ImageType> types)
+{
+    unreadMembers = std::move(types);
 }
 
 // ---- Depth editing ------------------------------------------------------------------

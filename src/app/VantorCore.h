@@ -166,6 +166,9 @@ public:
 
     // Off, the processors make no depth editors (the batch tool never edits).
     void SetDepthEditorsWanted(bool wanted);
+    // Members the next loads leave unread, in their slots' blanks (the batch tool reads
+    // only what a line's maps are made from). Empty by default: everything is read.
+    void SetUnreadMembers(std::vector<ImageType> types);
     // Depth editing on the current set's editor; each does nothing without one.
     bool HasDepthEditor();
     bool HasDepthBeenEdited();
@@ -229,5 +232,6 @@ private:
     SuffixSet suffixes;
     std::unique_ptr<LightingPreview> lightingPreview;
     bool depthEditorsWanted = true;
+    std::vector<ImageType> unreadMembers;
     std::int64_t bufferLimit = 0;
 };
