@@ -9,6 +9,7 @@
 #include "NormalGenerator.h"
 #include "PaletteGenerator.h"
 #include "ParallelWork.h"
+#include "PngReader.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -144,7 +145,9 @@ void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, boo
         const QString path = QString::fromUtf8(paths[Level(i)].c_str());
         if (!QFileInfo::exists(path))
             continue;
-        const QSize size = QImageReader(path).size();
+        QSize size = PngReader::Size(path);
+        if (!size.isValid())
+            size = QImageReader(path).size();
         if (size.isValid())
             pixels += static_cast<std::int64_t>(size.width()) * size.height();
     }
