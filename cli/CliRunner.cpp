@@ -222,6 +222,7 @@ bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
     core.log.console = console;
     core.SetDepthEditorsWanted(false);
     core.SetUnreadMembers(UnreadMembers(source, options));
+    core.SetDepthPyramidsWanted(options.NeedsDepth() || options.render.AnyRender());
     core.SetBufferLimit(bufferLimit);
     // A set too large for this machine fails alone; the sets after it still run.
     try

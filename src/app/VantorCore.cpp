@@ -116,6 +116,7 @@ bool VantorCore::LoadImageSet(const std::string& basePath, const std::string& ex
     {
         processors.push_back(std::make_unique<ImageProcessor>(messageBox, resourcePath, &log));
         processors.back()->SetDepthEditorWanted(depthEditorsWanted);
+        processors.back()->SetDepthPyramidWanted(depthPyramidsWanted);
         processors.back()->SetBufferLimit(bufferLimit);
     }
     ImageProcessor& processor = *processors[static_cast<std::size_t>(currentIndex)];
@@ -753,6 +754,13 @@ void VantorCore::SetBufferLimit(std::int64_t bytes)
     bufferLimit = bytes;
     for (auto& processor : processors)
         processor->SetBufferLimit(bytes);
+}
+
+void VantorCore::SetDepthPyramidsWanted(bool wanted)
+{
+    depthPyramidsWanted = wanted;
+    for (auto& processor : processors)
+        processor->SetDepthPyramidWanted(wanted);
 }
 
 void VantorCore::SetUnreadMembers(std::vector<ImageType> types)

@@ -337,7 +337,10 @@ void ImageProcessor::InitialiseMemory()
         try
         {
             if (job == 0)
-                depths.Allocate(width, height, mipCount);
+            {
+                if (depthPyramidWanted)
+                    depths.Allocate(width, height, mipCount);
+            }
             else
                 normals[Level(level)].assign(static_cast<std::size_t>(LevelWidth(level)) *
                                                  LevelHeight(level),
@@ -648,6 +651,8 @@ void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, f
         flags = previous->GetEdgeFlags();
         edges = &flags;
     }
+    if (depthPyramid.LevelCount() == 0)
+        depthPyramid.Allocate(width, height, NormalLevelCount());
     StoreDepthMap(DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
                                            DepthParameters{steps, respectEdges, emphasis}, edges,
                                            GetImage(ImageType::Diffuse), log));
@@ -671,6 +676,11 @@ void ImageProcessor::InitialiseDepthEditor()
     depthEditor = std::make_unique<DepthEditor>(w, h, &depthPyramid);
     depthEditor->SetDepthChangedCallback([this] { PopulateDepthMapFromArray(); });
     depthEdited = false;
+}
+
+void ImageProcessor::SetDepthPyramidWanted(bool wanted)
+{
+    depthPyramidWanted = wanted;
 }
 
 void ImageProcessor::SetDepthEditorWanted(bool wanted)
