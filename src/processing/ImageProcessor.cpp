@@ -341,7 +341,7 @@ void ImageProcessor::InitialiseMemory()
                 if (depthPyramidWanted)
                     depths.Allocate(width, height, mipCount);
             }
-            else
+            else if (level == 0 || depthPyramidWanted) // only depth reads the mips
                 normals[Level(level)].assign(static_cast<std::size_t>(LevelWidth(level)) *
                                                  LevelHeight(level),
                                              Vector3D(0, 0, 0));
@@ -570,7 +570,7 @@ void ImageProcessor::CalculateNormalMips()
 {
     Log("Calculating normal mips for resolution: " + std::to_string(width) + "x" +
         std::to_string(height));
-    for (int level = 1; level < mipCount; ++level)
+    for (int level = 1; level < mipCount && !NormalLevel(level).empty(); ++level)
         NormalGenerator::Downsample(NormalLevel(level - 1).data(), LevelWidth(level),
                                     LevelHeight(level), NormalLevel(level).data());
     if (mipCount > 1)
@@ -652,7 +652,7 @@ void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, f
         edges = &flags;
     }
     if (depthPyramid.LevelCount() == 0)
-        depthPyramid.Allocate(width, height, NormalLevelCount());
+        MakeDepthBuffers();
     StoreDepthMap(DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
                                            DepthParameters{steps, respectEdges, emphasis}, edges,
                                            GetImage(ImageType::Diffuse), log));
@@ -676,6 +676,19 @@ void ImageProcessor::InitialiseDepthEditor()
     depthEditor = std::make_unique<DepthEditor>(w, h, &depthPyramid);
     depthEditor->SetDepthChangedCallback([this] { PopulateDepthMapFromArray(); });
     depthEdited = false;
+}
+
+void ImageProcessor::MakeDepthBuffers()
+{
+    depthPyramid.Allocate(width, height, NormalLevelCount());
+    for (int level = 1; level < NormalLevelCount(); ++level)
+    {
+        if (!NormalLevel(level).empty())
+            continue;
+        NormalLevel(level).resize(static_cast<std::size_t>(LevelWidth(level)) * LevelHeight(level));
+        NormalGenerator::Downsample(NormalLevel(level - 1).data(), LevelWidth(level),
+                                    LevelHeight(level), NormalLevel(level).data());
+    }
 }
 
 void ImageProcessor::SetDepthPyramidWanted(bool wanted)

@@ -112,8 +112,8 @@ public:
     void ClearDepthEditor();
     // Off, no editor is made: the batch tool never edits and saves its memory.
     void SetDepthEditorWanted(bool wanted);
-    // Off, the working buffers hold no depth pyramid until depth is generated: the batch
-    // tool's lines without depth save its memory.
+    // Off, the working buffers hold no depth pyramid and no normal mips until depth is
+    // generated: the batch tool's lines without depth save its memory.
     void SetDepthPyramidWanted(bool wanted);
     // Before editing: a Depth image (empty if there was none), level 0 holding it and an
     // editor for it.
@@ -185,6 +185,8 @@ private:
     bool depthLevelHoldsMap = false;
     bool depthEditorWanted = true;
     bool depthPyramidWanted = true;
+    // The depth pyramid and the normal mips, for depth in buffers made without them.
+    void MakeDepthBuffers();
     std::string resourcePath;
     LogOutput* log;
     float depthMin = 0;
