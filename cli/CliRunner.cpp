@@ -95,6 +95,27 @@ bool NamedMemberLoaded(VantorCore& core, const std::string& path)
     return false;
 }
 
+// Members no asked-for map is made from: renders light the specular and emissive
+// members, the anisotropy map alone reads the flow. The member the line names is read
+// whatever it is, so a broken one is still reported.
+std::vector<ImageType> UnreadMembers(const CliSource& source, const CliOptions& options)
+{
+    std::vector<ImageType> unread;
+    if (!options.render.AnyRender())
+        unread = {ImageType::Specular, ImageType::Emissive};
+    if (!options.saveAnisotropy && !options.render.AnyRender())
+        unread.push_back(ImageType::Flow);
+    const SuffixSet suffixes;
+    const ImageSet set(source.Path(), suffixes, false);
+    if (!set.valid)
+        return unread;
+    unread.erase(std::remove_if(unread.begin(), unread.end(),
+                                [&](ImageType type)
+                                { return set.GetFilenameOfType(type, suffixes) == source.Path(); }),
+                 unread.end());
+    return unread;
+}
+
 std::string SizeText(std::int64_t bytes)
 {
     if (bytes < (1 << 20))
@@ -200,6 +221,8 @@ bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
     VantorCore core(resourcePath);
     core.log.console = console;
     core.SetDepthEditorsWanted(false);
+    core.SetUnreadMembers(UnreadMembers(source, options));
+    core.SetDepthPyramidsWanted(options.NeedsDepth() || options.render.AnyRender());
     core.SetBufferLimit(bufferLimit);
     // A set too large for this machine fails alone; the sets after it still run.
     try

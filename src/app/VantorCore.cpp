@@ -5,6 +5,7 @@
 #include "SpineData.h"
 #include "SpineQtConnection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <unordered_set>
@@ -115,13 +116,20 @@ bool VantorCore::LoadImageSet(const std::string& basePath, const std::string& ex
     {
         processors.push_back(std::make_unique<ImageProcessor>(messageBox, resourcePath, &log));
         processors.back()->SetDepthEditorWanted(depthEditorsWanted);
+        processors.back()->SetDepthPyramidWanted(depthPyramidsWanted);
         processors.back()->SetBufferLimit(bufferLimit);
     }
     ImageProcessor& processor = *processors[static_cast<std::size_t>(currentIndex)];
     const ImageSet& set = *imageSets.back();
     std::vector<std::string> paths;
     for (int i = 0; i < ImageTypeCount; ++i)
-        paths.push_back(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes));
+    {
+        const ImageType type = ImageTypeFromIndex(i);
+        const bool unread =
+            std::find(unreadMembers.begin(), unreadMembers.end(), type) != unreadMembers.end();
+        // An empty name is a missing member: the slot gets its blank.
+        paths.push_back(unread ? std::string() : set.GetFilenameOfType(type, suffixes));
+    }
     processor.LoadImagesByName(paths, flipNormalsY);
     return true;
 }
@@ -746,6 +754,18 @@ void VantorCore::SetBufferLimit(std::int64_t bytes)
     bufferLimit = bytes;
     for (auto& processor : processors)
         processor->SetBufferLimit(bytes);
+}
+
+void VantorCore::SetDepthPyramidsWanted(bool wanted)
+{
+    depthPyramidsWanted = wanted;
+    for (auto& processor : processors)
+        processor->SetDepthPyramidWanted(wanted);
+}
+
+void VantorCore::SetUnreadMembers(std::vector<ImageType> types)
+{
+    unreadMembers = std::move(types);
 }
 
 // ---- Depth editing ------------------------------------------------------------------

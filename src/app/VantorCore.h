@@ -166,6 +166,11 @@ public:
 
     // Off, the processors make no depth editors (the batch tool never edits).
     void SetDepthEditorsWanted(bool wanted);
+    // Members the next loads leave unread, in their slots' blanks (the batch tool reads
+    // only what a line's maps are made from). Empty by default: everything is read.
+    void SetUnreadMembers(std::vector<ImageType> types);
+    // Off, the processors make their depth pyramids only when depth is generated.
+    void SetDepthPyramidsWanted(bool wanted);
     // Depth editing on the current set's editor; each does nothing without one.
     bool HasDepthEditor();
     bool HasDepthBeenEdited();
@@ -229,5 +234,7 @@ private:
     SuffixSet suffixes;
     std::unique_ptr<LightingPreview> lightingPreview;
     bool depthEditorsWanted = true;
+    std::vector<ImageType> unreadMembers;
+    bool depthPyramidsWanted = true;
     std::int64_t bufferLimit = 0;
 };

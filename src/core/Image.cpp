@@ -241,26 +241,35 @@ QImage Image::Decode(const std::string& path, std::string& error)
         error = "is a folder, not an image file";
         return {};
     }
-    QImageReader reader(file);
-    const QSize announced = reader.size();
     auto tooLarge = [](QSize s)
     {
         return s.width() > MaxSide || s.height() > MaxSide ||
                static_cast<std::int64_t>(s.width()) * s.height() > MaxPixels;
     };
-    if (announced.isValid() && tooLarge(announced))
+    auto refuse = [&error](QSize s)
     {
-        error = "image is too large (" + std::to_string(announced.width()) + " x " +
-                std::to_string(announced.height()) + " pixels)";
-        return {};
-    }
-    QImage decoded = reader.format() == "png" ? PngReader::DecodeFile(file) : QImage();
+        error = "image is too large (" + std::to_string(s.width()) + " x " +
+                std::to_string(s.height()) + " pixels)";
+        return QImage();
+    };
+    // A PNG header is read directly: Qt's reader, which probes every format, opens the
+    // file only for what the PNG decoder leaves.
+    const QSize png = PngReader::Size(file);
+    if (png.isValid() && tooLarge(png))
+        return refuse(png);
+    QImage decoded = png.isValid() ? PngReader::DecodeFile(file) : QImage();
     if (decoded.isNull())
+    {
+        QImageReader reader(file);
+        const QSize announced = reader.size();
+        if (announced.isValid() && tooLarge(announced))
+            return refuse(announced);
         decoded = reader.read();
-    if (decoded.isNull())
-    {
-        error = reader.errorString().toStdString();
-        return {};
+        if (decoded.isNull())
+        {
+            error = reader.errorString().toStdString();
+            return {};
+        }
     }
     if (tooLarge(decoded.size()))
     {

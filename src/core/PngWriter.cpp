@@ -231,6 +231,9 @@ QByteArray PngWriter::Encode(int width, int height, const RowSource& rowOf, int 
         return {};
 
     QByteArray file("\x89PNG\r\n\x1a\n", 8);
+    // Sized once: grown by appends, a large file would hold up to twice its size.
+    const int chunks = stream.size() / IdatChunkBytes + 1;
+    file.reserve(8 + 25 + 21 + stream.size() + 12 * chunks + 12);
     QByteArray header;
     AppendUint32(header, static_cast<std::uint32_t>(width));
     AppendUint32(header, static_cast<std::uint32_t>(height));

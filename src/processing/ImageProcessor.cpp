@@ -9,6 +9,7 @@
 #include "NormalGenerator.h"
 #include "PaletteGenerator.h"
 #include "ParallelWork.h"
+#include "PngReader.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -144,7 +145,9 @@ void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, boo
         const QString path = QString::fromUtf8(paths[Level(i)].c_str());
         if (!QFileInfo::exists(path))
             continue;
-        const QSize size = QImageReader(path).size();
+        QSize size = PngReader::Size(path);
+        if (!size.isValid())
+            size = QImageReader(path).size();
         if (size.isValid())
             pixels += static_cast<std::int64_t>(size.width()) * size.height();
     }
@@ -334,8 +337,11 @@ void ImageProcessor::InitialiseMemory()
         try
         {
             if (job == 0)
-                depths.Allocate(width, height, mipCount);
-            else
+            {
+                if (depthPyramidWanted)
+                    depths.Allocate(width, height, mipCount);
+            }
+            else if (level == 0 || depthPyramidWanted) // only depth reads the mips
                 normals[Level(level)].assign(static_cast<std::size_t>(LevelWidth(level)) *
                                                  LevelHeight(level),
                                              Vector3D(0, 0, 0));
@@ -561,7 +567,7 @@ void ImageProcessor::CalculateNormalMips()
 {
     Log("Calculating normal mips for resolution: " + std::to_string(width) + "x" +
         std::to_string(height));
-    for (int level = 1; level < mipCount; ++level)
+    for (int level = 1; level < mipCount && !NormalLevel(level).empty(); ++level)
         NormalGenerator::Downsample(NormalLevel(level - 1).data(), LevelWidth(level),
                                     LevelHeight(level), NormalLevel(level).data());
     if (mipCount > 1)
@@ -642,6 +648,8 @@ void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, f
         flags = previous->GetEdgeFlags();
         edges = &flags;
     }
+    if (depthPyramid.LevelCount() == 0)
+        MakeDepthBuffers();
     StoreDepthMap(DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
                                            DepthParameters{steps, respectEdges, emphasis}, edges,
                                            GetImage(ImageType::Diffuse), log));
@@ -665,6 +673,24 @@ void ImageProcessor::InitialiseDepthEditor()
     depthEditor = std::make_unique<DepthEditor>(w, h, &depthPyramid);
     depthEditor->SetDepthChangedCallback([this] { PopulateDepthMapFromArray(); });
     depthEdited = false;
+}
+
+void ImageProcessor::MakeDepthBuffers()
+{
+    depthPyramid.Allocate(width, height, NormalLevelCount());
+    for (int level = 1; level < NormalLevelCount(); ++level)
+    {
+        if (!NormalLevel(level).empty())
+            continue;
+        NormalLevel(level).resize(static_cast<std::size_t>(LevelWidth(level)) * LevelHeight(level));
+        NormalGenerator::Downsample(NormalLevel(level - 1).data(), LevelWidth(level),
+                                    LevelHeight(level), NormalLevel(level).data());
+    }
+}
+
+void ImageProcessor::SetDepthPyramidWanted(bool wanted)
+{
+    depthPyramidWanted = wanted;
 }
 
 void ImageProcessor::SetDepthEditorWanted(bool wanted)

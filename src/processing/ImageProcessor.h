@@ -112,6 +112,9 @@ public:
     void ClearDepthEditor();
     // Off, no editor is made: the batch tool never edits and saves its memory.
     void SetDepthEditorWanted(bool wanted);
+    // Off, the working buffers hold no depth pyramid and no normal mips until depth is
+    // generated: the batch tool's lines without depth save its memory.
+    void SetDepthPyramidWanted(bool wanted);
     // Before editing: a Depth image (empty if there was none), level 0 holding it and an
     // editor for it.
     void PrepareDepthEditing();
@@ -182,6 +185,9 @@ private:
     // Level 0 holds the Depth image's depth (false once the buffers were cleared since).
     bool depthLevelHoldsMap = false;
     bool depthEditorWanted = true;
+    bool depthPyramidWanted = true;
+    // The depth pyramid and the normal mips, for depth in buffers made without them.
+    void MakeDepthBuffers();
     std::string resourcePath;
     LogOutput* log;
     float depthMin = 0;

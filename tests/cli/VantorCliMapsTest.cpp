@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -226,4 +227,47 @@ TEST(VantorCliMapsTest, SetsOwnMapsFeedWhatFollowsThem)
     Image depth(normalOnly.Path("N_Depth.png"));
     ASSERT_EQ(depth.Width(), 32);
     EXPECT_GT(depth.GetPixel(16, 16).r, depth.GetPixel(3, 16).r); // the dome's top is nearest
+}
+
+// A member is read only when an asked-for map is made from it: a broken specular or
+// emissive member costs a normal map nothing, a broken flow member fails the anisotropy
+// map, and a broken member the line names is reported whatever the maps are.
+TEST(VantorCliMapsTest, MembersNoMapNeedsAreLeftUnread)
+{
+    SetFolder folder;
+    WriteFixtureSet(folder, "Hero");
+    for (const char* member : {"Hero_Specular.png", "Hero_Emissive.png", "Hero_Flow.png"})
+    {
+        QFile broken(QString::fromStdString(folder.Path(member)));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not an image");
+    }
+    const struct
+    {
+        const char* source;
+        const char* flag;
+        int exitCode;
+        std::vector<const char*> reported;
+    } cases[] = {
+        {"Hero_Left.png", "-nSave", 0, {}},
+        {"Hero_Left.png", "-aSave", 1, {"Hero_Flow.png"}},
+        {"Hero_Emissive.png", "-nSave", 1, {"Hero_Emissive.png"}},
+    };
+    for (const auto& c : cases)
+    {
+        const CliResult r = RunCli({"-source", folder.Path(c.source), c.flag});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.source << c.flag << "\n" << r.err;
+        const std::string said = r.out + r.err;
+        for (const char* member : {"Hero_Specular.png", "Hero_Emissive.png", "Hero_Flow.png"})
+        {
+            const bool expected = std::find_if(c.reported.begin(), c.reported.end(),
+                                               [&](const char* m) {
+                                                   return std::string(m) == member;
+                                               }) != c.reported.end();
+            EXPECT_EQ(said.find(member) != std::string::npos, expected)
+                << c.source << " " << c.flag << " " << member << "\n"
+                << said;
+        }
+    }
+    EXPECT_TRUE(folder.Exists("Hero_Normal.png"));
 }

@@ -148,3 +148,24 @@ TEST_F(DepthEditingProcessorTest, EditingAfterTheBuffersWereResetStartsFromTheDe
         EXPECT_FLOAT_EQ(processor.DepthLevel(0)[x + 5 * size], red[x + 5 * size] * 2.55f) << x;
     ASSERT_NE(processor.GetDepthEditor(), nullptr);
 }
+
+// Without a depth pyramid in its buffers (the batch tool's lines without depth) a
+// processor makes one when depth is generated, and the depth is the same.
+TEST_F(DepthEditingProcessorTest, DepthWithoutAPyramidUpFrontIsTheSame)
+{
+    SetDomeNormals();
+    processor.GenerateDepthMapFromNormals(30, false, 0.2f);
+    const std::vector<float> expected = processor.GetImage(ImageType::Depth)->ReadRed();
+
+    ImageProcessor lean(nullptr, TestResourcePath(), &log);
+    LoadBlanks(lean);
+    lean.SetDepthPyramidWanted(false);
+    lean.StoreImage(ImageType::Normal,
+                    std::make_unique<Image>(*processor.GetImage(ImageType::Normal)));
+    lean.PopulateNormalArrayFromMap(false);
+    EXPECT_EQ(lean.GetDepthAt(0.5f, 0.5f), 0.0f); // nothing to read yet, and no fault
+    lean.GenerateDepthMapFromNormals(30, false, 0.2f);
+    ASSERT_TRUE(lean.IsLoaded(ImageType::Depth));
+    EXPECT_EQ(lean.GetImage(ImageType::Depth)->ReadRed(), expected);
+    EXPECT_NE(lean.GetDepthAt(0.5f, 0.5f), 0.0f);
+}
