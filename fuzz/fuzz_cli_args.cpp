@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const bool parsed = CliParser::Parse(args, options, error);
     // A refusal always says why; an accepted line always has work to do: maps to write,
-    // or a rig to describe and nothing else.
+    // or a rig to describe and nothing else, unless it only asks for help or the version.
     if (!parsed && error.empty())
         __builtin_trap();
     const bool maps = !options.sources.empty() && options.AnySave();
-    if (parsed && !options.help && maps == options.spineInfo.has_value())
+    if (parsed && !options.help && !options.version && maps == options.spineInfo.has_value())
         __builtin_trap();
     return 0;
 }
