@@ -26,9 +26,7 @@ DepthEditor::DepthEditor(int w, int h, DepthPyramid* depth)
     : width(w > 0 && h > 0 ? w : 0), height(w > 0 && h > 0 ? h : 0), selectionImage(width, height),
       selection(Index(0, height)), depth(depth), edges(width, height)
 {
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            PaintSelectionPixel(x, y);
+    RepaintSelection();
 }
 
 DepthEditor::~DepthEditor() = default;
@@ -74,6 +72,21 @@ void DepthEditor::NotifyDepthChanged()
 {
     if (depthChanged)
         depthChanged();
+}
+
+void DepthEditor::RepaintSelection()
+{
+    // Row by row: a new editor is made after every depth generation, and pixel by pixel
+    // the blank image cost more than the generation itself.
+    const float* values = selection.data();
+    const int w = width;
+    selectionImage.WriteColourRows(
+        [values, w](int y, Colour* row)
+        {
+            const float* in = values + static_cast<std::size_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                row[x] = Colour(in[x], in[x], in[x], 1);
+        });
 }
 
 void DepthEditor::PaintSelectionPixel(int x, int y)
@@ -436,11 +449,6 @@ void DepthEditor::CopyEdgeBlock(int x0, int y0, int w, int h, const std::uint8_t
 
 void DepthEditor::ClearSelectionValues()
 {
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (selection[Index(x, y)] != 0)
-            {
-                selection[Index(x, y)] = 0;
-                PaintSelectionPixel(x, y);
-            }
+    std::fill(selection.begin(), selection.end(), 0.0f);
+    RepaintSelection();
 }

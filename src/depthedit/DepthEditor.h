@@ -122,6 +122,7 @@ private:
     }
     float DepthAt(int x, int y) const;
     void PaintSelectionPixel(int x, int y);
+    void RepaintSelection();
     void Brush(const CursorPixel& at, DepthEditorSelect& command);
     void PickEdge(const CursorPixel& at, DepthEditorEdgeSelect& command);
     // A button or undo in the middle of a stroke records the stroke first.

@@ -169,7 +169,18 @@ void EdgeArray::RemoveSpecks(DepthEditorEdgeSelect* recorder)
 
 void EdgeArray::UpdateImage()
 {
-    UpdateImageBlock(0, 0, width, height);
+    if (!keepImage || width == 0)
+        return;
+    const std::uint8_t* rights = right.data();
+    const std::uint8_t* lowers = lower.data();
+    const int w = width;
+    image->WriteColourRows(
+        [rights, lowers, w](int y, Colour* row)
+        {
+            const std::size_t at = static_cast<std::size_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                row[x] = Colour(rights[at + x] ? 1.0f : 0.0f, lowers[at + x] ? 1.0f : 0.0f, 0, 1);
+        });
 }
 
 void EdgeArray::UpdateImageBlock(int x0, int y0, int blockWidth, int blockHeight)
