@@ -3,6 +3,7 @@
 #include "BatchProgress.h"
 #include "CliSource.h"
 #include "DependencyFile.h"
+#include "HeapPolicy.h"
 #include "ImageSet.h"
 #include "LightingPreview.h"
 #include "OffscreenGL.h"
@@ -116,6 +117,16 @@ std::vector<ImageType> UnreadMembers(const CliSource& source, const CliOptions& 
     return unread;
 }
 
+// Only normal generation and renders read the lighting profiles: a line that does not
+// render gives their memory to depth and occlusion once the normals are made.
+void ReleaseProfiles(ImageProcessor& processor)
+{
+    for (ImageType type :
+         {ImageType::Left, ImageType::Right, ImageType::Top, ImageType::Bottom, ImageType::Front})
+        processor.TakeImage(type);
+    HeapPolicy::ReturnFreePages();
+}
+
 std::string SizeText(std::int64_t bytes)
 {
     if (bytes < (1 << 20))
@@ -222,7 +233,8 @@ bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
     core.log.console = console;
     core.SetDepthEditorsWanted(false);
     core.SetUnreadMembers(UnreadMembers(source, options));
-    core.SetDepthPyramidsWanted(options.NeedsDepth() || options.render.AnyRender());
+    // Renders read the normals and the pyramids; the maps alone are made once each.
+    core.SetLeanBuffers(!options.render.AnyRender());
     core.SetBufferLimit(bufferLimit);
     // A set too large for this machine fails alone; the sets after it still run.
     try
@@ -385,6 +397,8 @@ void CliRunner::PrepareNormalsAndDepth(VantorCore& core, const CliOptions& optio
                "its normals could not be generated");
         return;
     }
+    if (!options.render.AnyRender())
+        ReleaseProfiles(processor);
     if (!options.NeedsDepth())
         return;
     Progress(source, "generating depth");

@@ -116,7 +116,7 @@ bool VantorCore::LoadImageSet(const std::string& basePath, const std::string& ex
     {
         processors.push_back(std::make_unique<ImageProcessor>(messageBox, resourcePath, &log));
         processors.back()->SetDepthEditorWanted(depthEditorsWanted);
-        processors.back()->SetDepthPyramidWanted(depthPyramidsWanted);
+        processors.back()->SetLeanBuffers(leanBuffers);
         processors.back()->SetBufferLimit(bufferLimit);
     }
     ImageProcessor& processor = *processors[static_cast<std::size_t>(currentIndex)];
@@ -756,11 +756,11 @@ void VantorCore::SetBufferLimit(std::int64_t bytes)
         processor->SetBufferLimit(bytes);
 }
 
-void VantorCore::SetDepthPyramidsWanted(bool wanted)
+void VantorCore::SetLeanBuffers(bool lean)
 {
-    depthPyramidsWanted = wanted;
+    leanBuffers = lean;
     for (auto& processor : processors)
-        processor->SetDepthPyramidWanted(wanted);
+        processor->SetLeanBuffers(lean);
 }
 
 void VantorCore::SetUnreadMembers(std::vector<ImageType> types)

@@ -169,8 +169,9 @@ public:
     // Members the next loads leave unread, in their slots' blanks (the batch tool reads
     // only what a line's maps are made from). Empty by default: everything is read.
     void SetUnreadMembers(std::vector<ImageType> types);
-    // Off, the processors make their depth pyramids only when depth is generated.
-    void SetDepthPyramidsWanted(bool wanted);
+    // On, the processors' buffers hold only what the next step reads (see
+    // ImageProcessor::SetLeanBuffers).
+    void SetLeanBuffers(bool lean);
     // Depth editing on the current set's editor; each does nothing without one.
     bool HasDepthEditor();
     bool HasDepthBeenEdited();
@@ -235,6 +236,6 @@ private:
     std::unique_ptr<LightingPreview> lightingPreview;
     bool depthEditorsWanted = true;
     std::vector<ImageType> unreadMembers;
-    bool depthPyramidsWanted = true;
+    bool leanBuffers = false;
     std::int64_t bufferLimit = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -18,6 +19,12 @@ public:
         for (int level = 0; level < levelCount; ++level)
             levels[Index(level)].resize(static_cast<std::size_t>(Width(level)) *
                                         static_cast<std::size_t>(Height(level)));
+    }
+    // The other levels' memory goes; level 0 and the full size stay.
+    void KeepFinestLevelOnly()
+    {
+        levels.resize(std::min<std::size_t>(levels.size(), 1));
+        levels.shrink_to_fit();
     }
     void Release()
     {

@@ -510,6 +510,17 @@ void Image::WriteColourRows(const std::function<void(int y, Colour* row)>& rowOf
 
 void Image::WriteGreys(const float* values)
 {
+    const int w = Width();
+    WriteGreyRows(
+        [values, w](int y, float* row)
+        {
+            const float* in = values + static_cast<std::size_t>(y) * w;
+            std::copy(in, in + w, row);
+        });
+}
+
+void Image::WriteGreyRows(const std::function<void(int y, float* row)>& rowOf)
+{
     if (IsEmpty())
         return;
     const int w = Width(), h = Height();
@@ -521,18 +532,31 @@ void Image::WriteGreys(const float* values)
         throw std::bad_alloc();
     uchar* bits = colourPlane.bits();
     const std::size_t stride = static_cast<std::size_t>(colourPlane.bytesPerLine());
-#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
-    for (int y = 0; y < h; ++y)
+#pragma omp parallel if (WorthThreads(w, h))
     {
-        uchar* row = bits + static_cast<std::size_t>(y) * stride;
-        const float* in = values + static_cast<std::size_t>(y) * w;
-        for (int x = 0; x < w; ++x)
+        std::vector<float> values(static_cast<std::size_t>(w));
+#pragma omp for schedule(static)
+        for (int y = 0; y < h; ++y)
         {
-            const int v = ToByte(in[x]);
-            row[x] = static_cast<uchar>(v < 0 ? 0 : v);
+            rowOf(y, values.data());
+            uchar* row = bits + static_cast<std::size_t>(y) * stride;
+            for (int x = 0; x < w; ++x)
+            {
+                const int v = ToByte(values[static_cast<std::size_t>(x)]);
+                row[x] = static_cast<uchar>(v < 0 ? 0 : v);
+            }
         }
     }
     ++revision;
+}
+
+std::unique_ptr<Image> Image::Grey(int width, int height)
+{
+    QImage plane(width, height, QImage::Format_Grayscale8);
+    if (width > 0 && height > 0 && plane.isNull())
+        throw std::bad_alloc();
+    plane.fill(0);
+    return std::make_unique<Image>(plane, QImage());
 }
 
 void Image::CombinedRow(int y, uchar* out) const

@@ -61,6 +61,12 @@ public:
     void WriteColourRows(const std::function<void(int y, Colour* row)>& rowOf);
     // Opaque grey pixels (v, v, v, 1), exactly as WritePixels writes them, in one byte each.
     void WriteGreys(const float* values);
+    // The same from rows made on demand: rowOf(y, row) fills row y's Width() values;
+    // called from several threads at once.
+    void WriteGreyRows(const std::function<void(int y, float* row)>& rowOf);
+    // An opaque black image with one byte per pixel, for WriteGreys; throws
+    // std::bad_alloc when the plane cannot be had.
+    static std::unique_ptr<Image> Grey(int width, int height);
     // The value each channel byte reads as (b / 255), a table of 256.
     static const float* ByteValues();
     // The red channel as bytes, row-major; the same values ReadRed gives times 255.

@@ -238,7 +238,7 @@ void AOGenerator::CountBand(const Heights& heights, const Probes& probes, int x,
 
 std::unique_ptr<Image> AOGenerator::Shade(const std::vector<int>& counts, int width, int height)
 {
-    auto image = std::make_unique<Image>(width, height);
+    auto image = Image::Grey(width, height);
     if (counts.empty())
         return image;
 

@@ -1,5 +1,7 @@
 #include "DepthGenerator.h"
 
+#include "HeapPolicy.h"
+
 #include "DiffuseMask.h"
 #include "MathFunctions.h"
 #include "ParallelWork.h"
@@ -50,7 +52,8 @@ std::vector<Colour> PixelsAt(const Image* image, int width, int height)
     const std::vector<Colour> source = image->ReadPixels();
     const int sw = image->Width(), sh = image->Height();
     std::vector<Colour> out(count);
-#pragma omp parallel for schedule(static) if (WorthThreads(width, height)) num_threads(ThreadsForRows(height))
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))                         \
+    num_threads(ThreadsForRows(height))
     for (int y = 0; y < height; ++y)
     {
         const Colour* in = source.data() + Row(Clamp(y, 0, sh - 1), sw);
@@ -80,7 +83,10 @@ void DepthBounds(const float* depth, const std::uint8_t* alpha, std::size_t coun
     float lo = depth[0], hi = depth[0];
     const long long n = static_cast<long long>(count);
     const bool threads = WorthThreads(n);
-#pragma omp parallel for if (threads) num_threads(ThreadsForPixels(n)) reduction(min : lo) reduction(max : hi)
+#pragma omp parallel for if (threads) num_threads(ThreadsForPixels(n)) reduction(min               \
+                                                                                 : lo)             \
+    reduction(max                                                                                  \
+              : hi)
     for (long long k = 0; k < n; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);
@@ -93,21 +99,18 @@ void DepthBounds(const float* depth, const std::uint8_t* alpha, std::size_t coun
     highest = hi;
 }
 
-void Greys(const float* depth, const std::uint8_t* alpha, std::size_t count, float lowest, float range,
-           float* out)
+void GreyRow(const float* depth, const std::uint8_t* alpha, int width, float lowest, float range,
+             float* out)
 {
-    const long long n = static_cast<long long>(count);
-#pragma omp parallel for schedule(static) if (WorthThreads(n)) num_threads(ThreadsForPixels(n))
-    for (long long k = 0; k < n; ++k)
+    for (int x = 0; x < width; ++x)
     {
-        const std::size_t i = static_cast<std::size_t>(k);
-        if (alpha && alpha[i] == 0)
+        if (alpha && alpha[x] == 0)
         {
-            out[i] = 0;
+            out[x] = 0;
             continue;
         }
         // All considered depths equal: no spread to normalise, so mid grey.
-        out[i] = range > 0 ? (depth[i] - lowest) / range : 0.5f;
+        out[x] = range > 0 ? (depth[x] - lowest) / range : 0.5f;
     }
 }
 } // namespace
@@ -146,7 +149,8 @@ void DepthGenerator::CutAtEdges(const EdgeFlags& edges, float* horizontal, float
 void DepthGenerator::TargetPull(const float* horizontal, const float* vertical, int width,
                                 int height, float* pull)
 {
-#pragma omp parallel for schedule(static) if (WorthThreads(width, height)) num_threads(ThreadsForRows(height))
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))                         \
+    num_threads(ThreadsForRows(height))
     for (int y = 0; y < height; ++y)
     {
         const float* th = horizontal + Row(y, width);
@@ -233,7 +237,8 @@ void DepthGenerator::Expand(const float* coarse, int coarseWidth, int coarseHeig
                             float* fine)
 {
     const int fineWidth = coarseWidth * 2;
-#pragma omp parallel for schedule(static) if (WorthThreads(coarseWidth, coarseHeight)) num_threads(ThreadsForRows(coarseHeight))
+#pragma omp parallel for schedule(static) if (WorthThreads(coarseWidth, coarseHeight))             \
+    num_threads(ThreadsForRows(coarseHeight))
     for (int j = 0; j < coarseHeight; ++j)
     {
         const float* in = coarse + Row(j, coarseWidth);
@@ -262,7 +267,7 @@ int DepthGenerator::LevelCount(const NormalPyramid& normals, const DepthPyramid&
     return std::min(static_cast<int>(normals.size()), depth.LevelCount());
 }
 
-DepthMap DepthGenerator::Generate(const NormalPyramid& normals, DepthPyramid& depth, int width,
+DepthMap DepthGenerator::Generate(NormalPyramid& normals, DepthPyramid& depth, int width,
                                   int height, const DepthParameters& parameters,
                                   const EdgeFlags* edges, const Image* diffuse,
                                   const LogOutput* log)
@@ -280,11 +285,21 @@ DepthMap DepthGenerator::Generate(const NormalPyramid& normals, DepthPyramid& de
             Refine(normals, depth, steps, level, edges, parameters.respectEdges, log);
             Inflate(normals, depth, level, parameters.emphasis, log);
         }
+        if (parameters.freeCoarseLevels)
+            FreeCoarseLevels(normals, depth);
         Refine(normals, depth, steps, 0, edges, parameters.respectEdges, log);
     }
     DepthMap map = DepthMapOf(depth, width, height, diffuse);
     LogOutput::AppendTo(log, "Depth map completed.");
     return map;
+}
+
+void DepthGenerator::FreeCoarseLevels(NormalPyramid& normals, DepthPyramid& depth)
+{
+    for (std::size_t level = 1; level < normals.size(); ++level)
+        std::vector<Vector3D>().swap(normals[level]);
+    depth.KeepFinestLevelOnly();
+    HeapPolicy::ReturnFreePages();
 }
 
 void DepthGenerator::Refine(const NormalPyramid& normals, DepthPyramid& depth, int steps, int level,
@@ -373,11 +388,16 @@ DepthMap DepthGenerator::DepthMapOf(const DepthPyramid& depth, int width, int he
     const std::uint8_t* diffuseAlpha = mask.empty() ? nullptr : mask.data();
     DepthBounds(level0, diffuseAlpha, count, map.statistics.minimum, map.statistics.maximum);
 
-    std::vector<float> greys(count);
-    Greys(level0, diffuseAlpha, count, map.statistics.minimum, map.statistics.Range(),
-          greys.data());
-    map.image = std::make_unique<Image>(width, height);
-    map.image->WriteGreys(greys.data());
+    // Straight into the map's bytes, row by row: no plane of float greys at full size.
+    const float lowest = map.statistics.minimum, range = map.statistics.Range();
+    map.image = Image::Grey(width, height);
+    map.image->WriteGreyRows(
+        [=](int y, float* row)
+        {
+            const std::size_t at = Row(y, width);
+            GreyRow(level0 + at, diffuseAlpha ? diffuseAlpha + at : nullptr, width, lowest, range,
+                    row);
+        });
     return map;
 }
 
@@ -394,7 +414,8 @@ std::unique_ptr<Image> DepthGenerator::ComposeNormalDepth(const Image* normal, c
     std::vector<Colour> pixels = PixelsAt(normal, width, height);
     const std::vector<float> red = RedAt(depth, width, height);
     const long long count = static_cast<long long>(pixels.size());
-#pragma omp parallel for schedule(static) if (WorthThreads(count)) num_threads(ThreadsForPixels(count))
+#pragma omp parallel for schedule(static) if (WorthThreads(count))                                 \
+    num_threads(ThreadsForPixels(count))
     for (long long k = 0; k < count; ++k)
     {
         const std::size_t i = static_cast<std::size_t>(k);

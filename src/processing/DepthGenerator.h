@@ -19,6 +19,9 @@ struct DepthParameters
     int steps = 0;
     bool respectEdges = false;
     float emphasis = 0;
+    // The normal mips and coarse depth levels are freed before the finest level is
+    // relaxed: its working planes then take their place.
+    bool freeCoarseLevels = false;
 };
 
 // The bounds of the depths a Depth map was normalised with.
@@ -43,9 +46,11 @@ class DepthGenerator
 {
 public:
     // Clears the pyramid, relaxes every level and makes the Depth map (see DepthMapOf).
-    static DepthMap Generate(const NormalPyramid& normals, DepthPyramid& depth, int width,
-                             int height, const DepthParameters& parameters, const EdgeFlags* edges,
+    static DepthMap Generate(NormalPyramid& normals, DepthPyramid& depth, int width, int height,
+                             const DepthParameters& parameters, const EdgeFlags* edges,
                              const Image* diffuse, const LogOutput* log);
+    // Normal and depth levels 1 and up, memory and all; the normal level count stays.
+    static void FreeCoarseLevels(NormalPyramid& normals, DepthPyramid& depth);
     // Relaxes one level in place for `steps` steps.
     static void Refine(const NormalPyramid& normals, DepthPyramid& depth, int steps, int level,
                        const EdgeFlags* edges, bool respectEdges, const LogOutput* log);

@@ -10,3 +10,8 @@ void HeapPolicy::KeepWorkingMemory()
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 }
+
+void HeapPolicy::ReturnFreePages()
+{
+    malloc_trim(0);
+}

@@ -10,4 +10,8 @@ public:
     // costs more than the work itself. Every block therefore comes from the heap,
     // which keeps freed memory for the next call instead of handing it back.
     static void KeepWorkingMemory();
+    // Hands the free pages back, wherever they lie in the heap. For memory that a run
+    // will not ask for again in the same shape: kept, a freed plane between live ones
+    // still counts as resident and the next, differently sized planes go on top.
+    static void ReturnFreePages();
 };

@@ -1,5 +1,7 @@
 #include "ImageProcessor.h"
 
+#include "HeapPolicy.h"
+
 #include "AOGenerator.h"
 #include "AnisotropyGenerator.h"
 #include "DepthEditor.h"
@@ -286,10 +288,18 @@ void ImageProcessor::ReleaseBuffers()
     allocatedHeight = 0;
 }
 
+void ImageProcessor::ReleaseNormals()
+{
+    // The depth level stays readable; new normals allocate afresh (see
+    // BuffersFitWorkingSize).
+    std::vector<std::vector<Vector3D>>().swap(normalLevels);
+    HeapPolicy::ReturnFreePages();
+}
+
 bool ImageProcessor::BuffersFitWorkingSize() const
 {
     return buffersAllocated && allocatedLevels == mipCount && allocatedWidth == width &&
-           allocatedHeight == height;
+           allocatedHeight == height && NormalLevelCount() == allocatedLevels;
 }
 
 std::int64_t ImageProcessor::BufferBytes() const
@@ -338,10 +348,10 @@ void ImageProcessor::InitialiseMemory()
         {
             if (job == 0)
             {
-                if (depthPyramidWanted)
+                if (!leanBuffers)
                     depths.Allocate(width, height, mipCount);
             }
-            else if (level == 0 || depthPyramidWanted) // only depth reads the mips
+            else if (level == 0 || !leanBuffers) // only depth reads the mips
                 normals[Level(level)].assign(static_cast<std::size_t>(LevelWidth(level)) *
                                                  LevelHeight(level),
                                              Vector3D(0, 0, 0));
@@ -650,10 +660,13 @@ void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, f
     }
     if (depthPyramid.LevelCount() == 0)
         MakeDepthBuffers();
-    StoreDepthMap(DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
-                                           DepthParameters{steps, respectEdges, emphasis}, edges,
-                                           GetImage(ImageType::Diffuse), log));
+    StoreDepthMap(
+        DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
+                                 DepthParameters{steps, respectEdges, emphasis, leanBuffers}, edges,
+                                 GetImage(ImageType::Diffuse), log));
     previous.reset();
+    if (leanBuffers)
+        ReleaseNormals();
     StoreImage(ImageType::NormalDepth,
                DepthGenerator::ComposeNormalDepth(GetImage(ImageType::Normal),
                                                   GetImage(ImageType::Depth), width, height));
@@ -688,9 +701,9 @@ void ImageProcessor::MakeDepthBuffers()
     }
 }
 
-void ImageProcessor::SetDepthPyramidWanted(bool wanted)
+void ImageProcessor::SetLeanBuffers(bool lean)
 {
-    depthPyramidWanted = wanted;
+    leanBuffers = lean;
 }
 
 void ImageProcessor::SetDepthEditorWanted(bool wanted)

@@ -112,9 +112,11 @@ public:
     void ClearDepthEditor();
     // Off, no editor is made: the batch tool never edits and saves its memory.
     void SetDepthEditorWanted(bool wanted);
-    // Off, the working buffers hold no depth pyramid and no normal mips until depth is
-    // generated: the batch tool's lines without depth save its memory.
-    void SetDepthPyramidWanted(bool wanted);
+    // On, the working buffers hold only what the next step reads: no depth pyramid and
+    // no normal mips until depth is generated, and depth generation frees the mips and
+    // the coarse depth levels before it relaxes the finest one, then the normals once the
+    // depth is made. The batch tool's lines that do not render read neither again.
+    void SetLeanBuffers(bool lean);
     // Before editing: a Depth image (empty if there was none), level 0 holding it and an
     // editor for it.
     void PrepareDepthEditing();
@@ -158,6 +160,8 @@ private:
                           bool flipNormalY);
     bool BuffersFitWorkingSize() const;
     void ReleaseBuffers();
+    // The normal pyramid only; the depth levels and every image stay.
+    void ReleaseNormals();
     // Depth is only worked on while the pyramid has the working size.
     bool DepthFitsWorkingSize() const;
     // The Depth image into level 0, sampled to the working size; the depth bounds become
@@ -185,7 +189,7 @@ private:
     // Level 0 holds the Depth image's depth (false once the buffers were cleared since).
     bool depthLevelHoldsMap = false;
     bool depthEditorWanted = true;
-    bool depthPyramidWanted = true;
+    bool leanBuffers = false;
     // The depth pyramid and the normal mips, for depth in buffers made without them.
     void MakeDepthBuffers();
     std::string resourcePath;

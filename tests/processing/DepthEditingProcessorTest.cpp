@@ -149,9 +149,10 @@ TEST_F(DepthEditingProcessorTest, EditingAfterTheBuffersWereResetStartsFromTheDe
     ASSERT_NE(processor.GetDepthEditor(), nullptr);
 }
 
-// Without a depth pyramid in its buffers (the batch tool's lines without depth) a
-// processor makes one when depth is generated, and the depth is the same.
-TEST_F(DepthEditingProcessorTest, DepthWithoutAPyramidUpFrontIsTheSame)
+// With lean buffers (the batch tool's lines that do not render) a processor makes its
+// depth pyramid only when depth is generated and frees the normals once it is made; the
+// depth is the same and the maps made from it can still be made.
+TEST_F(DepthEditingProcessorTest, DepthFromLeanBuffersIsTheSame)
 {
     SetDomeNormals();
     processor.GenerateDepthMapFromNormals(30, false, 0.2f);
@@ -159,7 +160,7 @@ TEST_F(DepthEditingProcessorTest, DepthWithoutAPyramidUpFrontIsTheSame)
 
     ImageProcessor lean(nullptr, TestResourcePath(), &log);
     LoadBlanks(lean);
-    lean.SetDepthPyramidWanted(false);
+    lean.SetLeanBuffers(true);
     lean.StoreImage(ImageType::Normal,
                     std::make_unique<Image>(*processor.GetImage(ImageType::Normal)));
     lean.PopulateNormalArrayFromMap(false);
@@ -168,4 +169,13 @@ TEST_F(DepthEditingProcessorTest, DepthWithoutAPyramidUpFrontIsTheSame)
     ASSERT_TRUE(lean.IsLoaded(ImageType::Depth));
     EXPECT_EQ(lean.GetImage(ImageType::Depth)->ReadRed(), expected);
     EXPECT_NE(lean.GetDepthAt(0.5f, 0.5f), 0.0f);
+    EXPECT_EQ(lean.NormalLevelCount(), 0);
+    EXPECT_TRUE(lean.IsLoaded(ImageType::NormalDepth));
+    lean.GenerateAOFromDepth(1, 4, 1, 0.5f);
+    EXPECT_TRUE(lean.IsLoaded(ImageType::AO));
+    // New normals get buffers of their own again.
+    lean.PopulateNormalArrayFromMap(false);
+    ASSERT_GT(lean.NormalLevelCount(), 0);
+    lean.GenerateDepthMapFromNormals(30, false, 0.2f);
+    EXPECT_EQ(lean.GetImage(ImageType::Depth)->ReadRed(), expected);
 }

@@ -48,7 +48,7 @@ struct Generated
 
 Generated Generate(bool respectEdges, const EdgeFlags* edges)
 {
-    const NormalPyramid normals = Bumps(4);
+    NormalPyramid normals = Bumps(4);
     DepthPyramid depth;
     depth.Allocate(Size, Size, 4);
     Generated run;
@@ -99,9 +99,30 @@ TEST(DepthGeneratorTest, EdgesChangeTheWholeGenerationOnlyWhenRespectedAndOfTheW
     }
 }
 
+// The batch tool frees the coarse levels before the finest is relaxed; level 0 reads
+// neither, so nothing it makes may change.
+TEST(DepthGeneratorTest, FreeingTheCoarseLevelsChangesNoDepth)
+{
+    const Generated kept = Generate(false, nullptr);
+    NormalPyramid normals = Bumps(4);
+    const std::vector<Vector3D> finestNormals = normals[0];
+    DepthPyramid depth;
+    depth.Allocate(Size, Size, 4);
+    const DepthMap map = DepthGenerator::Generate(
+        normals, depth, Size, Size, {20, false, 0.2f, true}, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(map.image);
+    EXPECT_EQ(depth.Level(0), kept.level0);
+    EXPECT_EQ(map.image->ReadRedBytes(), kept.map.image->ReadRedBytes());
+    EXPECT_EQ(depth.LevelCount(), 1);
+    ASSERT_EQ(normals.size(), 4u);
+    EXPECT_EQ(normals[0].size(), finestNormals.size());
+    for (std::size_t level = 1; level < normals.size(); ++level)
+        EXPECT_TRUE(normals[level].empty()) << level;
+}
+
 TEST(DepthGeneratorTest, APyramidOfAnotherSizeIsClearedButNotRelaxedAndGivesNoMap)
 {
-    const NormalPyramid normals = Bumps(4);
+    NormalPyramid normals = Bumps(4);
     DepthPyramid depth;
     depth.Allocate(Size, Size, 4);
     for (int level = 0; level < depth.LevelCount(); ++level)
