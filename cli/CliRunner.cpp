@@ -121,10 +121,12 @@ std::vector<ImageType> UnreadMembers(const CliSource& source, const CliOptions& 
 // render gives their memory to depth and occlusion once the normals are made.
 void ReleaseProfiles(ImageProcessor& processor)
 {
+    std::size_t freed = 0;
     for (ImageType type :
          {ImageType::Left, ImageType::Right, ImageType::Top, ImageType::Bottom, ImageType::Front})
-        processor.TakeImage(type);
-    HeapPolicy::ReturnFreePages();
+        if (const std::unique_ptr<Image> profile = processor.TakeImage(type))
+            freed += static_cast<std::size_t>(profile->GetColourPlane().sizeInBytes());
+    HeapPolicy::ReturnFreePages(freed);
 }
 
 std::string SizeText(std::int64_t bytes)

@@ -296,10 +296,16 @@ DepthMap DepthGenerator::Generate(NormalPyramid& normals, DepthPyramid& depth, i
 
 void DepthGenerator::FreeCoarseLevels(NormalPyramid& normals, DepthPyramid& depth)
 {
+    std::size_t freed = 0;
     for (std::size_t level = 1; level < normals.size(); ++level)
+    {
+        freed += normals[level].capacity() * sizeof(Vector3D);
         std::vector<Vector3D>().swap(normals[level]);
+    }
+    for (int level = 1; level < depth.LevelCount(); ++level)
+        freed += depth.Level(level).capacity() * sizeof(float);
     depth.KeepFinestLevelOnly();
-    HeapPolicy::ReturnFreePages();
+    HeapPolicy::ReturnFreePages(freed);
 }
 
 void DepthGenerator::Refine(const NormalPyramid& normals, DepthPyramid& depth, int steps, int level,

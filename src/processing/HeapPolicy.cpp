@@ -11,7 +11,8 @@ void HeapPolicy::KeepWorkingMemory()
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
 }
 
-void HeapPolicy::ReturnFreePages()
+void HeapPolicy::ReturnFreePages(std::size_t freedBytes)
 {
-    malloc_trim(0);
+    if (freedBytes >= TrimWorthBytes)
+        malloc_trim(0);
 }

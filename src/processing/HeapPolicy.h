@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // How freed working memory goes back to the system.
 class HeapPolicy
 {
@@ -10,8 +12,11 @@ public:
     // costs more than the work itself. Every block therefore comes from the heap,
     // which keeps freed memory for the next call instead of handing it back.
     static void KeepWorkingMemory();
-    // Hands the free pages back, wherever they lie in the heap. For memory that a run
-    // will not ask for again in the same shape: kept, a freed plane between live ones
-    // still counts as resident and the next, differently sized planes go on top.
-    static void ReturnFreePages();
+    // After `freedBytes` were freed that a run will not ask for again in the same shape:
+    // hands the free pages back, wherever they lie in the heap. Kept, a freed plane
+    // between live ones still counts as resident and the next, differently sized planes
+    // go on top. Small amounts are left: a trim walks every thread's heap, which costs
+    // more than it saves when many small sets run side by side.
+    static void ReturnFreePages(std::size_t freedBytes);
+    static constexpr std::size_t TrimWorthBytes = 32u << 20;
 };

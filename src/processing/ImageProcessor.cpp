@@ -292,8 +292,11 @@ void ImageProcessor::ReleaseNormals()
 {
     // The depth level stays readable; new normals allocate afresh (see
     // BuffersFitWorkingSize).
+    std::size_t freed = 0;
+    for (const auto& level : normalLevels)
+        freed += level.capacity() * sizeof(Vector3D);
     std::vector<std::vector<Vector3D>>().swap(normalLevels);
-    HeapPolicy::ReturnFreePages();
+    HeapPolicy::ReturnFreePages(freed);
 }
 
 bool ImageProcessor::BuffersFitWorkingSize() const
