@@ -318,22 +318,22 @@ void DepthGenerator::Refine(const NormalPyramid& normals, DepthPyramid& depth, i
     // Edges are drawn between full-resolution pixels, so they only cut level 0.
     const bool cut = level == 0 && respectEdges && edges && edges->right && edges->lower &&
                      edges->width == width && edges->height == height;
-    std::vector<float> keepRight, keepLower;
-    const std::vector<float> pull = LevelPull(normals[static_cast<std::size_t>(level)], width,
-                                              height, cut ? edges : nullptr, keepRight, keepLower);
+    WorkingPlane keepRight, keepLower;
+    const WorkingPlane pull = LevelPull(normals[static_cast<std::size_t>(level)], width, height,
+                                        cut ? edges : nullptr, keepRight, keepLower);
     const Relaxation relaxation{width, height, pull.data(), cut ? keepRight.data() : nullptr,
                                 cut ? keepLower.data() : nullptr};
     RunSteps(steps, relaxation, depth.Level(level), log);
     LogOutput::AppendTo(log, "Depth refinement completed.");
 }
 
-std::vector<float> DepthGenerator::LevelPull(const std::vector<Vector3D>& normals, int width,
-                                             int height, const EdgeFlags* edges,
-                                             std::vector<float>& keepRight,
-                                             std::vector<float>& keepLower)
+WorkingPlane DepthGenerator::LevelPull(const std::vector<Vector3D>& normals, int width, int height,
+                                       const EdgeFlags* edges, WorkingPlane& keepRight,
+                                       WorkingPlane& keepLower)
 {
     const std::size_t count = Row(height, width);
-    std::vector<float> horizontal(count), vertical(count);
+    // Every value is written by Targets (and CutAtEdges) before it is read.
+    WorkingPlane horizontal(count), vertical(count);
     Targets(normals.data(), count, horizontal.data(), vertical.data());
     if (edges)
     {
@@ -351,7 +351,8 @@ void DepthGenerator::RunSteps(int steps, const Relaxation& relaxation, std::vect
 {
     // Passes go from the level to one spare plane and back, and the spare's result is
     // copied in only when the number of passes is odd.
-    std::vector<float> spare(depth.size());
+    // The first pass writes every value of the spare.
+    WorkingPlane spare(depth.size());
     float* source = depth.data();
     float* destination = spare.data();
     std::vector<float> scratch(ScratchPerThread(relaxation.width) *

@@ -4,6 +4,7 @@
 #include "EdgeFlags.h"
 #include "Image.h"
 #include "LogOutput.h"
+#include "UninitialisedAllocator.h"
 #include "Vector3D.h"
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 // The normal pyramid depth is generated from: level 0 at full resolution, each level half
 // the size of the one before it.
 using NormalPyramid = std::vector<std::vector<Vector3D>>;
+// A level's working values, each written by a parallel pass before it is read.
+using WorkingPlane = std::vector<float, UninitialisedAllocator<float>>;
 
 struct DepthParameters
 {
@@ -116,9 +119,9 @@ private:
     static bool LevelReady(const NormalPyramid& normals, const DepthPyramid& depth, int level);
     static int LevelCount(const NormalPyramid& normals, const DepthPyramid& depth);
     // The level's target pull, with the constraints the edges mark cut when edges are given.
-    static std::vector<float> LevelPull(const std::vector<Vector3D>& normals, int width, int height,
-                                        const EdgeFlags* edges, std::vector<float>& keepRight,
-                                        std::vector<float>& keepLower);
+    static WorkingPlane LevelPull(const std::vector<Vector3D>& normals, int width, int height,
+                                  const EdgeFlags* edges, WorkingPlane& keepRight,
+                                  WorkingPlane& keepLower);
     // Relaxes depth in place, allocating its buffers once and logging every 50th step.
     static void RunSteps(int steps, const Relaxation& relaxation, std::vector<float>& depth,
                          const LogOutput* log);
