@@ -1,8 +1,7 @@
 #include "DepthGenerator.h"
 
-#include "HeapPolicy.h"
-
 #include "DiffuseMask.h"
+#include "HeapPolicy.h"
 #include "MathFunctions.h"
 #include "ParallelWork.h"
 

@@ -1,12 +1,11 @@
 #include "ImageProcessor.h"
 
-#include "HeapPolicy.h"
-
 #include "AOGenerator.h"
 #include "AnisotropyGenerator.h"
 #include "DepthEditor.h"
 #include "DepthGenerator.h"
 #include "DiffuseMask.h"
+#include "HeapPolicy.h"
 #include "MathFunctions.h"
 #include "NormalGenerator.h"
 #include "PaletteGenerator.h"
