@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 
+#include "BatchPeers.h"
 #include "BatchProgress.h"
 #include "CliSource.h"
 #include "DependencyFile.h"
@@ -172,6 +173,7 @@ int CliRunner::Run(const CliOptions& options)
             // A runner of its own, so a set beside others says everything to its streams.
             CliRunner one(resourcePath, setErrors);
             one.bufferLimit = bufferLimit;
+            one.peers = peers;
             one.console = &out;
             one.dependencies = dependencies;
             one.setIndex = index;
@@ -224,6 +226,19 @@ void CliRunner::Tell(const std::string& source, const std::string& message) cons
     (heldLines ? *heldLines : errors) << "VantorCLI: " << source << ": " << message << std::endl;
 }
 
+void CliRunner::BeginStage(const std::string& source, const std::string& stage) const
+{
+    ShareCores();
+    Progress(source, stage);
+}
+
+void CliRunner::ShareCores() const
+{
+    // A set on one thread (small sets side by side) has nothing to share.
+    if (peers && teamLimit > 1)
+        omp_set_num_threads(peers->Share(teamLimit));
+}
+
 void CliRunner::Progress(const std::string& source, const std::string& stage) const
 {
     Tell(source, stage);
@@ -231,6 +246,8 @@ void CliRunner::Progress(const std::string& source, const std::string& stage) co
 
 bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
 {
+    // Sets run side by side have their one thread each already; a share never exceeds it.
+    teamLimit = omp_get_max_threads();
     VantorCore core(resourcePath);
     core.log.console = console;
     core.SetDepthEditorsWanted(false);
@@ -379,7 +396,7 @@ void CliRunner::PrepareNormalsAndDepth(VantorCore& core, const CliOptions& optio
         {
             Progress(source, "using the set's normal map");
             processor.PopulateNormalArrayFromMap(core.flipNormalsY);
-            Progress(source, "generating depth");
+            BeginStage(source, "generating depth");
             if (!core.AttemptDepthGeneration())
                 depthFailed();
             return;
@@ -390,7 +407,7 @@ void CliRunner::PrepareNormalsAndDepth(VantorCore& core, const CliOptions& optio
             return;
         }
     }
-    Progress(source, "generating normals");
+    BeginStage(source, "generating normals");
     if (!core.AttemptNormalGeneration())
     {
         Refuse(refused,
@@ -403,7 +420,7 @@ void CliRunner::PrepareNormalsAndDepth(VantorCore& core, const CliOptions& optio
         ReleaseProfiles(processor);
     if (!options.NeedsDepth())
         return;
-    Progress(source, "generating depth");
+    BeginStage(source, "generating depth");
     if (!core.AttemptDepthGeneration())
         depthFailed();
 }
@@ -416,14 +433,14 @@ CliRunner::Refusals CliRunner::Generate(VantorCore& core, const CliOptions& opti
         PrepareNormalsAndDepth(core, options, source, refused);
     if (options.saveAO && refused.count(ImageType::AO) == 0)
     {
-        Progress(source, "generating ambient occlusion");
+        BeginStage(source, "generating ambient occlusion");
         if (!core.AttemptAOGeneration())
             Refuse(refused, {ImageType::AO}, "its ambient occlusion could not be generated");
     }
     const bool ownPalette = core.HasNonDefaultImageOfType(ImageType::Palette);
     if (options.savePalette || (options.saveIndex && !ownPalette))
     {
-        Progress(source, "generating palette");
+        BeginStage(source, "generating palette");
         if (!core.AttemptPaletteGeneration())
         {
             Refuse(refused, {ImageType::Palette}, "its palette could not be generated");
@@ -433,13 +450,13 @@ CliRunner::Refusals CliRunner::Generate(VantorCore& core, const CliOptions& opti
     }
     if (options.saveIndex && refused.count(ImageType::Index) == 0)
     {
-        Progress(source, "generating index");
+        BeginStage(source, "generating index");
         if (!core.AttemptIndexGeneration())
             Refuse(refused, {ImageType::Index}, "its index map could not be generated");
     }
     if (options.saveAnisotropy)
     {
-        Progress(source, "generating anisotropy");
+        BeginStage(source, "generating anisotropy");
         if (!core.AttemptAnisotropyGeneration())
             Refuse(refused, {ImageType::Anisotropy}, "its anisotropy map could not be generated");
     }
@@ -449,6 +466,7 @@ CliRunner::Refusals CliRunner::Generate(VantorCore& core, const CliOptions& opti
 bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const Refusals& refused,
                             const std::string& source) const
 {
+    ShareCores();
     const std::vector<ImageType> maps = RequestedMaps(options);
     std::vector<std::ostringstream> lines(maps.size());
     std::vector<std::vector<std::string>> paths(maps.size());

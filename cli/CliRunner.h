@@ -9,6 +9,7 @@
 #include <string>
 
 class CliSource;
+class BatchPeers;
 class BatchProgress;
 class DependencyFile;
 class OffscreenGL;
@@ -31,6 +32,9 @@ public:
     void SetConsole(std::ostream* stream) { console = stream; }
     // Where the sets done are shown as the run goes (nowhere unless set).
     void SetProgress(BatchProgress* line) { progress = line; }
+    // With peers, each stage of a set runs with an even share of the workers among the
+    // batch tool's processes running at that moment.
+    void SetPeers(const BatchPeers* others) { peers = others; }
 
 private:
     // Why a requested map was not made; maps without an entry are ready to write.
@@ -50,6 +54,9 @@ private:
                    const std::string& source) const;
     void Tell(const std::string& source, const std::string& message) const;
     void Progress(const std::string& source, const std::string& stage) const;
+    // Progress, after taking this set's share of the workers for the stage.
+    void BeginStage(const std::string& source, const std::string& stage) const;
+    void ShareCores() const;
     void RecordInputs(const CliSource& source) const;
     bool WriteDependencies(const DependencyFile& record, const std::string& path) const;
 
@@ -59,5 +66,7 @@ private:
     std::ostream* console = nullptr;
     DependencyFile* dependencies = nullptr;
     BatchProgress* progress = nullptr;
+    const BatchPeers* peers = nullptr;
+    int teamLimit = 0;
     std::size_t setIndex = 0;
 };

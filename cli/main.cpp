@@ -1,3 +1,4 @@
+#include "BatchPeers.h"
 #include "BatchProgress.h"
 #include "CliParser.h"
 #include "CliRunner.h"
@@ -78,6 +79,15 @@ int main(int argc, char** argv)
         progress = std::make_unique<BatchProgress>(std::cout, std::cerr, width);
     }
     CliRunner runner(resources, progress ? progress->Errors() : std::cerr);
+    // A worker count given is kept; otherwise runs side by side share the cores.
+    std::unique_ptr<BatchPeers> peers;
+    const char* workersVariable = std::getenv("VANTOR_THREADS");
+    if (!options.threads &&
+        WorkerPolicy::ParseWorkerCount(workersVariable ? workersVariable : "") == 0)
+    {
+        peers = std::make_unique<BatchPeers>();
+        runner.SetPeers(peers.get());
+    }
     if (progress)
     {
         runner.SetConsole(&progress->Out());
