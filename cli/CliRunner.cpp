@@ -291,6 +291,7 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
             writtenPaths->push_back(path);
         Progress(given, "wrote " + path);
     };
+    ShareCores(); // reading decodes the members side by side
     if (!core.LoadMultipleImageSets({source.Path()}) || loadRefused)
         return false;
     // A named member that is missing or unreadable is a mistake, not an empty slot.
