@@ -31,8 +31,8 @@ void WriteHeader(std::FILE* file, unsigned width, unsigned height, unsigned dela
     PutString(file, "GIF89a");
     PutWord(file, width);
     PutWord(file, height);
-    // Global table of two entries, 8-bit colour resolution; a black placeholder, as
-    // every frame brings its own palette.
+    // Global table of two entries, 8-bit colour resolution, both black: no frame reads
+    // it, as every frame brings its own palette.
     PutByte(file, 0xF0);
     PutByte(file, 0);
     PutByte(file, 0);
