@@ -101,5 +101,6 @@ int main(int argc, char** argv)
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
+    WorkerPolicy::EndWorkers();
     std::_Exit(status);
 }

@@ -34,6 +34,12 @@ void WorkerPolicy::SleepWhenIdle(int workers)
         kmp_set_blocktime(0);
 }
 
+void WorkerPolicy::EndWorkers()
+{
+    // Ends the threads and unregisters the runtime: about a millisecond.
+    omp_pause_resource_all(omp_pause_hard);
+}
+
 int WorkerPolicy::ParseWorkerCount(const std::string& text)
 {
     if (text.empty())

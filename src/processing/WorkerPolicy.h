@@ -12,6 +12,10 @@ public:
     // or OMP_WAIT_POLICY wins. `workers` sets how many threads parallel work uses, on
     // this thread and on threads started later; 0 takes VANTOR_THREADS, else every core.
     static void SleepWhenIdle(int workers = 0);
+    // Call before leaving with _Exit. LLVM's runtime registers each process in a file of
+    // /dev/shm that only its exit handlers remove; left behind, the files pile up, and a
+    // later process given the same pid can die reading a stale one (SIGBUS).
+    static void EndWorkers();
     // The count a VANTOR_THREADS value names, or 0 when the value is not a whole number
     // from 1 to MaxWorkers.
     static int ParseWorkerCount(const std::string& text);

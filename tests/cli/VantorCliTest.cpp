@@ -179,3 +179,30 @@ TEST_F(VantorCliTest, HelpPrintsUsage)
     EXPECT_NE(r.out.find("Usage: VantorCLI -source"), std::string::npos);
     EXPECT_NE(r.out.find("-noSave"), std::string::npos);
 }
+
+// The threading runtime registers each process in a file of /dev/shm. The tool leaves
+// with _Exit, past the runtime's own exit handlers, so it must unregister first: files
+// left behind pile up, and a later process given the same pid can die reading one.
+TEST_F(VantorCliTest, ARunLeavesNoRuntimeRegistrationBehind)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {"maps written", {"-source", folder.Path("Hero_Left.png"), "-nSave"}, 0},
+        {"a map refused", {"-source", folder.Path("Hero_Left.png"), "-aSave"}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CliResult r = RunCli(c.args);
+        ASSERT_EQ(r.exitCode, c.exitCode) << r.err;
+        ASSERT_GT(r.pid, 0);
+        const QString registration = QString("/dev/shm/__KMP_REGISTERED_LIB_%1_%2")
+                                         .arg(r.pid)
+                                         .arg(static_cast<qulonglong>(geteuid()));
+        EXPECT_FALSE(QFileInfo::exists(registration)) << registration.toStdString();
+    }
+}

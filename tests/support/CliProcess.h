@@ -22,6 +22,7 @@ struct CliResult
     int exitCode; // -1 when the tool crashed or hung
     std::string out;
     std::string err;
+    qint64 pid = 0;
 };
 
 struct CliCall
@@ -95,10 +96,11 @@ inline CliResult RunCli(const CliCall& call)
         process.setProcessEnvironment(env);
     }
     process.start(program, list);
+    const qint64 pid = process.waitForStarted(-1) ? process.processId() : 0;
     const bool finished = process.waitForFinished(-1);
     const bool normal = finished && process.exitStatus() == QProcess::NormalExit;
     return {normal ? process.exitCode() : -1, process.readAllStandardOutput().toStdString(),
-            process.readAllStandardError().toStdString()};
+            process.readAllStandardError().toStdString(), pid};
 }
 
 inline CliResult RunCli(const std::vector<std::string>& args)
