@@ -42,6 +42,34 @@ inline int ToByte(float v)
 }
 
 // Loaded planes are normalised to these formats, generated ones are RGB888.
+// The alpha of pixel x: its own plane's, else the colour plane's when that holds one.
+// The format is asked once per row by the callers: a call per pixel kept the loops from
+// being split by format.
+inline int AlphaAt(QImage::Format colourFormat, const uchar* alphaRow, const uchar* colourRow,
+                   int x)
+{
+    if (alphaRow)
+        return alphaRow[x];
+    if (colourFormat == QImage::Format_ARGB32)
+        return qAlpha(reinterpret_cast<const QRgb*>(colourRow)[x]);
+    return 255;
+}
+
+// The alphas of a row of w pixels as bytes, `step` bytes apart in out.
+void AlphaRowBytes(QImage::Format colourFormat, const uchar* alphaRow, const uchar* colourRow,
+                   int w, uchar* out, int step)
+{
+    if (alphaRow)
+        for (int x = 0; x < w; ++x)
+            out[x * step] = alphaRow[x];
+    else if (colourFormat == QImage::Format_ARGB32)
+        for (int x = 0; x < w; ++x)
+            out[x * step] = static_cast<uchar>(qAlpha(reinterpret_cast<const QRgb*>(colourRow)[x]));
+    else
+        for (int x = 0; x < w; ++x)
+            out[x * step] = 255;
+}
+
 inline void FetchRgb(QImage::Format format, const uchar* row, int x, int& r, int& g, int& b)
 {
     switch (format)
@@ -205,15 +233,6 @@ const uchar* Image::AlphaRow(int y) const
     return alphaPlane.isNull() ? nullptr : alphaPlane.constScanLine(y);
 }
 
-inline int Image::AlphaAt(const uchar* alphaRow, const uchar* colourRow, int x) const
-{
-    if (alphaRow)
-        return alphaRow[x];
-    if (colourPlane.format() == QImage::Format_ARGB32)
-        return qAlpha(reinterpret_cast<const QRgb*>(colourRow)[x]);
-    return 255;
-}
-
 void Image::PrepareForWrite(int r, int g, int b, int a)
 {
     if (colourPlane.format() == QImage::Format_Grayscale8 && !(r == g && g == b))
@@ -329,8 +348,9 @@ Colour Image::GetPixel(int x, int y) const
     const auto& f = ByteToFloat();
     int r, g, b;
     const uchar* row = colourPlane.constScanLine(y);
-    FetchRgb(colourPlane.format(), row, x, r, g, b);
-    return Colour(f[r], f[g], f[b], f[AlphaAt(AlphaRow(y), row, x)]);
+    const QImage::Format format = colourPlane.format();
+    FetchRgb(format, row, x, r, g, b);
+    return Colour(f[r], f[g], f[b], f[AlphaAt(format, AlphaRow(y), row, x)]);
 }
 
 std::vector<float> Image::ReadRed() const
@@ -359,6 +379,7 @@ std::vector<float> Image::ReadAlpha() const
     const int w = Width(), h = Height();
     std::vector<float> out(static_cast<std::size_t>(w) * h);
     const auto& f = ByteToFloat();
+    const QImage::Format format = colourPlane.format();
 #pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
@@ -366,7 +387,7 @@ std::vector<float> Image::ReadAlpha() const
         const uchar* crow = colourPlane.constScanLine(y);
         float* o = out.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x)
-            o[x] = f[AlphaAt(arow, crow, x)];
+            o[x] = f[AlphaAt(format, arow, crow, x)];
     }
     return out;
 }
@@ -395,14 +416,14 @@ std::vector<std::uint8_t> Image::ReadAlphaBytes() const
 {
     const int w = Width(), h = Height();
     std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h);
+    const QImage::Format format = colourPlane.format();
 #pragma omp parallel for schedule(static) if (WorthThreads(w, h))
     for (int y = 0; y < h; ++y)
     {
         const uchar* arow = AlphaRow(y);
         const uchar* crow = colourPlane.constScanLine(y);
         std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * w;
-        for (int x = 0; x < w; ++x)
-            o[x] = static_cast<std::uint8_t>(AlphaAt(arow, crow, x));
+        AlphaRowBytes(format, arow, crow, w, o, 1);
     }
     return out;
 }
@@ -423,7 +444,7 @@ std::vector<Colour> Image::ReadPixels() const
         for (int x = 0; x < w; ++x)
         {
             FetchRgb(cf, crow, x, r, g, b);
-            o[x] = Colour(f[r], f[g], f[b], f[AlphaAt(arow, crow, x)]);
+            o[x] = Colour(f[r], f[g], f[b], f[AlphaAt(cf, arow, crow, x)]);
         }
     }
     return out;
@@ -562,17 +583,35 @@ std::unique_ptr<Image> Image::Grey(int width, int height)
 void Image::CombinedRow(int y, uchar* out) const
 {
     const uchar* crow = colourPlane.constScanLine(y);
-    const uchar* arow = AlphaRow(y);
-    const QImage::Format cf = colourPlane.format();
-    int r, g, b;
-    for (int x = 0, w = Width(); x < w; ++x)
+    const int w = Width();
+    const QImage::Format format = colourPlane.format();
+    // A loop per layout: the saver asks for every row of every map written.
+    if (format == QImage::Format_RGB888)
     {
-        FetchRgb(cf, crow, x, r, g, b);
-        out[4 * x] = static_cast<uchar>(r);
-        out[4 * x + 1] = static_cast<uchar>(g);
-        out[4 * x + 2] = static_cast<uchar>(b);
-        out[4 * x + 3] = static_cast<uchar>(AlphaAt(arow, crow, x));
+        for (int x = 0; x < w; ++x)
+        {
+            out[4 * x] = crow[3 * x];
+            out[4 * x + 1] = crow[3 * x + 1];
+            out[4 * x + 2] = crow[3 * x + 2];
+        }
     }
+    else if (format == QImage::Format_Grayscale8)
+    {
+        for (int x = 0; x < w; ++x)
+            out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = crow[x];
+    }
+    else
+    {
+        int r, g, b;
+        for (int x = 0; x < w; ++x)
+        {
+            FetchRgb(format, crow, x, r, g, b);
+            out[4 * x] = static_cast<uchar>(r);
+            out[4 * x + 1] = static_cast<uchar>(g);
+            out[4 * x + 2] = static_cast<uchar>(b);
+        }
+    }
+    AlphaRowBytes(format, AlphaRow(y), crow, w, out + 3, 4);
 }
 
 QImage Image::Combined() const

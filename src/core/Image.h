@@ -107,7 +107,6 @@ private:
     // kept nowhere yet gets a plane of its own.
     void PrepareForWrite(int r, int g, int b, int a);
     const uchar* AlphaRow(int y) const;
-    int AlphaAt(const uchar* alphaRow, const uchar* colourRow, int x) const;
     static std::uint64_t FreshRevision();
 
     bool linearFiltering = false;

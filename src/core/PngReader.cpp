@@ -8,6 +8,10 @@
 #include <sys/mman.h>
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -153,11 +157,93 @@ bool ReadLayout(std::uint8_t* data, std::size_t size, Layout& layout)
     return stream != nullptr;
 }
 
+#if defined(__SSE2__)
+// Rows of four bytes a pixel, back through Sub, Average or Paeth a pixel at a time: each
+// pixel needs the one decoded before it, but its four bytes go together, in the low
+// lanes of a vector.
+inline __m128i LoadPixel(const std::uint8_t* p)
+{
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
+inline void StorePixel(std::uint8_t* p, __m128i v)
+{
+    const std::int32_t bytes = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &bytes, 4);
+}
+
+template <int Filter>
+void UnfilterPixels(const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* out,
+                    std::size_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // The pixel left of the first is zeros, and so is the one above it.
+    __m128i a = zero, c = zero;
+    for (std::size_t i = 0; i < n; i += 4)
+    {
+        const __m128i x = LoadPixel(in + i);
+        __m128i decoded;
+        if constexpr (Filter == 1)
+        {
+            decoded = _mm_add_epi8(x, a);
+        }
+        else if constexpr (Filter == 3)
+        {
+            const __m128i b = LoadPixel(above + i);
+            const __m128i floor = _mm_sub_epi8(
+                _mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+            decoded = _mm_add_epi8(x, floor);
+        }
+        else
+        {
+            const __m128i b = _mm_unpacklo_epi8(LoadPixel(above + i), zero);
+            const __m128i a16 = _mm_unpacklo_epi8(a, zero);
+            auto abs16 = [](__m128i v)
+            { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+            const __m128i pa = abs16(_mm_sub_epi16(b, c));
+            const __m128i pb = abs16(_mm_sub_epi16(a16, c));
+            const __m128i pc = abs16(_mm_sub_epi16(_mm_add_epi16(a16, b), _mm_add_epi16(c, c)));
+            // a where pa <= pb and pa <= pc, else b where pb <= pc, else c.
+            const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+            const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+            const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(notB, b), _mm_and_si128(notB, c));
+            const __m128i predicted =
+                _mm_or_si128(_mm_andnot_si128(notA, a16), _mm_and_si128(notA, bOrC));
+            decoded = _mm_add_epi8(x, _mm_packus_epi16(predicted, predicted));
+            c = b;
+        }
+        StorePixel(out + i, decoded);
+        a = decoded;
+    }
+}
+#endif
+
 // One row back through its filter; C bytes per pixel. False for an unknown filter.
 template <int C>
 bool Unfilter(int filter, const std::uint8_t* in, const std::uint8_t* above, std::uint8_t* out,
               std::size_t n)
 {
+#if defined(__SSE2__)
+    if constexpr (C == 4)
+    {
+        switch (filter)
+        {
+        case 1:
+            UnfilterPixels<1>(in, above, out, n);
+            return true;
+        case 3:
+            UnfilterPixels<3>(in, above, out, n);
+            return true;
+        case 4:
+            UnfilterPixels<4>(in, above, out, n);
+            return true;
+        default:
+            break;
+        }
+    }
+#endif
     switch (filter)
     {
     case 0:
@@ -340,12 +426,13 @@ QImage PngReader::DecodeFile(const QString& path)
     return DecodeInPlace(bytes.data, static_cast<std::size_t>(size));
 }
 
-QSize PngReader::Size(const QString& path)
+QSize PngReader::Size(const QString& path, int* bytesPerPixel)
 {
     QFile file(path);
-    std::uint8_t head[24];
+    // The size ends at byte 24; the colour type, two bytes on, is wanted only for the cost.
+    std::uint8_t head[26] = {};
     if (!file.open(QIODevice::ReadOnly) ||
-        file.read(reinterpret_cast<char*>(head), sizeof head) != sizeof head ||
+        file.read(reinterpret_cast<char*>(head), sizeof head) < 24 ||
         std::memcmp(head, "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) != 0)
         return {};
     auto word = [&head](int at)
@@ -357,6 +444,8 @@ QSize PngReader::Size(const QString& path)
     const std::uint32_t width = word(16), height = word(20);
     if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
         return {};
+    if (bytesPerPixel)
+        *bytesPerPixel = head[25] == 0 ? 1 : 4; // colour type 0 is grey
     return QSize(static_cast<int>(width), static_cast<int>(height));
 }
 

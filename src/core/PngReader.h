@@ -21,7 +21,8 @@ public:
     // The same for a file on disk, read whole; null when it cannot be read.
     static QImage DecodeFile(const QString& path);
     // The size a PNG file's header gives, from its first bytes; invalid for anything else.
-    static QSize Size(const QString& path);
+    // With `bytesPerPixel`, also what a pixel decodes to: 1 for grey, 4 for the rest.
+    static QSize Size(const QString& path, int* bytesPerPixel = nullptr);
 
     // Files above this are left to Qt, which reads them in pieces.
     static constexpr std::int64_t MaxFileBytes = 1LL << 30;

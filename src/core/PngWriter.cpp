@@ -6,6 +6,10 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -39,45 +43,136 @@ template <int Filter> inline int Predict(int a, int b, int c)
     }
 }
 
-// Writes the row through one filter and returns the sum of its bytes taken as signed
-// values. The first pixel has no left neighbour, so the loop over the rest has no tests.
+// A byte taken as a signed value, by size: what libpng's filter choice adds up.
+inline unsigned SignedSize(std::uint8_t v)
+{
+    return v < 128 ? v : 256u - v;
+}
+
+// Bytes [from, to) of a row through one filter, with the sum of their signed sizes. The
+// row and the one above start with a pixel of zeros, the missing left neighbours, so
+// no byte needs a test; `out` may be null when only the sum is wanted.
+template <int Filter>
+std::uint64_t FilterBytes(const std::uint8_t* row, const std::uint8_t* above, int from, int to,
+                          std::uint8_t* out)
+{
+    std::uint64_t sum = 0;
+    for (int i = from; i < to; ++i)
+    {
+        const std::uint8_t v = static_cast<std::uint8_t>(
+            row[i] - Predict<Filter>(row[i - BytesPerPixel], above[i], above[i - BytesPerPixel]));
+        if (out)
+            out[i] = v;
+        sum += SignedSize(v);
+    }
+    return sum;
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time, exactly as FilterBytes computes them.
+template <int Filter>
+inline __m128i FilterVector(const std::uint8_t* row, const std::uint8_t* above)
+{
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    if constexpr (Filter == 0)
+        return x;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row - BytesPerPixel));
+    if constexpr (Filter == 1)
+        return _mm_sub_epi8(x, a);
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above));
+    if constexpr (Filter == 2)
+        return _mm_sub_epi8(x, b);
+    if constexpr (Filter == 3)
+    {
+        // The rounded-up average, less the bit that rounded it: (a + b) >> 1.
+        const __m128i floor =
+            _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+        return _mm_sub_epi8(x, floor);
+    }
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above - BytesPerPixel));
+    const __m128i zero = _mm_setzero_si128();
+    auto paeth = [](__m128i a16, __m128i b16, __m128i c16)
+    {
+        auto abs16 = [](__m128i v)
+        { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+        const __m128i pa = abs16(_mm_sub_epi16(b16, c16)); // |p - a|
+        const __m128i pb = abs16(_mm_sub_epi16(a16, c16)); // |p - b|
+        const __m128i pc = abs16(_mm_sub_epi16(_mm_add_epi16(a16, b16), _mm_add_epi16(c16, c16)));
+        // a where pa <= pb and pa <= pc, else b where pb <= pc, else c.
+        const __m128i takeA = _mm_andnot_si128(
+            _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), _mm_set1_epi16(-1));
+        const __m128i takeB = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), _mm_set1_epi16(-1));
+        const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeB, b16), _mm_andnot_si128(takeB, c16));
+        return _mm_or_si128(_mm_and_si128(takeA, a16), _mm_andnot_si128(takeA, bOrC));
+    };
+    const __m128i low =
+        paeth(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
+    const __m128i high =
+        paeth(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero));
+    return _mm_sub_epi8(x, _mm_packus_epi16(low, high));
+}
+
+// Signed sizes of sixteen bytes, added into the two halves of `sum`.
+inline __m128i AddSignedSizes(__m128i sum, __m128i v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_add_epi64(sum, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+}
+#endif
+
+// The whole row through one filter: vectors first, the bytes that do not fill one after.
 template <int Filter>
 std::uint64_t FilterWith(const std::uint8_t* row, const std::uint8_t* above, int rowBytes,
                          std::uint8_t* out)
 {
+    int i = 0;
     std::uint64_t sum = 0;
-    auto put = [&](int i, int predicted)
+#if defined(__SSE2__)
+    __m128i sums = _mm_setzero_si128();
+    for (; i + 16 <= rowBytes; i += 16)
     {
-        const std::uint8_t v = static_cast<std::uint8_t>(row[i] - predicted);
-        out[i] = v;
-        sum += v < 128 ? v : 256 - v;
-    };
-    const int first = std::min(rowBytes, BytesPerPixel);
-    for (int i = 0; i < first; ++i)
-        put(i, Predict<Filter>(0, above[i], 0));
-    for (int i = first; i < rowBytes; ++i)
-        put(i, Predict<Filter>(row[i - BytesPerPixel], above[i], above[i - BytesPerPixel]));
-    return sum;
+        const __m128i v = FilterVector<Filter>(row + i, above + i);
+        if (out)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+        sums = AddSignedSizes(sums, v);
+    }
+    sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    return sum + FilterBytes<Filter>(row, above, i, rowBytes, out);
 }
 
 // One filtered row (filter byte first), chosen as libpng does by default: the filter
-// whose output has the smallest sum of bytes taken as signed values. `above` is the
-// previous row, or zeros for the first.
-void FilterRow(const std::uint8_t* row, const std::uint8_t* above, int rowBytes, std::uint8_t* out,
-               std::vector<std::uint8_t>& trial)
+// whose output has the smallest sum of bytes taken as signed values, the first such on
+// a tie. Sums first, then only the chosen filter is written. `row` and `above` start
+// with a pixel of zeros (see FilterBytes); `above` is all zeros for the first row.
+void FilterRow(const std::uint8_t* row, const std::uint8_t* above, int rowBytes, std::uint8_t* out)
 {
-    const std::size_t n = static_cast<std::size_t>(rowBytes);
-    trial.resize(5 * n);
-    std::uint8_t* t = trial.data();
-    const std::uint64_t sums[5] = {FilterWith<0>(row, above, rowBytes, t),
-                                   FilterWith<1>(row, above, rowBytes, t + n),
-                                   FilterWith<2>(row, above, rowBytes, t + 2 * n),
-                                   FilterWith<3>(row, above, rowBytes, t + 3 * n),
-                                   FilterWith<4>(row, above, rowBytes, t + 4 * n)};
+    const std::uint64_t sums[5] = {
+        FilterWith<0>(row, above, rowBytes, nullptr), FilterWith<1>(row, above, rowBytes, nullptr),
+        FilterWith<2>(row, above, rowBytes, nullptr), FilterWith<3>(row, above, rowBytes, nullptr),
+        FilterWith<4>(row, above, rowBytes, nullptr)};
     const int best = static_cast<int>(std::min_element(sums, sums + 5) - sums);
     out[0] = static_cast<std::uint8_t>(best);
-    std::copy(t + static_cast<std::size_t>(best) * n, t + static_cast<std::size_t>(best + 1) * n,
-              out + 1);
+    std::uint8_t* bytes = out + 1;
+    switch (best)
+    {
+    case 0:
+        std::copy(row, row + rowBytes, bytes);
+        break;
+    case 1:
+        FilterWith<1>(row, above, rowBytes, bytes);
+        break;
+    case 2:
+        FilterWith<2>(row, above, rowBytes, bytes);
+        break;
+    case 3:
+        FilterWith<3>(row, above, rowBytes, bytes);
+        break;
+    default:
+        FilterWith<4>(row, above, rowBytes, bytes);
+        break;
+    }
 }
 
 void AppendUint32(QByteArray& out, std::uint32_t v)
@@ -113,14 +208,18 @@ std::vector<std::uint8_t> FilteredRows(const PngWriter::RowSource& rowOf, int wi
     const std::size_t rowBytes = static_cast<std::size_t>(width) * BytesPerPixel;
     const std::size_t filteredRow = rowBytes + 1;
     std::vector<std::uint8_t> filtered(filteredRow * static_cast<std::size_t>(end - start));
-    std::vector<std::uint8_t> above(rowBytes, 0), row(rowBytes), trial;
+    // Each row behind a pixel of zeros: its missing left neighbours.
+    std::vector<std::uint8_t> aboveBytes(rowBytes + BytesPerPixel, 0),
+        rowBytesHere(rowBytes + BytesPerPixel, 0);
+    std::uint8_t* above = aboveBytes.data() + BytesPerPixel;
+    std::uint8_t* row = rowBytesHere.data() + BytesPerPixel;
     if (start > 0)
-        rowOf(start - 1, above.data());
+        rowOf(start - 1, above);
     for (int y = start; y < end; ++y)
     {
-        rowOf(y, row.data());
-        FilterRow(row.data(), above.data(), static_cast<int>(rowBytes),
-                  filtered.data() + filteredRow * static_cast<std::size_t>(y - start), trial);
+        rowOf(y, row);
+        FilterRow(row, above, static_cast<int>(rowBytes),
+                  filtered.data() + filteredRow * static_cast<std::size_t>(y - start));
         std::swap(row, above);
     }
     return filtered;

@@ -1,6 +1,9 @@
 #include "HeapPolicy.h"
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 void HeapPolicy::KeepWorkingMemory()
 {
@@ -15,4 +18,21 @@ void HeapPolicy::ReturnFreePages(std::size_t freedBytes)
 {
     if (freedBytes >= TrimWorthBytes)
         malloc_trim(0);
+}
+
+void HeapPolicy::FaultInAhead(std::size_t bytes)
+{
+    if (bytes < FaultAheadFromBytes)
+        return;
+    void* block = std::malloc(bytes);
+    if (!block)
+        return; // the allocation itself will say so
+    const long page = sysconf(_SC_PAGESIZE);
+    const long long pages = static_cast<long long>(bytes / static_cast<std::size_t>(page));
+    // Volatile: stores into a block that is freed next could otherwise be dropped.
+    volatile char* bytesOf = static_cast<char*>(block);
+#pragma omp parallel for schedule(static)
+    for (long long p = 0; p < pages; ++p)
+        bytesOf[p * page] = 0;
+    std::free(block);
 }

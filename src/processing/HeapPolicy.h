@@ -19,4 +19,11 @@ public:
     // more than it saves when many small sets run side by side.
     static void ReturnFreePages(std::size_t freedBytes);
     static constexpr std::size_t TrimWorthBytes = 32u << 20;
+    // Before this thread allocates about `bytes` in large blocks: faults their pages in
+    // with every worker and gives them back to the heap, which hands the same pages to
+    // those allocations. A fresh page is faulted in and zeroed by the kernel on first
+    // touch, about a gigabyte a second for one thread, so one thread filling a new
+    // buffer waits on the kernel far longer than on its own writes.
+    static void FaultInAhead(std::size_t bytes);
+    static constexpr std::size_t FaultAheadFromBytes = 4u << 20;
 };

@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <sstream>
 
 namespace
@@ -141,17 +142,26 @@ void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, boo
     const int count = std::min(static_cast<int>(paths.size()), ImageTypeCount);
     // From the headers: how well a file compresses says little about its decoding time.
     std::int64_t pixels = 0;
+    std::vector<std::int64_t> work(Level(count), 0);
     for (int i = 0; i < count; ++i)
     {
         const QString path = QString::fromUtf8(paths[Level(i)].c_str());
         if (!QFileInfo::exists(path))
             continue;
-        QSize size = PngReader::Size(path);
+        int bytesPerPixel = 4;
+        QSize size = PngReader::Size(path, &bytesPerPixel);
         if (!size.isValid())
             size = QImageReader(path).size();
         if (size.isValid())
             pixels += static_cast<std::int64_t>(size.width()) * size.height();
+        work[Level(i)] = static_cast<std::int64_t>(size.width()) * size.height() * bytesPerPixel;
     }
+    // The longest decodes start first: a colour file takes several times a grey one, and
+    // started last it would run alone after the others.
+    std::vector<int> order(Level(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&work](int a, int b) { return work[Level(a)] > work[Level(b)]; });
 
     // Decoding one file cannot be split, so the files go side by side; their planes are
     // then built one image at a time with every thread.
@@ -159,8 +169,9 @@ void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, boo
     std::vector<std::string> errors(Level(count));
     bool outOfMemory = false;
 #pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(pixels))
-    for (int i = 0; i < count; ++i)
+    for (int job = 0; job < count; ++job)
     {
+        const int i = order[Level(job)];
         // An exception may not leave a parallel region: a failed decode is carried out.
         try
         {
@@ -313,6 +324,14 @@ std::int64_t ImageProcessor::BufferBytes() const
     return bytes;
 }
 
+std::int64_t ImageProcessor::LeanAwareBufferBytes() const
+{
+    if (!leanBuffers)
+        return BufferBytes();
+    return static_cast<std::int64_t>(LevelWidth(0)) * LevelHeight(0) *
+           static_cast<std::int64_t>(sizeof(Vector3D));
+}
+
 void ImageProcessor::InitialiseMemory()
 {
     depthLevelHoldsMap = false;
@@ -337,35 +356,17 @@ void ImageProcessor::InitialiseMemory()
     // flow buffer is made by anisotropy generation, the only thing that needs it.
     std::vector<std::vector<Vector3D>> normals(Level(mipCount));
     DepthPyramid depths;
-    // Setting up new pages dominates at large sizes: the buffers are filled side by
-    // side (the whole depth pyramid takes less than one normal level 0). An exception
-    // may not leave a parallel region, so a failure is carried out.
-    const int jobs = mipCount + 1;
-    bool failed = false;
-#pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(width, height))
-    for (int job = 0; job < jobs; ++job)
-    {
-        const int level = job - 1;
-        try
-        {
-            if (job == 0)
-            {
-                if (!leanBuffers)
-                    depths.Allocate(width, height, mipCount);
-            }
-            else if (level == 0 || !leanBuffers) // only depth reads the mips
-                normals[Level(level)].assign(static_cast<std::size_t>(LevelWidth(level)) *
-                                                 LevelHeight(level),
-                                             Vector3D(0, 0, 0));
-        }
-        catch (const std::bad_alloc&)
-        {
-#pragma omp atomic write
-            failed = true;
-        }
-    }
-    if (failed)
-        throw std::bad_alloc();
+    // Fresh pages, faulted in one at a time by the thread that first touches them, cost
+    // more than filling them: they are faulted in side by side first, then the buffers are
+    // taken from them here.
+    HeapPolicy::FaultInAhead(static_cast<std::size_t>(LeanAwareBufferBytes()));
+    for (int level = 0; level < mipCount; ++level)
+        if (level == 0 || !leanBuffers) // only depth reads the mips
+            normals[Level(level)].assign(static_cast<std::size_t>(LevelWidth(level)) *
+                                             LevelHeight(level),
+                                         Vector3D(0, 0, 0));
+    if (!leanBuffers)
+        depths.Allocate(width, height, mipCount);
     normalLevels = std::move(normals);
     depthPyramid = std::move(depths);
     std::vector<Vector2D>().swap(anisotropyBuffer);

@@ -154,6 +154,8 @@ public:
     void PopulateNormalMapFromArray(bool flipY);
 
 private:
+    // What InitialiseMemory allocates: with lean buffers, normal level 0 only.
+    std::int64_t LeanAwareBufferBytes() const;
     static std::size_t Slot(ImageType type) { return static_cast<std::size_t>(ToIndex(type)); }
     static std::size_t Level(int level) { return static_cast<std::size_t>(level); }
     void PlaceLoadedImage(ImageType type, const std::string& path, std::unique_ptr<Image> image,

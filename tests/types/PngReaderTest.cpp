@@ -185,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PngFile{"SubFilter", 40, 30, PNG_COLOR_TYPE_RGBA, 8, PNG_FILTER_SUB},
                     PngFile{"UpFilter", 40, 30, PNG_COLOR_TYPE_RGB, 8, PNG_FILTER_UP},
                     PngFile{"AverageFilter", 40, 30, PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_FILTER_AVG},
+                    PngFile{"AverageFilterRgba", 40, 30, PNG_COLOR_TYPE_RGBA, 8, PNG_FILTER_AVG},
                     PngFile{"PaethFilter", 40, 30, PNG_COLOR_TYPE_RGBA, 8, PNG_FILTER_PAETH},
                     PngFile{"PaethFilterGrey", 40, 30, PNG_COLOR_TYPE_GRAY, 8, PNG_FILTER_PAETH},
                     PngFile{"ManyChunks", 200, 150, PNG_COLOR_TYPE_RGBA, 8, PNG_ALL_FILTERS, false,
