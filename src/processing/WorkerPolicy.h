@@ -14,7 +14,8 @@ public:
     static void SleepWhenIdle(int workers = 0);
     // Call before leaving with _Exit. LLVM's runtime registers each process in a file of
     // /dev/shm that only its exit handlers remove; left behind, the files pile up, and a
-    // later process given the same pid can die reading a stale one (SIGBUS).
+    // later process given the same pid can die reading a stale one (SIGBUS). The file
+    // is removed here; the workers are left for the exit to end.
     static void EndWorkers();
     // The count a VANTOR_THREADS value names, or 0 when the value is not a whole number
     // from 1 to MaxWorkers.
