@@ -74,9 +74,13 @@ line() {
     for b in "${!binaries[@]}"; do
         summary "$work/log$b"
         printf '   '
+        # The whole run that BENCH=1 sets against the generators alone.
+        [[ "$label" == "$whole" && "$idle" == 1 ]] && awk '{print $1}' "$work/log$b" | median >"$work/whole$b"
     done
     echo
 }
+whole="example set 1024^2 -nSave -dSave -aoSave"
+idle=1
 
 lines() {
     local rounds="$1" capped=()
@@ -85,7 +89,7 @@ lines() {
     line "1024^2 -nSave" "$rounds" "${capped[@]}" @CLI@ -source "$work/s1024/Set0_Left.png" -nSave
     line "1024^2 -nSave -dSave -aoSave" "$rounds" "${capped[@]}" @CLI@ -source "$work/s1024/Set0_Left.png" -nSave -dSave -aoSave
     line "  the same, one thread" "$rounds" "${capped[@]}" "${one[@]}" @CLI@ -source "$work/s1024/Set0_Left.png" -nSave -dSave -aoSave
-    line "example set 1024^2 -nSave -dSave -aoSave" "$rounds" "${capped[@]}" @CLI@ -source "$work/ex1024/ExampleHead_Left.png" -nSave -dSave -aoSave
+    line "$whole" "$rounds" "${capped[@]}" @CLI@ -source "$work/ex1024/ExampleHead_Left.png" -nSave -dSave -aoSave
     line "300 x 64^2 -nSave -dSave -aoSave" "$rounds" "${capped[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
     line "  the same, one thread" "$rounds" "${capped[@]}" "${one[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
     line "16 processes x 512^2 -nSave -dSave -aoSave" "$rounds" bash -c 'sixteen "$@"' - @CLI@ "${capped[@]}"
@@ -108,6 +112,7 @@ if [[ "$load" == 1 ]] && command -v stress-ng >/dev/null 2>&1; then
     stress_pid=$!
     sleep 1
     echo "beside stress-ng --cpu $cores, medians of $load_runs"
+    idle=0
     lines "$load_runs"
     kill "$stress_pid"
     wait "$stress_pid" 2>/dev/null || true
@@ -137,6 +142,13 @@ if [[ "${BENCH:-0}" == 1 ]]; then
         done
         echo
     done
+    # Against the idle example-set line above: how close a whole run is to its generators.
+    printf '%-46s' "whole run / BM_GeneratorSum/1024"
+    for b in "${!benches[@]}"; do
+        sum="$(awk '$1 == "BM_GeneratorSum/1024/real_time_median" {print $2}' "$work/bench$b" | median)"
+        printf '%7.2f   ' "$(awk -v w="$(cat "$work/whole$b")" -v g="$sum" 'BEGIN {print w * 1000 / g}')"
+    done
+    echo
 fi
 
 # Peak memory per pixel at 4096² (example set scaled): bench/measure-memory.sh.

@@ -189,8 +189,7 @@ void AppendChunk(QByteArray& out, const char* type, const char* data, int length
     out.append(type, 4);
     out.append(data, length);
     const auto* crcStart = reinterpret_cast<const Bytef*>(out.constData() + start);
-    AppendUint32(out,
-                 static_cast<std::uint32_t>(crc32(0, crcStart, static_cast<uInt>(length + 4))));
+    AppendUint32(out, libdeflate_crc32(0, crcStart, static_cast<std::size_t>(length) + 4));
 }
 
 struct Band
@@ -255,7 +254,8 @@ void EncodeBand(const PngWriter::RowSource& rowOf, int width, int first, int end
     band.compressed.resize(z.total_out);
     band.compressed.shrink_to_fit(); // the bound is as large as the input
     deflateEnd(&z);
-    band.adler = adler32(1, input, static_cast<uInt>(length));
+    // libdeflate's checksums are zlib's values, several times faster.
+    band.adler = libdeflate_adler32(1, input, length);
     band.length = static_cast<uLong>(length);
 }
 

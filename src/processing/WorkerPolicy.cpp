@@ -41,8 +41,8 @@ void WorkerPolicy::EndWorkers()
     // The file is named by the process and user. Removed here, the process may leave
     // with its workers still there; ending them first, one by one, takes 5 to 15 ms.
     // With another runtime, or under another name, they are ended and it unregisters.
-    const std::string registration = "/__KMP_REGISTERED_LIB_" + std::to_string(getpid()) + "_" +
-                                     std::to_string(getuid());
+    const std::string registration =
+        "/__KMP_REGISTERED_LIB_" + std::to_string(getpid()) + "_" + std::to_string(getuid());
     if (shm_unlink(registration.c_str()) == 0)
         return;
     omp_pause_resource_all(omp_pause_hard);
