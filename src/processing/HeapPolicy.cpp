@@ -12,6 +12,11 @@ void HeapPolicy::KeepWorkingMemory()
     // 1 GB; below the top it is kept anyway, and reused before the heap grows.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    // One heap for every thread: a block a worker freed (a decoded member, a band being
+    // saved) is then reused by the next allocation of any thread, where a heap per
+    // thread kept it aside while the main thread faulted in fresh pages. The large
+    // blocks are few, and small ones come from each thread's own cache.
+    mallopt(M_ARENA_MAX, 1);
 }
 
 void HeapPolicy::ReturnFreePages(std::size_t freedBytes)

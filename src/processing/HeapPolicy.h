@@ -10,7 +10,8 @@ public:
     // hundreds of megabytes, call after call and set after set; mapped afresh each
     // time, every page is faulted in and zeroed again by the kernel, which at 4096²
     // costs more than the work itself. Every block therefore comes from the heap,
-    // which keeps freed memory for the next call instead of handing it back.
+    // which keeps freed memory for the next call instead of handing it back, and every
+    // thread shares one heap.
     static void KeepWorkingMemory();
     // After `freedBytes` were freed that a run will not ask for again in the same shape:
     // hands the free pages back, wherever they lie in the heap. Kept, a freed plane
