@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak resident memory of VantorCLI per pixel on the example set scaled to 4096², above
 # the same process's peak on the set scaled to 64² (its baseline), medians of runs.
-# Outputs are compared byte for byte between the binaries given.
+# Outputs are compared between the binaries given: the same bytes, or else the same
+# pixels in the same PNG colour type.
 #   bench/measure-memory.sh [VantorCLI ...]   (RUNS=3 by default; needs ImageMagick)
 # Several binaries are run in turns, so a busy machine affects them alike.
 set -euo pipefail
@@ -55,8 +56,15 @@ for flags in "-nSave" "-nSave -dSave -aoSave"; do
         if [ "$n" -gt 0 ]; then
             for map in "$work"/out-0/*_{Normal,Depth,AO}.png; do
                 [ -e "$map" ] || continue
-                cmp -s "$map" "$work/out-$n/$(basename "$map")" ||
+                other="$work/out-$n/$(basename "$map")"
+                cmp -s "$map" "$other" && continue
+                # Another compressor writes other bytes: the pixels and the colour type
+                # (byte 25) must still be the same.
+                differing=$(compare -metric AE "$map" "$other" null: 2>&1 || true)
+                if [ "$differing" != 0 ] ||
+                    [ "$(od -An -tu1 -j25 -N1 "$map")" != "$(od -An -tu1 -j25 -N1 "$other")" ]; then
                     echo "  $(basename "$map") differs from the first binary's"
+                fi
             done
         fi
         n=$((n + 1))

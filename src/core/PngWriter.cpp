@@ -1,5 +1,6 @@
 #include "PngWriter.h"
 
+#include "DeflatePiece.h"
 #include "ParallelWork.h"
 #include "PngPaeth.h"
 
@@ -18,10 +19,9 @@
 namespace
 {
 constexpr int BytesPerPixel = 4;
-constexpr int Window = 32 * 1024;
 constexpr int IdatChunkBytes = 1 << 20;
-// zlib's level for the bands: a little larger than its default (about 7 % on generated
-// maps) at almost twice its speed; saving is a large part of a batch run.
+// libdeflate's level for the bands: on generated maps, as small in all as zlib's level 4
+// was (each band on its own, not primed with the one before) at three times its speed.
 constexpr int BandLevel = 4;
 // libdeflate's level for a stream in one piece.
 constexpr int WholeLevel = 6;
@@ -224,44 +224,21 @@ std::vector<std::uint8_t> FilteredRows(const PngWriter::RowSource& rowOf, int wi
     return filtered;
 }
 
-// Filters and deflates rows [first, end) into one band of the stream. The filtered rows
-// just before the band (its last 32 KB) prime the compressor, so it finds the matches a
-// single stream would; the last band finishes the stream, the others end on a byte
-// boundary so the next can follow.
+// Filters and deflates rows [first, end) into one band of the stream (see DeflatePiece):
+// the last band finishes the stream, the others end on a byte so the next can follow.
 void EncodeBand(const PngWriter::RowSource& rowOf, int width, int first, int end, bool last,
                 Band& band)
 {
-    const std::size_t filteredRow = static_cast<std::size_t>(width) * BytesPerPixel + 1;
-    const int context = std::min(first, static_cast<int>((Window + filteredRow - 1) / filteredRow));
-    const std::vector<std::uint8_t> filtered = FilteredRows(rowOf, width, first - context, end);
-
-    z_stream z{};
-    if (deflateInit2(&z, BandLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return;
-    const std::size_t before = filteredRow * static_cast<std::size_t>(context);
-    const std::size_t primed = std::min<std::size_t>(before, Window);
-    if (primed > 0)
-        deflateSetDictionary(&z, filtered.data() + before - primed, static_cast<uInt>(primed));
-    const std::uint8_t* input = filtered.data() + before;
-    const std::size_t length = filtered.size() - before;
-    band.compressed.resize(deflateBound(&z, static_cast<uLong>(length)) + 16);
-    z.next_in = const_cast<Bytef*>(input);
-    z.avail_in = static_cast<uInt>(length);
-    z.next_out = band.compressed.data();
-    z.avail_out = static_cast<uInt>(band.compressed.size());
-    const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    band.ok = last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
-    band.compressed.resize(z.total_out);
-    band.compressed.shrink_to_fit(); // the bound is as large as the input
-    deflateEnd(&z);
+    const std::vector<std::uint8_t> filtered = FilteredRows(rowOf, width, first, end);
+    band.compressed = DeflatePiece::Compress(filtered.data(), filtered.size(), BandLevel, last);
+    band.compressed.shrink_to_fit(); // made in a buffer as large as the input
+    band.ok = !band.compressed.empty();
     // libdeflate's checksums are zlib's values, several times faster.
-    band.adler = libdeflate_adler32(1, input, length);
-    band.length = static_cast<uLong>(length);
+    band.adler = libdeflate_adler32(1, filtered.data(), filtered.size());
+    band.length = static_cast<uLong>(filtered.size());
 }
 
-// The whole zlib stream of an image that is one band, by libdeflate: several times
-// zlib's speed at a smaller size, but it cannot end a piece of a stream for the next
-// band to continue, so it serves only here.
+// The whole zlib stream of an image that is one band, by libdeflate.
 QByteArray WholeStream(const PngWriter::RowSource& rowOf, int width, int height)
 {
     const std::vector<std::uint8_t> filtered = FilteredRows(rowOf, width, 0, height);

@@ -7,8 +7,8 @@
 #include <functional>
 
 // PNG encoding that spreads the work over threads: rows are filtered independently
-// and deflated in fixed bands, each primed with the data before it, whose streams
-// join into one zlib stream. The bands depend only on the image size, so the bytes
+// and deflated in fixed bands, each on its own, whose pieces join into one zlib stream
+// (see DeflatePiece). The bands depend only on the image size, so the bytes
 // written are the same for any number of threads. An image of one band is deflated
 // whole by libdeflate.
 class PngWriter
