@@ -9,5 +9,5 @@ inline int PngPaeth(int a, int b, int c)
 {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     const int bOrC = pb <= pc ? b : c;
-    return (pa <= pb) & (pa <= pc) ? a : bOrC;
+    return ((pa <= pb) & (pa <= pc)) ? a : bOrC;
 }
