@@ -693,16 +693,6 @@ void ImageProcessor::InitialiseDepthEditor()
 
 void ImageProcessor::MakeDepthBuffers()
 {
-    // The pyramid and the missing mips, on pages faulted in side by side first.
-    std::size_t bytes = 0;
-    for (int level = 0; level < NormalLevelCount(); ++level)
-    {
-        const std::size_t pixels = static_cast<std::size_t>(LevelWidth(level)) * LevelHeight(level);
-        bytes += pixels * sizeof(float);
-        if (level > 0 && NormalLevel(level).empty())
-            bytes += pixels * sizeof(Vector3D);
-    }
-    HeapPolicy::FaultInAhead(bytes);
     depthPyramid.Allocate(width, height, NormalLevelCount());
     for (int level = 1; level < NormalLevelCount(); ++level)
     {
