@@ -8,10 +8,6 @@
 #include <sys/mman.h>
 #include <zlib.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -192,25 +188,13 @@ void UnfilterPixels(const std::uint8_t* in, const std::uint8_t* above, std::uint
         else if constexpr (Filter == 3)
         {
             const __m128i b = LoadPixel(above + i);
-            const __m128i floor = _mm_sub_epi8(
-                _mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
-            decoded = _mm_add_epi8(x, floor);
+            decoded = _mm_add_epi8(x, PngAverage8(a, b));
         }
         else
         {
             const __m128i b = _mm_unpacklo_epi8(LoadPixel(above + i), zero);
             const __m128i a16 = _mm_unpacklo_epi8(a, zero);
-            auto abs16 = [](__m128i v)
-            { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
-            const __m128i pa = abs16(_mm_sub_epi16(b, c));
-            const __m128i pb = abs16(_mm_sub_epi16(a16, c));
-            const __m128i pc = abs16(_mm_sub_epi16(_mm_add_epi16(a16, b), _mm_add_epi16(c, c)));
-            // a where pa <= pb and pa <= pc, else b where pb <= pc, else c.
-            const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
-            const __m128i notB = _mm_cmpgt_epi16(pb, pc);
-            const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(notB, b), _mm_and_si128(notB, c));
-            const __m128i predicted =
-                _mm_or_si128(_mm_andnot_si128(notA, a16), _mm_and_si128(notA, bOrC));
+            const __m128i predicted = PngPaeth16(a16, b, c);
             decoded = _mm_add_epi8(x, _mm_packus_epi16(predicted, predicted));
             c = b;
         }

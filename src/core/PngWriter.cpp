@@ -7,10 +7,6 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -83,32 +79,13 @@ inline __m128i FilterVector(const std::uint8_t* row, const std::uint8_t* above)
     if constexpr (Filter == 2)
         return _mm_sub_epi8(x, b);
     if constexpr (Filter == 3)
-    {
-        // The rounded-up average, less the bit that rounded it: (a + b) >> 1.
-        const __m128i floor =
-            _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
-        return _mm_sub_epi8(x, floor);
-    }
+        return _mm_sub_epi8(x, PngAverage8(a, b));
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above - BytesPerPixel));
     const __m128i zero = _mm_setzero_si128();
-    auto paeth = [](__m128i a16, __m128i b16, __m128i c16)
-    {
-        auto abs16 = [](__m128i v)
-        { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
-        const __m128i pa = abs16(_mm_sub_epi16(b16, c16)); // |p - a|
-        const __m128i pb = abs16(_mm_sub_epi16(a16, c16)); // |p - b|
-        const __m128i pc = abs16(_mm_sub_epi16(_mm_add_epi16(a16, b16), _mm_add_epi16(c16, c16)));
-        // a where pa <= pb and pa <= pc, else b where pb <= pc, else c.
-        const __m128i takeA = _mm_andnot_si128(
-            _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), _mm_set1_epi16(-1));
-        const __m128i takeB = _mm_andnot_si128(_mm_cmpgt_epi16(pb, pc), _mm_set1_epi16(-1));
-        const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeB, b16), _mm_andnot_si128(takeB, c16));
-        return _mm_or_si128(_mm_and_si128(takeA, a16), _mm_andnot_si128(takeA, bOrC));
-    };
-    const __m128i low =
-        paeth(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
-    const __m128i high =
-        paeth(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero));
+    const __m128i low = PngPaeth16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+                                   _mm_unpacklo_epi8(c, zero));
+    const __m128i high = PngPaeth16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
+                                    _mm_unpackhi_epi8(c, zero));
     return _mm_sub_epi8(x, _mm_packus_epi16(low, high));
 }
 
