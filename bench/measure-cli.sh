@@ -5,7 +5,8 @@
 # two taking turns run by run, so a machine whose load changes affects both alike.
 # Every run starts with no maps beside its inputs, as a user's first run does.
 # With BENCH=1 the generators alone are timed in the same session, by vantor_bench from
-# beside the binary (BM_GeneratorSum/1024, BM_LiveChain/1024), taking turns likewise.
+# beside the binary (BM_GeneratorSum/1024, BM_LiveChain/1024), taking turns likewise,
+# and the whole example-set run is set against BM_GeneratorSum/1024 round by round.
 # The set makers are taken from the build tree beside this script. Needs stress-ng for
 # the loaded-machine lines (tools/install-deps.sh installs it); LOAD=0 skips them.
 set -euo pipefail
@@ -74,13 +75,10 @@ line() {
     for b in "${!binaries[@]}"; do
         summary "$work/log$b"
         printf '   '
-        # The whole run that BENCH=1 sets against the generators alone.
-        [[ "$label" == "$whole" && "$idle" == 1 ]] && awk '{print $1}' "$work/log$b" | median >"$work/whole$b"
     done
     echo
 }
 whole="example set 1024^2 -nSave -dSave -aoSave"
-idle=1
 
 lines() {
     local rounds="$1" capped=()
@@ -112,7 +110,6 @@ if [[ "$load" == 1 ]] && command -v stress-ng >/dev/null 2>&1; then
     stress_pid=$!
     sleep 1
     echo "beside stress-ng --cpu $cores, medians of $load_runs"
-    idle=0
     lines "$load_runs"
     kill "$stress_pid"
     wait "$stress_pid" 2>/dev/null || true
@@ -122,13 +119,18 @@ elif [[ "$load" == 1 ]]; then
 fi
 
 # The benchmarks beside each binary, in turns: "name median-ms" per round, then medians.
+# Each round also runs the whole example-set line once per binary, right before its
+# benchmarks, so the ratio of the two is taken under the same load.
 if [[ "${BENCH:-0}" == 1 ]]; then
-    benches=("$(dirname "$cli")/vantor_bench")
-    [[ -n "$before" ]] && benches=("$(dirname "$before")/vantor_bench" "${benches[@]}")
-    for b in "${!benches[@]}"; do : >"$work/bench$b"; done
+    binaries=("$cli")
+    [[ -n "$before" ]] && binaries=("$before" "$cli")
+    for b in "${!binaries[@]}"; do : >"$work/bench$b"; : >"$work/whole$b"; done
     for ((i = 0; i < runs; ++i)); do
-        for b in "${!benches[@]}"; do
-            "${benches[$b]}" --benchmark_filter='BM_(GeneratorSum|LiveChain)/1024/' \
+        for b in "${!binaries[@]}"; do
+            once "${binaries[$b]}" -source "$work/ex1024/ExampleHead_Left.png" -nSave -dSave \
+                -aoSave | awk '{print $1}' >>"$work/whole$b"
+            "$(dirname "${binaries[$b]}")/vantor_bench" \
+                --benchmark_filter='BM_(GeneratorSum|LiveChain)/1024/' \
                 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
                 --benchmark_format=csv 2>/dev/null |
                 awk -F, '/_median"/ {gsub(/"/, "", $1); print $1, $4}' >>"$work/bench$b"
@@ -137,16 +139,21 @@ if [[ "${BENCH:-0}" == 1 ]]; then
     echo "vantor_bench, medians over $runs rounds of medians of 3 (ms)"
     for name in BM_GeneratorSum/1024/real_time_median BM_LiveChain/1024/real_time_median; do
         printf '%-46s' "${name%%/real_time_median}"
-        for b in "${!benches[@]}"; do
+        for b in "${!binaries[@]}"; do
             printf '%7.1f   ' "$(awk -v n="$name" '$1 == n {print $2}' "$work/bench$b" | median)"
         done
         echo
     done
-    # Against the idle example-set line above: how close a whole run is to its generators.
-    printf '%-46s' "whole run / BM_GeneratorSum/1024"
-    for b in "${!benches[@]}"; do
+    printf '%-46s' "$whole (ms)"
+    for b in "${!binaries[@]}"; do
+        printf '%7.1f   ' "$(awk '{print $1 * 1000}' "$work/whole$b" | median)"
+    done
+    echo
+    printf '%-46s' "  the same / BM_GeneratorSum/1024"
+    for b in "${!binaries[@]}"; do
         sum="$(awk '$1 == "BM_GeneratorSum/1024/real_time_median" {print $2}' "$work/bench$b" | median)"
-        printf '%7.2f   ' "$(awk -v w="$(cat "$work/whole$b")" -v g="$sum" 'BEGIN {print w * 1000 / g}')"
+        printf '%7.2f   ' "$(awk -v w="$(awk '{print $1}' "$work/whole$b" | median)" -v g="$sum" \
+            'BEGIN {print w * 1000 / g}')"
     done
     echo
 fi
