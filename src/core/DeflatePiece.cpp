@@ -21,11 +21,15 @@ public:
     {
         const std::size_t byte = bit >> 3;
         std::uint32_t word = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         if (byte + 4 <= size)
-            std::memcpy(&word, data + byte, 4); // little-endian machines only, as Qt's own
-        else
-            for (std::size_t k = 0; k < 4 && byte + k < size; ++k)
-                word |= static_cast<std::uint32_t>(data[byte + k]) << (8 * k);
+        {
+            std::memcpy(&word, data + byte, 4);
+            return (word >> (bit & 7)) & ((1u << n) - 1);
+        }
+#endif
+        for (std::size_t k = 0; k < 4 && byte + k < size; ++k)
+            word |= static_cast<std::uint32_t>(data[byte + k]) << (8 * k);
         return (word >> (bit & 7)) & ((1u << n) - 1);
     }
     std::uint32_t Take(int n)
@@ -34,10 +38,22 @@ public:
         bit += static_cast<std::size_t>(n);
         return v;
     }
-    void Skip(std::size_t n) { bit += n; }
-    void AlignToByte() { bit = (bit + 7) & ~static_cast<std::size_t>(7); }
-    std::size_t Position() const { return bit; }
-    bool Overrun() const { return bit > size * 8; }
+    void Skip(std::size_t n)
+    {
+        bit += n;
+    }
+    void AlignToByte()
+    {
+        bit = (bit + 7) & ~static_cast<std::size_t>(7);
+    }
+    std::size_t Position() const
+    {
+        return bit;
+    }
+    bool Overrun() const
+    {
+        return bit > size * 8;
+    }
 
 private:
     const std::uint8_t* data;

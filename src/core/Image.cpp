@@ -41,7 +41,6 @@ inline int ToByte(float v)
     return static_cast<int>(s);
 }
 
-// Loaded planes are normalised to these formats, generated ones are RGB888.
 // The alpha of pixel x: its own plane's, else the colour plane's when that holds one.
 // The format is asked once per row by the callers: a call per pixel kept the loops from
 // being split by format.
@@ -70,6 +69,7 @@ void AlphaRowBytes(QImage::Format colourFormat, const uchar* alphaRow, const uch
             out[x * step] = 255;
 }
 
+// Loaded planes are normalised to these formats, generated ones are RGB888.
 inline void FetchRgb(QImage::Format format, const uchar* row, int x, int& r, int& g, int& b)
 {
     switch (format)
