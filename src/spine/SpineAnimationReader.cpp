@@ -8,19 +8,29 @@
 
 using V = SpineJsonValues;
 
-SpineAnimation SpineAnimationReader::Read(const std::string& name, const QJsonObject& map) const
+SpineAnimation SpineAnimationReader::Read(const std::string& name, const QJsonObject& map,
+                                          const std::string& path) const
 {
+    using K = SpineJsonKeyOrder;
     SpineAnimation animation;
     animation.name = name;
     animation.duration = LastKeyTime(map, 0);
     const QJsonObject bones =
         V::Object(map.value("bones").isUndefined() ? QJsonObject() : map.value("bones"), "bones");
-    for (auto it = bones.constBegin(); it != bones.constEnd(); ++it)
-        ReadBone(it.key().toStdString(), V::Object(it.value(), it.key().toStdString()), animation);
+    const std::string bonesPath = K::Child(path, "bones");
+    for (const QString& key : order.Keys(bones, bonesPath))
+    {
+        const std::string bone = key.toStdString();
+        ReadBone(bone, V::Object(bones.value(key), bone), K::Child(bonesPath, bone), animation);
+    }
     const QJsonObject slotList =
         V::Object(map.value("slots").isUndefined() ? QJsonObject() : map.value("slots"), "slots");
-    for (auto it = slotList.constBegin(); it != slotList.constEnd(); ++it)
-        ReadSlot(it.key().toStdString(), V::Object(it.value(), it.key().toStdString()), animation);
+    const std::string slotsPath = K::Child(path, "slots");
+    for (const QString& key : order.Keys(slotList, slotsPath))
+    {
+        const std::string slot = key.toStdString();
+        ReadSlot(slot, V::Object(slotList.value(key), slot), K::Child(slotsPath, slot), animation);
+    }
     return animation;
 }
 
@@ -109,41 +119,42 @@ bool SpineAnimationReader::SlotLayout(const std::string& kind, KeyLayout& l)
 }
 
 void SpineAnimationReader::ReadBone(const std::string& bone, const QJsonObject& map,
-                                    SpineAnimation& out) const
+                                    const std::string& path, SpineAnimation& out) const
 {
     const int index = data.FindBone(bone);
     if (index < 0)
         throw SpineFormatError("Bone not found: " + bone);
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+    for (const QString& key : order.Keys(map, path))
     {
+        const std::string kind = key.toStdString();
         KeyLayout layout;
-        if (!BoneLayout(it.key().toStdString(), layout))
+        if (!BoneLayout(kind, layout))
             continue; // timelines of later versions: read past
-        const QJsonArray keys = V::Array(it.value(), it.key().toStdString());
+        const QJsonArray keys = V::Array(map.value(key), kind);
         if (!keys.isEmpty())
             out.curveTimelines.push_back(ReadCurveTimeline(keys, index, layout));
     }
 }
 
 void SpineAnimationReader::ReadSlot(const std::string& slot, const QJsonObject& map,
-                                    SpineAnimation& out) const
+                                    const std::string& path, SpineAnimation& out) const
 {
     const int index = data.FindSlot(slot);
     if (index < 0)
         throw SpineFormatError("Slot not found: " + slot);
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+    for (const QString& key : order.Keys(map, path))
     {
-        const std::string kind = it.key().toStdString();
+        const std::string kind = key.toStdString();
         KeyLayout layout;
         if (kind == "attachment")
         {
-            const QJsonArray keys = V::Array(it.value(), kind);
+            const QJsonArray keys = V::Array(map.value(key), kind);
             if (!keys.isEmpty())
                 out.attachmentTimelines.push_back(ReadAttachmentTimeline(keys, index));
         }
         else if (SlotLayout(kind, layout))
         {
-            const QJsonArray keys = V::Array(it.value(), kind);
+            const QJsonArray keys = V::Array(map.value(key), kind);
             if (!keys.isEmpty())
                 out.curveTimelines.push_back(ReadCurveTimeline(keys, index, layout));
         }

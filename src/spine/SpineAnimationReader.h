@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SpineAnimation.h"
+#include "SpineJsonKeyOrder.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,11 +18,15 @@ class SpineSkeletonData;
 class SpineAnimationReader
 {
 public:
-    SpineAnimationReader(const SpineSkeletonData& data, float scale, int majorVersion)
-        : data(data), scale(scale), majorVersion(majorVersion)
+    // order: the file's key order, for reading bones, slots and timelines as listed.
+    SpineAnimationReader(const SpineSkeletonData& data, float scale, int majorVersion,
+                         const SpineJsonKeyOrder& order = SpineJsonKeyOrder::None())
+        : data(data), scale(scale), majorVersion(majorVersion), order(order)
     {
     }
-    SpineAnimation Read(const std::string& name, const QJsonObject& map) const;
+    // path: where map sits in the file ("/animations/<name>").
+    SpineAnimation Read(const std::string& name, const QJsonObject& map,
+                        const std::string& path = {}) const;
 
     static constexpr int maxDepth = 16;
     static float LastKeyTime(const QJsonValue& value, int depth);
@@ -30,6 +35,7 @@ private:
     const SpineSkeletonData& data;
     float scale;
     int majorVersion;
+    const SpineJsonKeyOrder& order;
 
     // How the keys of one timeline kind hold their values.
     struct KeyLayout
@@ -43,8 +49,10 @@ private:
         bool unwrapAngles = false;
     };
 
-    void ReadBone(const std::string& bone, const QJsonObject& map, SpineAnimation& out) const;
-    void ReadSlot(const std::string& slot, const QJsonObject& map, SpineAnimation& out) const;
+    void ReadBone(const std::string& bone, const QJsonObject& map, const std::string& path,
+                  SpineAnimation& out) const;
+    void ReadSlot(const std::string& slot, const QJsonObject& map, const std::string& path,
+                  SpineAnimation& out) const;
     bool BoneLayout(const std::string& kind, KeyLayout& layout) const;
     static bool SlotLayout(const std::string& kind, KeyLayout& layout);
     SpineCurveTimeline ReadCurveTimeline(const QJsonArray& keys, int target,

@@ -1,72 +1,130 @@
 #include "SpineJsonKeyOrder.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "SpineJsonSyntax.h"
 
-#include <cctype>
-#include <set>
+#include <QSet>
 
-size_t SpineJsonKeyOrder::SkipString(const std::string& json, size_t at)
+namespace
 {
-    // at is on the opening quote; returns the index just past the closing one.
-    for (size_t i = at + 1; i < json.size(); ++i)
+// One open object or array while the text is walked.
+struct Open
+{
+    std::string path;
+    bool object = false;
+    bool indexed = false; // the object's keys are recorded
+    int element = 0;      // arrays: the element being read
+    bool expectKey = false;
+    std::string key; // objects: the member being read
+};
+} // namespace
+
+const SpineJsonKeyOrder& SpineJsonKeyOrder::None()
+{
+    static const SpineJsonKeyOrder none;
+    return none;
+}
+
+std::string SpineJsonKeyOrder::Child(const std::string& path, const std::string& key)
+{
+    std::string child = path + "/";
+    for (const char c : key)
     {
-        if (json[i] == '\\')
-            ++i;
-        else if (json[i] == '"')
-            return i + 1;
+        if (c == '~')
+            child += "~0";
+        else if (c == '/')
+            child += "~1";
+        else
+            child += c;
     }
-    return json.size();
+    return child;
 }
 
-std::string SpineJsonKeyOrder::Decode(const std::string& quoted)
+std::string SpineJsonKeyOrder::Child(const std::string& path, int index)
 {
-    const QByteArray wrapped = QByteArray("[") + QByteArray::fromStdString(quoted) + "]";
-    return QJsonDocument::fromJson(wrapped).array().at(0).toString().toStdString();
+    return path + "/" + std::to_string(index);
 }
 
-std::vector<std::string> SpineJsonKeyOrder::KeysOf(const std::string& json,
-                                                   const std::string& member)
+SpineJsonKeyOrder SpineJsonKeyOrder::Of(const std::string& json)
 {
-    std::vector<std::string> keys;
-    int depth = 0;
-    bool inMember = false, expectKey = false;
-    for (size_t i = 0; i < json.size();)
+    SpineJsonKeyOrder order;
+    std::vector<Open> stack;
+    size_t at = json.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < json.size())
     {
-        const char c = json[i];
+        const char c = json[at];
         if (c == '"')
         {
-            const size_t end = SkipString(json, i);
-            size_t next = end;
-            while (next < json.size() && std::isspace(static_cast<unsigned char>(json[next])))
-                ++next;
-            const bool isKey = next < json.size() && json[next] == ':';
-            if (isKey && depth == 1 && !inMember)
-                inMember = Decode(json.substr(i, end - i)) == member;
-            else if (isKey && depth == 2 && inMember && expectKey)
-                keys.push_back(Decode(json.substr(i, end - i)));
-            i = end;
+            Open* top = stack.empty() ? nullptr : &stack.back();
+            if (top && top->object && top->expectKey)
+            {
+                top->key.clear();
+                SpineJsonSyntax::ReadString(json, at, &top->key);
+                top->expectKey = false;
+                if (top->indexed)
+                    order.keysAt[top->path].push_back(top->key);
+            }
+            else
+                SpineJsonSyntax::ReadString(json, at, nullptr);
             continue;
         }
         if (c == '{' || c == '[')
         {
-            ++depth;
-            expectKey = c == '{' && depth == 2 && inMember;
+            Open next;
+            next.object = c == '{';
+            next.expectKey = next.object;
+            if (!stack.empty())
+            {
+                const Open& parent = stack.back();
+                next.path = parent.object ? Child(parent.path, parent.key)
+                                          : Child(parent.path, parent.element);
+                next.indexed = next.object && parent.object;
+            }
+            else
+                next.indexed = next.object;
+            if (next.indexed)
+                order.keysAt[next.path]; // an empty object is still known
+            stack.push_back(std::move(next));
         }
-        else if (c == '}' || c == ']')
+        else if ((c == '}' || c == ']') && !stack.empty())
+            stack.pop_back();
+        else if (c == ',' && !stack.empty())
         {
-            --depth;
-            if (depth == 1 && inMember)
-                break;
+            Open& top = stack.back();
+            if (top.object)
+                top.expectKey = true;
+            else
+                ++top.element;
         }
-        else if (c == ',' && depth == 1)
-            inMember = false;
-        ++i;
+        ++at;
     }
-    std::vector<std::string> unique;
-    std::set<std::string> seen;
-    for (const std::string& k : keys)
-        if (seen.insert(k).second)
-            unique.push_back(k);
-    return unique;
+    return order;
+}
+
+const std::vector<std::string>& SpineJsonKeyOrder::FileKeys(const std::string& path) const
+{
+    static const std::vector<std::string> none;
+    const auto found = keysAt.find(path);
+    return found == keysAt.end() ? none : found->second;
+}
+
+std::vector<QString> SpineJsonKeyOrder::Keys(const QJsonObject& o, const std::string& path) const
+{
+    std::vector<QString> keys;
+    keys.reserve(static_cast<size_t>(o.size()));
+    QSet<QString> taken;
+    for (const std::string& k : FileKeys(path))
+    {
+        const QString key = QString::fromStdString(k);
+        if (o.contains(key) && !taken.contains(key))
+        {
+            taken.insert(key);
+            keys.push_back(key);
+        }
+    }
+    if (keys.size() == static_cast<size_t>(o.size()))
+        return keys;
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+        if (!taken.contains(it.key()))
+            keys.push_back(it.key());
+    return keys;
 }

@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <new>
-#include <set>
 
 using V = SpineJsonValues;
 
@@ -35,22 +34,6 @@ int MajorVersion(const std::string& version, bool skinsAsArray)
     if (!version.empty() && version[0] >= '0' && version[0] <= '9')
         return std::atoi(version.c_str());
     return skinsAsArray ? 4 : 3; // unversioned: guess from the skin layout
-}
-// The object's keys in file order, then any the scan missed.
-std::vector<QString> OrderedKeys(const QJsonObject& o, const std::vector<std::string>& order)
-{
-    std::vector<QString> keys;
-    std::set<QString> taken;
-    for (const std::string& k : order)
-    {
-        const QString key = QString::fromStdString(k);
-        if (o.contains(key) && taken.insert(key).second)
-            keys.push_back(key);
-    }
-    for (const QString& k : o.keys())
-        if (taken.insert(k).second)
-            keys.push_back(k);
-    return keys;
 }
 } // namespace
 
@@ -97,9 +80,10 @@ std::unique_ptr<SpineSkeletonData> SpineJsonReader::Read(const std::string& json
     }
     try
     {
-        animationOrder = SpineJsonKeyOrder::KeysOf(json, "animations");
-        skinOrder = SpineJsonKeyOrder::KeysOf(json, "skins");
-        return Parse(doc.object());
+        keyOrder = SpineJsonKeyOrder::Of(json);
+        std::unique_ptr<SpineSkeletonData> data = Parse(doc.object());
+        keyOrder = {};
+        return data;
     }
     catch (const SpineFormatError& e)
     {
@@ -109,6 +93,7 @@ std::unique_ptr<SpineSkeletonData> SpineJsonReader::Read(const std::string& json
     {
         error = "Invalid skeleton JSON: too large to hold in memory";
     }
+    keyOrder = {};
     missing.clear();
     return nullptr;
 }
@@ -210,53 +195,69 @@ void SpineJsonReader::ReadSlots(const QJsonObject& root, SpineSkeletonData& data
 void SpineJsonReader::ReadSkins(const QJsonObject& root, SpineSkeletonData& data) const
 {
     const QJsonValue skins = root.value("skins");
-    std::vector<std::pair<std::string, QJsonObject>> entries;
+    struct Entry
+    {
+        std::string name;
+        QJsonObject slotList;
+        std::string path;
+    };
+    std::vector<Entry> entries;
+    const std::string skinsPath = SpineJsonKeyOrder::Child("", "skins");
     if (skins.isArray())
     {
         // 3.8 on: a list of skins, each with its own name and attachments.
-        for (const QJsonValue& value : skins.toArray())
+        const QJsonArray list = skins.toArray();
+        for (int i = 0; i < list.size(); ++i)
         {
-            const QJsonObject skin = V::Object(value, "skin");
-            entries.emplace_back(V::String(skin, "name", ""), OptionalObject(skin, "attachments"));
+            const QJsonObject skin = V::Object(list.at(i), "skin");
+            entries.push_back(
+                {V::String(skin, "name", ""), OptionalObject(skin, "attachments"),
+                 SpineJsonKeyOrder::Child(SpineJsonKeyOrder::Child(skinsPath, i), "attachments")});
         }
     }
     else if (skins.isObject())
     {
         // Before 3.8: skin name -> slot name -> attachments.
         const QJsonObject map = skins.toObject();
-        for (const QString& key : OrderedKeys(map, skinOrder))
-            entries.emplace_back(key.toStdString(), V::Object(map.value(key), key.toStdString()));
+        for (const QString& key : keyOrder.Keys(map, skinsPath))
+        {
+            const std::string name = key.toStdString();
+            entries.push_back(
+                {name, V::Object(map.value(key), name), SpineJsonKeyOrder::Child(skinsPath, name)});
+        }
     }
     else if (!skins.isUndefined() && !skins.isNull())
         throw SpineFormatError("'skins' must be a list or an object");
-    for (const auto& [name, slotList] : entries)
+    for (const auto& [name, slotList, path] : entries)
     {
         if (name.empty())
             throw SpineFormatError("a skin has no name");
         auto skin = std::make_unique<SpineSkin>();
         skin->name = name;
-        ReadSkinAttachments(slotList, data, *skin);
+        ReadSkinAttachments(slotList, path, data, *skin);
         if (name == "default" && data.defaultSkin < 0)
             data.defaultSkin = static_cast<int>(data.skins.size());
         data.skins.push_back(std::move(skin));
     }
 }
 
-void SpineJsonReader::ReadSkinAttachments(const QJsonObject& slotList, SpineSkeletonData& data,
-                                          SpineSkin& skin) const
+void SpineJsonReader::ReadSkinAttachments(const QJsonObject& slotList, const std::string& path,
+                                          SpineSkeletonData& data, SpineSkin& skin) const
 {
     const SpineAttachmentReader reader(data, scale);
-    for (auto s = slotList.constBegin(); s != slotList.constEnd(); ++s)
+    for (const QString& slotKey : keyOrder.Keys(slotList, path))
     {
-        const std::string slotName = s.key().toStdString();
+        const std::string slotName = slotKey.toStdString();
         const int slot = data.FindSlot(slotName);
         if (slot < 0)
             throw SpineFormatError("Skin slot not found: " + slotName);
-        const QJsonObject attachments = V::Object(s.value(), slotName);
-        for (auto a = attachments.constBegin(); a != attachments.constEnd(); ++a)
+        const QJsonObject attachments = V::Object(slotList.value(slotKey), slotName);
+        for (const QString& attachmentKey :
+             keyOrder.Keys(attachments, SpineJsonKeyOrder::Child(path, slotName)))
         {
-            const std::string key = a.key().toStdString();
-            skin.attachments[{slot, key}] = reader.Read(V::Object(a.value(), key), key);
+            const std::string key = attachmentKey.toStdString();
+            skin.attachments[{slot, key}] =
+                reader.Read(V::Object(attachments.value(attachmentKey), key), key);
         }
     }
 }
@@ -326,10 +327,12 @@ void SpineJsonReader::BindRegions(SpineSkeletonData& data)
 void SpineJsonReader::ReadAnimations(const QJsonObject& root, SpineSkeletonData& data) const
 {
     const QJsonObject animations = OptionalObject(root, "animations");
-    const SpineAnimationReader reader(data, scale, majorVersion);
-    for (const QString& key : OrderedKeys(animations, animationOrder))
+    const SpineAnimationReader reader(data, scale, majorVersion, keyOrder);
+    const std::string path = SpineJsonKeyOrder::Child("", "animations");
+    for (const QString& key : keyOrder.Keys(animations, path))
     {
         const std::string name = key.toStdString();
-        data.animations.push_back(reader.Read(name, V::Object(animations.value(key), name)));
+        data.animations.push_back(reader.Read(name, V::Object(animations.value(key), name),
+                                              SpineJsonKeyOrder::Child(path, name)));
     }
 }

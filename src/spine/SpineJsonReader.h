@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SpineHost.h"
+#include "SpineJsonKeyOrder.h"
 #include "SpineSkeletonData.h"
 
 #include <QJsonObject>
@@ -39,15 +40,16 @@ private:
     std::string error;
     std::vector<SpineMissingRegion> missing;
     int majorVersion = 4;
-    std::vector<std::string> animationOrder, skinOrder; // as the file lists them
+    SpineJsonKeyOrder keyOrder; // of the file being read
 
     std::unique_ptr<SpineSkeletonData> Parse(const QJsonObject& root);
     void ReadHeader(const QJsonObject& root, SpineSkeletonData& data);
     void ReadBones(const QJsonObject& root, SpineSkeletonData& data) const;
     void ReadSlots(const QJsonObject& root, SpineSkeletonData& data) const;
     void ReadSkins(const QJsonObject& root, SpineSkeletonData& data) const;
-    void ReadSkinAttachments(const QJsonObject& slotList, SpineSkeletonData& data,
-                             SpineSkin& skin) const;
+    // path: where slotList sits in the file.
+    void ReadSkinAttachments(const QJsonObject& slotList, const std::string& path,
+                             SpineSkeletonData& data, SpineSkin& skin) const;
     void ReadAnimations(const QJsonObject& root, SpineSkeletonData& data) const;
     void ResolveLinkedMeshes(SpineSkeletonData& data) const;
     void BindRegions(SpineSkeletonData& data);

@@ -11,6 +11,12 @@ class SpineJsonSyntax
 public:
     static bool Check(const std::string& text, std::string& error);
     static constexpr int maxDepth = 256;
+    // Reads the string whose opening quote is at `at`, to just past its closing quote,
+    // decoding it into `decoded` when given. False for a malformed string.
+    static bool ReadString(const std::string& text, size_t& at, std::string* decoded)
+    {
+        return String(text, at, decoded);
+    }
 
 private:
     static bool String(const std::string& text, size_t& at, std::string* decoded = nullptr);
