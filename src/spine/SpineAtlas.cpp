@@ -189,6 +189,39 @@ bool ApplyRegionEntry(const Entry& e, SpineAtlasRegion& r, bool& hasOriginal, st
     return true; // split, pad and custom values are read past
 }
 
+// The page image's path: its name taken inside dir, sub-folders allowed. A name that
+// climbs out of dir (hostile, or from another machine) is refused rather than opened.
+bool ResolvePagePath(const std::string& dir, const std::string& name, std::string& path,
+                     std::string& error)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(name);
+    while (std::getline(in, part, '/'))
+    {
+        if (part.empty() || part == ".")
+            continue;
+        if (part != "..")
+            parts.push_back(part);
+        else if (!parts.empty())
+            parts.pop_back();
+        else
+        {
+            error = "atlas page '" + name + "' lies outside the rig's folder";
+            return false;
+        }
+    }
+    if (parts.empty())
+    {
+        error = "atlas page '" + name + "' names no file";
+        return false;
+    }
+    path = dir;
+    for (const std::string& p : parts)
+        path += (path.empty() || path.back() == '/' ? "" : "/") + p;
+    return true;
+}
+
 bool CheckRegion(const SpineAtlasRegion& r, std::string& error)
 {
     if (r.width < 0 || r.height < 0 || r.originalWidth < 0 || r.originalHeight < 0)
@@ -246,7 +279,9 @@ std::unique_ptr<SpineAtlas> SpineAtlas::FromFile(const std::string& path, const 
         return nullptr;
     }
     const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string dir = slash == std::string::npos ? std::string()
+                            : slash == 0               ? std::string("/")
+                                                       : path.substr(0, slash);
     return FromText(*text, dir, host, error, createTextures);
 }
 
@@ -304,7 +339,8 @@ std::unique_ptr<SpineAtlas> SpineAtlas::FromText(const std::string& text, const 
             atlas->pages.emplace_back();
             page = &atlas->pages.back();
             page->name = line;
-            page->path = dir.empty() ? line : dir + "/" + line;
+            if (!ResolvePagePath(dir, line, page->path, error))
+                return nullptr;
         }
         else
         {

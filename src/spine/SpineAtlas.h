@@ -10,7 +10,7 @@
 struct SpineAtlasPage
 {
     std::string name; // the image file name as the atlas writes it
-    std::string path; // the image beside the atlas file
+    std::string path; // the image, inside the atlas file's folder
     int width = 0;    // declared size; the texture hook may fill it in when left out
     int height = 0;
     std::string format = "RGBA8888";
@@ -49,7 +49,8 @@ public:
     // page in order. Fails with a reason for a file that cannot be read or parsed.
     static std::unique_ptr<SpineAtlas> FromFile(const std::string& path, const SpineHost& host,
                                                 std::string& error, bool createTextures = true);
-    // dir: the folder page images are looked for in (empty: none).
+    // dir: the folder page images are looked for in (empty: the working folder). A page
+    // whose name leads out of it fails the read.
     static std::unique_ptr<SpineAtlas> FromText(const std::string& text, const std::string& dir,
                                                 const SpineHost& host, std::string& error,
                                                 bool createTextures = true);

@@ -164,6 +164,11 @@ std::vector<BrokenCase> BrokenCases()
         {"atlas rotation not a right angle", R"({})", "p.png\nr\nrotate: 45\n",
          "not true, false or a right angle"},
         {"atlas negative region", R"({})", "p.png\nr\nbounds: 0, 0, -4, 4\n", "negative size"},
+        {"atlas page above the rig's folder", R"({})", "../../victim.png\n",
+         "atlas page '../../victim.png' lies outside the rig's folder"},
+        {"atlas page far above it", R"({})", "sub/../../../../../etc/passwd\n",
+         "atlas page 'sub/../../../../../etc/passwd' lies outside"},
+        {"atlas page naming the folder", R"({})", "sub/..\n", "atlas page 'sub/..' names no file"},
     };
 }
 
@@ -195,6 +200,30 @@ TEST(SpineLoadTest, BrokenFilesFailWithAReasonAndKeepNothing)
         SpineDrawList list;
         inert.CollectDrawList(list);
         EXPECT_TRUE(list.items.empty()) << c.name;
+    }
+}
+
+TEST(SpineLoadTest, PageNamesResolveInsideTheRigsFolder)
+{
+    const struct
+    {
+        const char* dir;
+        const char* name;
+        const char* path;
+    } cases[] = {{"/art/rig", "page.png", "/art/rig/page.png"},
+                 {"/art/rig", "pages/v2/page.png", "/art/rig/pages/v2/page.png"},
+                 {"/art/rig", "./pages/../page.png", "/art/rig/page.png"},
+                 {"/art/rig", "/etc/page.png", "/art/rig/etc/page.png"},
+                 {"/art/rig", "pages//page.png", "/art/rig/pages/page.png"},
+                 {"/", "page.png", "/page.png"},
+                 {"", "pages/page.png", "pages/page.png"}};
+    for (const auto& c : cases)
+    {
+        std::string error;
+        const auto atlas = SpineAtlas::FromText(std::string(c.name) + "\n", c.dir, {}, error);
+        ASSERT_NE(atlas, nullptr) << c.name << ": " << error;
+        EXPECT_EQ(atlas->Pages()[0].path, c.path) << c.name;
+        EXPECT_EQ(atlas->Pages()[0].name, c.name);
     }
 }
 
