@@ -937,6 +937,7 @@ bool VantorCore::LoadSpineFile(const std::string& path)
                        "Couldn't load Spine file");
         return false;
     }
+    loaded->SetMixDuration(spineMixDuration);
     lightingPreview->spine = std::move(loaded);
     if (updateSpineLists)
         updateSpineLists(lightingPreview->spine->GetAnimationNames(),
@@ -978,4 +979,11 @@ void VantorCore::SetSpinePlaybackSpeed(float speed)
 {
     if (SpineData* spine = GetSpineData())
         spine->SetPlaybackSpeed(speed);
+}
+
+void VantorCore::SetSpineMixDuration(float seconds)
+{
+    spineMixDuration = SpineData::ValidMixDuration(seconds);
+    if (SpineData* spine = GetSpineData())
+        spine->SetMixDuration(spineMixDuration);
 }

@@ -204,6 +204,10 @@ public:
     void SwitchToSpineSkin(const std::string& name);
     void SetSpinePlayingBackwards(bool backwards);
     void SetSpinePlaybackSpeed(float speed);
+    // Seconds over which choosing another animation crosses over from the current pose
+    // (0: switch at once). Kept for every skeleton loaded later.
+    void SetSpineMixDuration(float seconds);
+    float SpineMixDuration() const { return spineMixDuration; }
     SpineData* GetSpineData() const;
 
     // Mouse routing from the preview widget, in widget pixels.
@@ -238,4 +242,5 @@ private:
     std::vector<ImageType> unreadMembers;
     bool leanBuffers = false;
     std::int64_t bufferLimit = 0;
+    float spineMixDuration = 0.2f;
 };

@@ -18,6 +18,9 @@ public:
     bool SetAnimationByName(int track, const std::string& name, bool loop);
     void SetAnimation(int track, const SpineAnimation* animation, bool loop);
     void ClearTracks() { tracks.clear(); }
+    // Seconds a new animation on a track takes to cross over from the one it replaces.
+    void SetDefaultMix(float seconds) { defaultMix = seconds; }
+    float DefaultMix() const { return defaultMix; }
     // Seconds of animation; negative runs the tracks backwards.
     void Update(float delta);
     // Returns the skeleton to its setup pose, then poses it by every track in order.
@@ -38,5 +41,6 @@ private:
     };
     const SpineSkeletonData& data;
     std::vector<Track> tracks;
+    float defaultMix = 0.0f;
     static float Wrapped(const Track& t);
 };

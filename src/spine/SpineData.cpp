@@ -6,6 +6,7 @@
 #include "SpineSkeleton.h"
 #include "SpineSkeletonData.h"
 
+#include <algorithm>
 #include <iostream>
 
 const uint32_t SpineData::quadTriangles[6] = {0, 1, 2, 2, 3, 0};
@@ -59,6 +60,7 @@ void SpineData::Load(const std::string& jsonPath, const SpineHost& host, std::os
     out << "Loaded a spine thing with " << skeletonData->bones.size() << " bones!" << std::endl;
     skeleton = std::make_unique<SpineSkeleton>(*skeletonData);
     animationState = std::make_unique<SpineAnimationState>(*skeletonData);
+    animationState->SetDefaultMix(mixDuration);
     if (!skeletonData->animations.empty())
         animationState->SetAnimation(0, &skeletonData->animations.front(), true);
     animationState->Apply(*skeleton);
@@ -148,4 +150,18 @@ void SpineData::SetSkin(const std::string& name)
 void SpineData::SetPlaybackSpeed(float speed)
 {
     timeScale = speed * 0.001f;
+}
+
+float SpineData::ValidMixDuration(float seconds)
+{
+    if (!(seconds > 0.0f))
+        return 0.0f;
+    return std::min(seconds, longestMixDuration);
+}
+
+void SpineData::SetMixDuration(float seconds)
+{
+    mixDuration = ValidMixDuration(seconds);
+    if (animationState)
+        animationState->SetDefaultMix(mixDuration);
 }

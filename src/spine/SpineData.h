@@ -58,6 +58,13 @@ public:
     void SetAnimation(const std::string& name);
     void SetSkin(const std::string& name);
     void SetPlaybackSpeed(float speed);
+    // Seconds over which SetAnimation crosses over from the current pose; 0 switches at once.
+    void SetMixDuration(float seconds);
+    float MixDuration() const { return mixDuration; }
+    // Negative, not-a-number and absurd durations become 0 or the longest allowed.
+    static float ValidMixDuration(float seconds);
+    static constexpr float defaultMixDuration = 0.2f;
+    static constexpr float longestMixDuration = 60.0f;
     void SetPlayingBackwards(bool backwards) { playingBackwards = backwards; }
     bool PlayingBackwards() const { return playingBackwards; }
     float TimeScale() const { return timeScale; }
@@ -76,6 +83,7 @@ private:
     std::unique_ptr<SpineAnimationState> animationState;
     float timeScale = 1.0f; // animation seconds per elapsed millisecond
     bool playingBackwards = false;
+    float mixDuration = defaultMixDuration;
     std::string error;
     static const uint32_t quadTriangles[6];
 
