@@ -33,7 +33,28 @@ VantorCore::~VantorCore()
 
 void VantorCore::PointPreviewAtCurrent()
 {
-    lightingPreview->processor = GetCurrentProcessor();
+    if (lightingPreview->processor != GetCurrentProcessor())
+        ChangingPreview().processor = GetCurrentProcessor();
+}
+
+LightingPreview& VantorCore::ChangingPreview()
+{
+    lightingPreview->RequestFrame();
+    return *lightingPreview;
+}
+
+void VantorCore::MapChanged(ImageType type)
+{
+    lightingPreview->RequestFrame();
+    if (updatePreviewOfType)
+        updatePreviewOfType(type);
+}
+
+void VantorCore::AllMapsChanged()
+{
+    lightingPreview->RequestFrame();
+    if (updateAllPreviews)
+        updateAllPreviews();
 }
 
 void VantorCore::FinaliseDelegates()
@@ -101,8 +122,7 @@ bool VantorCore::LoadMultipleImageSets(const std::vector<std::string>& paths)
     }
     if (updateImageSetList)
         updateImageSetList(names);
-    if (updateAllPreviews)
-        updateAllPreviews();
+    AllMapsChanged();
     TrimImageProcessors(static_cast<int>(imageSets.size()));
     PointPreviewAtCurrent();
     return true;
@@ -142,8 +162,7 @@ void VantorCore::TrimImageProcessors(int count)
     if (!imageSets.empty())
     {
         currentIndex = 0;
-        if (updateAllPreviews)
-            updateAllPreviews();
+        AllMapsChanged();
     }
     PointPreviewAtCurrent();
 }
@@ -159,8 +178,7 @@ void VantorCore::SelectImageSet(int index)
         return;
     currentIndex = index;
     PointPreviewAtCurrent();
-    if (updateAllPreviews)
-        updateAllPreviews();
+    AllMapsChanged();
 }
 
 const ImageSet* VantorCore::GetImageSet(int index) const
@@ -198,16 +216,14 @@ void VantorCore::LoadImageOfType(const std::string& path, ImageType type)
 {
     if (ImageProcessor* processor = GetCurrentProcessor())
         processor->LoadImageByName(type, path, flipNormalsY);
-    if (updatePreviewOfType)
-        updatePreviewOfType(type);
+    MapChanged(type);
 }
 
 void VantorCore::LoadDefaultImageOfType(ImageType type)
 {
     if (ImageProcessor* processor = GetCurrentProcessor())
         processor->LoadDefaultImage(type);
-    if (updatePreviewOfType)
-        updatePreviewOfType(type);
+    MapChanged(type);
 }
 
 bool VantorCore::AttemptNormalGeneration()
@@ -236,8 +252,7 @@ bool VantorCore::AttemptNormalGeneration()
     processor->GenerateNormals(normalBend, normalRotationDirection, normalRotationAmount,
                                autofixFlatNormals, flipNormalsY);
     normalsSpeed.Record(CheckNormalsTime(false), SecondsSince(start));
-    if (updatePreviewOfType)
-        updatePreviewOfType(ImageType::Normal);
+    MapChanged(ImageType::Normal);
     return true;
 }
 
@@ -263,8 +278,7 @@ template <typename Generate> bool VantorCore::Generated(ImageType type, Generate
     const Image* before = processor->GetImage(type);
     generate(*processor);
     const bool produced = processor->GetImage(type) != before;
-    if (updatePreviewOfType)
-        updatePreviewOfType(type);
+    MapChanged(type);
     return produced;
 }
 
@@ -300,8 +314,7 @@ bool VantorCore::AttemptPaletteGeneration()
     ImageProcessor* processor = GetCurrentProcessor();
     if (!processor || !processor->CreatePaletteFromDiffuseMap(paletteHeight, paletteSampleLighting))
         return false;
-    if (updatePreviewOfType)
-        updatePreviewOfType(ImageType::Palette);
+    MapChanged(ImageType::Palette);
     return true;
 }
 
@@ -561,68 +574,68 @@ std::int64_t VantorCore::CheckAOTime(bool all) const
 void VantorCore::SetNormalsFlippedYStatus(bool flipped)
 {
     flipNormalsY = flipped;
-    lightingPreview->display.normalsFlippedY = flipped;
+    ChangingPreview().display.normalsFlippedY = flipped;
 }
 
 void VantorCore::SetLightIconVisibility(bool visible)
 {
-    lightingPreview->lighting.settings.showLight = visible;
+    ChangingPreview().lighting.settings.showLight = visible;
 }
 
 void VantorCore::SetDirectLightColour(const Colour& colour, float intensity)
 {
-    LightSettings& s = lightingPreview->lighting.settings;
+    LightSettings& s = ChangingPreview().lighting.settings;
     s.directLightColour = colour;
     s.directLightIntensity = intensity;
 }
 
 void VantorCore::SetUpperAmbientColour(const Colour& colour, float intensity)
 {
-    LightSettings& s = lightingPreview->lighting.settings;
+    LightSettings& s = ChangingPreview().lighting.settings;
     s.upperAmbientColour = colour;
     s.upperAmbientIntensity = intensity;
 }
 
 void VantorCore::SetLowerAmbientColour(const Colour& colour, float intensity)
 {
-    LightSettings& s = lightingPreview->lighting.settings;
+    LightSettings& s = ChangingPreview().lighting.settings;
     s.lowerAmbientColour = colour;
     s.lowerAmbientIntensity = intensity;
 }
 
 void VantorCore::SetBackgroundColour(const Colour& colour)
 {
-    lightingPreview->lighting.settings.backgroundColour = colour;
+    ChangingPreview().lighting.settings.backgroundColour = colour;
 }
 
 void VantorCore::SetAmbientColourLock(bool lock)
 {
-    lightingPreview->lighting.settings.ambientLock = lock;
+    ChangingPreview().lighting.settings.ambientLock = lock;
 }
 
 void VantorCore::SetLightZPosition(float z)
 {
-    lightingPreview->SetLightZPosition(z);
+    ChangingPreview().SetLightZPosition(z);
 }
 
 void VantorCore::SetLightWrapValue(float wrap)
 {
-    lightingPreview->lighting.settings.wrap = wrap;
+    ChangingPreview().lighting.settings.wrap = wrap;
 }
 
 void VantorCore::SetAttenuationStrength(float strength)
 {
-    lightingPreview->lighting.settings.attenuation = strength;
+    ChangingPreview().lighting.settings.attenuation = strength;
 }
 
 void VantorCore::SetDirectionalLight(bool on)
 {
-    lightingPreview->lighting.settings.directional = on;
+    ChangingPreview().lighting.settings.directional = on;
 }
 
 void VantorCore::SetLightSettings(const LightSettings& settings)
 {
-    lightingPreview->lighting.settings = settings;
+    ChangingPreview().lighting.settings = settings;
 }
 
 const LightSettings& VantorCore::GetLightSettings() const
@@ -632,67 +645,67 @@ const LightSettings& VantorCore::GetLightSettings() const
 
 void VantorCore::SetLightAnimation(AnimationType type)
 {
-    lightingPreview->SetLightAnimation(type);
+    ChangingPreview().SetLightAnimation(type);
 }
 
 void VantorCore::SetAOIntensity(float intensity)
 {
-    lightingPreview->lighting.aoIntensity = intensity;
+    ChangingPreview().lighting.aoIntensity = intensity;
 }
 
 void VantorCore::SetDepthMultiplier(float multiplier)
 {
-    lightingPreview->display.depthMultiplier = multiplier;
+    ChangingPreview().display.depthMultiplier = multiplier;
 }
 
 void VantorCore::SetShadowing(bool on)
 {
-    lightingPreview->lighting.shadows = on;
+    ChangingPreview().lighting.shadows = on;
 }
 
 void VantorCore::SetGlossFromSpecAlpha(bool on)
 {
-    lightingPreview->lighting.glossFromSpecAlpha = on;
+    ChangingPreview().lighting.glossFromSpecAlpha = on;
 }
 
 void VantorCore::SetCelShading(bool on)
 {
-    lightingPreview->lighting.celShading = on;
+    ChangingPreview().lighting.celShading = on;
 }
 
 void VantorCore::SetCelShadingLevel(int levels)
 {
-    lightingPreview->lighting.celShadingLevels = levels;
+    ChangingPreview().lighting.celShadingLevels = levels;
 }
 
 void VantorCore::SelectShader(ShaderEnum which)
 {
-    lightingPreview->SelectShader(which);
+    ChangingPreview().SelectShader(which);
 }
 
 void VantorCore::ReloadShaders()
 {
-    lightingPreview->LoadShaders();
+    ChangingPreview().LoadShaders();
 }
 
 void VantorCore::SetPreviewRotation(float degrees)
 {
-    lightingPreview->display.rotation = degrees;
+    ChangingPreview().display.rotation = degrees;
 }
 
 void VantorCore::RecentrePreviewRotation()
 {
-    lightingPreview->display.rotation = 0;
+    ChangingPreview().display.rotation = 0;
 }
 
 void VantorCore::SetTilePreview(bool on)
 {
-    lightingPreview->display.tiled = on;
+    ChangingPreview().display.tiled = on;
 }
 
 void VantorCore::SetDrawingAsMesh(bool on)
 {
-    lightingPreview->display.drawAsMesh = on;
+    ChangingPreview().display.drawAsMesh = on;
 }
 
 void VantorCore::SetDepthEditingState(bool on)
@@ -703,7 +716,7 @@ void VantorCore::SetDepthEditingState(bool on)
             processor->PrepareDepthEditing();
         lightingPreview->SelectShader(DepthEditing);
     }
-    lightingPreview->display.depthEditing = on;
+    ChangingPreview().display.depthEditing = on;
 }
 
 bool VantorCore::IsDepthEditing() const
@@ -713,7 +726,7 @@ bool VantorCore::IsDepthEditing() const
 
 void VantorCore::SetContourDisplay(bool on)
 {
-    lightingPreview->display.showDepthContours = on;
+    ChangingPreview().display.showDepthContours = on;
 }
 
 void VantorCore::ReceiveMousePosition(int x, int y)
@@ -723,6 +736,7 @@ void VantorCore::ReceiveMousePosition(int x, int y)
 
 void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
 {
+    lightingPreview->RequestFrame();
     if (button == 0)
     {
         lightingPreview->input.leftButtonDown = !released;
@@ -746,7 +760,7 @@ void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
 
 void VantorCore::ResetCamera()
 {
-    lightingPreview->camera.Reset();
+    ChangingPreview().camera.Reset();
 }
 
 void VantorCore::SetBufferLimit(std::int64_t bytes)
@@ -794,9 +808,16 @@ bool VantorCore::HasDepthBeenEdited()
     return processor && processor->HasDepthBeenEdited();
 }
 
+DepthEditor* VantorCore::ChangingEditor()
+{
+    // The selection and the edges show while depth is edited.
+    lightingPreview->RequestFrame();
+    return GetCurrentDepthEditor();
+}
+
 template <typename Edit> bool VantorCore::Edited(Edit edit)
 {
-    DepthEditor* editor = GetCurrentDepthEditor();
+    DepthEditor* editor = ChangingEditor();
     if (!editor)
         return false;
     edit(*editor);
@@ -835,7 +856,7 @@ void VantorCore::GetEdgesFromDiffuseAlpha(bool respectSelection)
 
 void VantorCore::RemoveEdgeSpecks()
 {
-    if (DepthEditor* editor = GetCurrentDepthEditor())
+    if (DepthEditor* editor = ChangingEditor())
         editor->RemoveSpecks();
 }
 
@@ -846,31 +867,31 @@ void VantorCore::ClearAllEdges()
 
 void VantorCore::SetDepthEditorMode(DepthEditMode mode)
 {
-    if (DepthEditor* editor = GetCurrentDepthEditor())
+    if (DepthEditor* editor = ChangingEditor())
         editor->SetMode(mode);
 }
 
 void VantorCore::SetSolidPaintingRadius(int radius)
 {
-    if (DepthEditor* editor = GetCurrentDepthEditor())
+    if (DepthEditor* editor = ChangingEditor())
         editor->SetSolidRadius(radius);
 }
 
 void VantorCore::SetPaintingFalloffDistance(int distance)
 {
-    if (DepthEditor* editor = GetCurrentDepthEditor())
+    if (DepthEditor* editor = ChangingEditor())
         editor->SetFalloffDistance(distance);
 }
 
 void VantorCore::SetPaintingIntensity(float intensity)
 {
-    if (DepthEditor* editor = GetCurrentDepthEditor())
+    if (DepthEditor* editor = ChangingEditor())
         editor->SetPaintIntensity(intensity);
 }
 
 void VantorCore::SetFalloffByDepth(float band)
 {
-    if (DepthEditor* editor = GetCurrentDepthEditor())
+    if (DepthEditor* editor = ChangingEditor())
         editor->SetDepthBand(band);
 }
 
@@ -881,13 +902,13 @@ void VantorCore::DisableFalloffByDepth()
 
 void VantorCore::ExpandSelection(float dropoff)
 {
-    if (DepthEditor* editor = GetCurrentDepthEditor())
+    if (DepthEditor* editor = ChangingEditor())
         editor->ExpandSelection(dropoff);
 }
 
 void VantorCore::ClearSelection()
 {
-    if (DepthEditor* editor = GetCurrentDepthEditor())
+    if (DepthEditor* editor = ChangingEditor())
         editor->ClearSelection();
 }
 
@@ -897,8 +918,7 @@ void VantorCore::UndoDepthCommand()
     if (!IsDepthEditing() || !editor)
         return;
     editor->Undo();
-    if (updatePreviewOfType)
-        updatePreviewOfType(ImageType::Depth);
+    MapChanged(ImageType::Depth);
 }
 
 void VantorCore::RedoDepthCommand()
@@ -907,14 +927,13 @@ void VantorCore::RedoDepthCommand()
     if (!IsDepthEditing() || !editor)
         return;
     editor->Redo();
-    if (updatePreviewOfType)
-        updatePreviewOfType(ImageType::Depth);
+    MapChanged(ImageType::Depth);
 }
 
 void VantorCore::ShiftSelectionForward(float amount)
 {
-    if (Edited([amount](DepthEditor& e) { e.ShiftSelection(amount); }) && updatePreviewOfType)
-        updatePreviewOfType(ImageType::Depth);
+    if (Edited([amount](DepthEditor& e) { e.ShiftSelection(amount); }))
+        MapChanged(ImageType::Depth);
 }
 
 void VantorCore::ShiftSelectionBack(float amount)
@@ -938,7 +957,7 @@ bool VantorCore::LoadSpineFile(const std::string& path)
         return false;
     }
     loaded->SetMixDuration(spineMixDuration);
-    lightingPreview->spine = std::move(loaded);
+    ChangingPreview().spine = std::move(loaded);
     if (updateSpineLists)
         updateSpineLists(lightingPreview->spine->GetAnimationNames(),
                          lightingPreview->spine->GetSkinNames());
@@ -947,7 +966,7 @@ bool VantorCore::LoadSpineFile(const std::string& path)
 
 void VantorCore::ClearSpineObject()
 {
-    lightingPreview->spine.reset();
+    ChangingPreview().spine.reset();
     if (updateSpineLists)
         updateSpineLists({}, {});
 }

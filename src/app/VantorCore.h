@@ -32,7 +32,9 @@ public:
     VantorCore(const VantorCore&) = delete;
     VantorCore& operator=(const VantorCore&) = delete;
 
-    // Callbacks into the interface, set after construction.
+    // Callbacks into the interface, set after construction. The core calls the preview
+    // ones through MapChanged and AllMapsChanged, which also ask the lighting preview for
+    // a frame.
     MessageBoxFunction messageBox;
     std::function<void()> updateAllPreviews;
     std::function<void(ImageType)> updatePreviewOfType;
@@ -43,6 +45,11 @@ public:
     std::function<void(const std::string&)> imageWritten;
 
     LogOutput log;
+
+    // A map of the current set changed, or every one (another set, a reload): the slot
+    // previews are refreshed and the lighting preview draws a frame.
+    void MapChanged(ImageType type);
+    void AllMapsChanged();
 
     // Generation parameters
     float normalBend = 1.0f;
@@ -223,6 +230,10 @@ private:
     GenerationSpeed aoSpeed{1.5e-8};
     // The preview draws the current set; also keeps it from pointing at a removed one.
     void PointPreviewAtCurrent();
+    // The preview, about to be changed: it is asked for a frame.
+    LightingPreview& ChangingPreview();
+    // The current depth editor (or null), about to be changed, likewise.
+    DepthEditor* ChangingEditor();
     template <typename Command> void ForEverySet(Command command);
     // Runs a processor generator and refreshes the slot; true when the slot got a new map.
     template <typename Generate> bool Generated(ImageType type, Generate generate);

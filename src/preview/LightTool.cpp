@@ -32,7 +32,10 @@ void LightTool::Wheel(const PreviewPointerEvent& event)
     if (!core)
         return;
     if (LightingPreview* preview = core->GetLightingPreviewPointer())
+    {
         WheelZoom(preview->camera, event.wheelDelta);
+        preview->RequestFrame();
+    }
 }
 
 void LightTool::WheelZoom(Camera& camera, int delta)

@@ -39,6 +39,17 @@ LightingPreview::~LightingPreview()
     ClearShaders();
 }
 
+void LightingPreview::RequestFrame() const
+{
+    if (frameRequested)
+        frameRequested();
+}
+
+bool LightingPreview::Moving() const
+{
+    return spine || lighting.animating || input.leftButtonDown || input.rightButtonDown;
+}
+
 void LightingPreview::Log(const std::string& text) const
 {
     if (log)
@@ -61,6 +72,7 @@ void LightingPreview::LoadShaders()
     if (!QOpenGLContext::currentContext())
     {
         reloadPending = true;
+        RequestFrame();
         return;
     }
     reloadPending = false;
@@ -74,6 +86,7 @@ void LightingPreview::SelectShader(ShaderEnum which)
     if (which < 0 || which >= ShaderProgramCount || shaders.IsEmpty())
         return;
     currentProgram = GetProgram(which);
+    RequestFrame();
 }
 
 // ---- Textures -----------------------------------------------------------------------
@@ -310,6 +323,9 @@ void LightingPreview::MouseMoved(int x, int y)
     input.cursorPosition = current;
     input.lastMouseX = x;
     input.lastMouseY = y;
+    // A move with no button held changes nothing drawn.
+    if (input.leftButtonDown || input.rightButtonDown)
+        RequestFrame();
     LightTool::Drag(*this, previous, current);
 }
 
@@ -322,6 +338,7 @@ void LightingPreview::Resize(int w, int h)
 
 void LightingPreview::SetLightZPosition(float z)
 {
+    RequestFrame();
     lighting.lightZSetting = z;
     if (!lighting.animating)
         lighting.lightPosition.z = z;
@@ -329,6 +346,7 @@ void LightingPreview::SetLightZPosition(float z)
 
 void LightingPreview::SetLightAnimation(AnimationType type)
 {
+    RequestFrame();
     lighting.animationType = type;
     if (type == NoAnimation)
         StopAnimation();

@@ -53,6 +53,15 @@ public:
     std::unique_ptr<SpineData> spine;
     // Told each pending render's file and, when it was not written, why (empty: written).
     std::function<void(const std::string& path, const std::string& error)> renderFinished;
+    // Told when something the next frame shows changed; the widget then draws one.
+    std::function<void()> frameRequested;
+
+    // Whoever changes what a frame shows (a setting, a map, the selection, a pending
+    // render) asks for a frame: an idle window draws nothing otherwise.
+    void RequestFrame() const;
+    // Frames change by themselves while this holds: the orbit runs, a skeleton plays
+    // or a mouse button is held; the widget keeps drawing until it no longer does.
+    bool Moving() const;
 
     // Shaders and programs. Without a current context LoadShaders waits for the next frame.
     void LoadShaders();
@@ -84,8 +93,16 @@ public:
 
     void MouseMoved(int x, int y);
     void Resize(int w, int h);
-    void StartAnimation() { lighting.animating = true; }
-    void StopAnimation() { lighting.animating = false; }
+    void StartAnimation()
+    {
+        lighting.animating = true;
+        RequestFrame();
+    }
+    void StopAnimation()
+    {
+        lighting.animating = false;
+        RequestFrame();
+    }
     void SetLightZPosition(float z);
     void SetLightAnimation(AnimationType type);
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPointer>
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <QWheelEvent>
@@ -52,7 +53,7 @@ VNPreviewWindow::VNPreviewWindow(QWidget* parent)
     wanted.setProfile(QSurfaceFormat::CompatibilityProfile);
     setFormat(wanted);
     connect(redrawTimer, &QTimer::timeout, this, QOverload<>::of(&QWidget::update));
-    redrawTimer->start(16);
+    redrawTimer->setInterval(frameIntervalMs);
     frameClock.start();
     setMouseTracking(true);
 }
@@ -64,6 +65,30 @@ VNPreviewWindow::~VNPreviewWindow()
     // cache when the context is about to be destroyed.
     redrawTimer->stop();
     delete redrawTimer;
+}
+
+void VNPreviewWindow::SetLightingPreview(LightingPreview* preview)
+{
+    lightingPreview = preview;
+    shadersLoaded = false;
+    // The preview may outlive the widget (and the widget the preview, see the destructor).
+    if (preview)
+        preview->frameRequested = [widget = QPointer<VNPreviewWindow>(this)]
+        {
+            if (widget)
+                widget->FrameRequested();
+        };
+    FrameRequested();
+}
+
+void VNPreviewWindow::FrameRequested()
+{
+    if (resting)
+    {
+        frameClock.restart();
+        resting = false;
+    }
+    update();
 }
 
 void VNPreviewWindow::initializeGL()
@@ -97,8 +122,16 @@ void VNPreviewWindow::paintGL()
     }
     p.DoNecessaryScreenshotStuff();
     p.RenderScene();
+    ++framesDrawn;
+    // A frame drawn at rest (an expose) counts no time: an orbit started without
+    // asking for a frame then goes on from where it stood.
     const qint64 dt = frameClock.restart();
-    p.StepFrame(static_cast<float>(dt));
+    p.StepFrame(resting ? 0.0f : static_cast<float>(dt));
+    resting = !p.Moving();
+    if (resting)
+        redrawTimer->stop();
+    else if (!redrawTimer->isActive())
+        redrawTimer->start();
 }
 
 void VNPreviewWindow::resizeGL(int w, int h)

@@ -13,16 +13,25 @@ struct PreviewPointerEvent;
 
 // The OpenGL widget that shows the lit sprite. It holds no rendering logic of its own:
 // it drives the preview's frame loop and turns Qt's mouse and wheel events into events
-// for the current tool (by default a LightTool over the core).
+// for the current tool (by default a LightTool over the core). A frame is drawn when the
+// preview asks for one; the frame timer runs only while the preview moves by itself.
 class VNPreviewWindow : public QOpenGLWidget
 {
 public:
+    static constexpr int frameIntervalMs = 16;
+
     explicit VNPreviewWindow(QWidget* parent = nullptr);
     ~VNPreviewWindow() override;
 
-    // Set by the main window right after the form is built; neither is owned.
-    LightingPreview* lightingPreview = nullptr;
+    // Set by the main window right after the form is built; neither is owned. The
+    // preview's frame requests come here from then on.
+    void SetLightingPreview(LightingPreview* preview);
+    LightingPreview* GetLightingPreview() const { return lightingPreview; }
     PreviewInputReceiver* core = nullptr;
+    // The frame timer; running only while the preview moves.
+    const QTimer& FrameTimer() const { return *redrawTimer; }
+    // Frames drawn since the widget was made.
+    int FramesDrawn() const { return framesDrawn; }
 
     // Replaces the tool the mouse goes to; null goes back to the light tool.
     void SetTool(std::unique_ptr<PreviewTool> tool);
@@ -41,8 +50,16 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // A frame was asked for: drawn at the next chance.
+    void FrameRequested();
+
+    LightingPreview* lightingPreview = nullptr;
     QTimer* redrawTimer;
     QElapsedTimer frameClock;
+    // No frame has been asked for since the last one found nothing moving: the time
+    // until the next is not animation time.
+    bool resting = true;
+    int framesDrawn = 0;
     bool shadersLoaded = false;
     std::unique_ptr<PreviewTool> tool;
     // The core the light tool was made for: a later core gets a tool of its own.

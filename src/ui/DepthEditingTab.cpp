@@ -41,8 +41,7 @@ void DepthEditingTab::Bind(Ui::VantorMainWindow* form, VantorCore* theCore)
 
 void DepthEditingTab::ShowDepth()
 {
-    if (core->updatePreviewOfType)
-        core->updatePreviewOfType(ImageType::Depth);
+    core->MapChanged(ImageType::Depth);
 }
 
 DepthEditMode DepthEditingTab::ChosenMode() const

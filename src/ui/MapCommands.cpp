@@ -634,8 +634,7 @@ void MapCommands::RegenerateInOrder(const std::vector<ImageType>& maps,
         catch (const std::bad_alloc&)
         {
             processor->StoreImage(map, std::move(stale));
-            if (core->updatePreviewOfType)
-                core->updatePreviewOfType(map);
+            core->MapChanged(map);
             throw;
         }
         report(map, produced);

@@ -67,6 +67,7 @@ void PreviewCommandBar::on_renderLightingButton_clicked()
     preview->display.renderAtNativeResolution = nativeRes && nativeRes->isChecked();
     preview->recordGif = gif;
     preview->takeScreenshot = !gif;
+    preview->RequestFrame(); // the render is made by the next frame
 }
 
 void PreviewCommandBar::on_resetCameraButton_clicked()

@@ -261,8 +261,9 @@ void PreviewTab::on_depthMultiplySlider_valueChanged(int value)
 
 void PreviewTab::on_specMultiplierSlider_valueChanged(int value)
 {
-    core->GetLightingPreviewPointer()->lighting.specularMultiplier =
-        static_cast<float>(value) * 0.2f;
+    LightingPreview* preview = core->GetLightingPreviewPointer();
+    preview->lighting.specularMultiplier = static_cast<float>(value) * 0.2f;
+    preview->RequestFrame();
 }
 
 void PreviewTab::on_shadowsCheck_toggled(bool checked)
@@ -287,7 +288,9 @@ void PreviewTab::on_celShadingLevelsPicker_valueChanged(int value)
 
 void PreviewTab::on_textureFilteringCheckBox_toggled(bool checked)
 {
-    core->GetLightingPreviewPointer()->display.textureFiltering = checked;
+    LightingPreview* preview = core->GetLightingPreviewPointer();
+    preview->display.textureFiltering = checked;
+    preview->RequestFrame();
 }
 
 void PreviewTab::on_shaderChooser_activated(int index)

@@ -52,7 +52,7 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
     corePointer = core;
     // The window has no handlers of its own: each page connects its own after this.
     ui->setupUi(this);
-    ui->lightingPreviewWindow->lightingPreview = core->GetLightingPreviewPointer();
+    ui->lightingPreviewWindow->SetLightingPreview(core->GetLightingPreviewPointer());
     ui->lightingPreviewWindow->core = core;
 
     // The status bar is made now, so the tabs do not shrink under the user when the

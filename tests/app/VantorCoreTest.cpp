@@ -1,4 +1,5 @@
 #include "VantorCore.h"
+#include "LightingPreview.h"
 #include "ProcessorFixture.h"
 #include "SetFolder.h"
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -321,4 +323,72 @@ TEST_F(VantorCoreTest, RefusedGeneratorsReportFalseButStillRefresh)
         EXPECT_EQ(refreshed.size(), c.refreshes ? 1u : 0u) << c.title;
         EXPECT_FALSE(core.HasNonDefaultImageOfType(c.type)) << c.title;
     }
+}
+
+// The window draws a frame only when asked: every change to what the preview shows
+// must ask, or the window keeps showing the old frame.
+TEST_F(VantorCoreTest, EveryChangeThePreviewShowsAsksForAFrame)
+{
+    folder.WriteFourProfiles("A", 8, 8, true);
+    folder.WriteFourProfiles("B", 8, 8, true);
+    ASSERT_TRUE(core.LoadMultipleImageSets({folder.Path("A_Left.png"), folder.Path("B_Left.png")}));
+    ASSERT_TRUE(core.AttemptNormalGeneration());
+    int asked = 0;
+    core.GetLightingPreviewPointer()->frameRequested = [&asked] { ++asked; };
+    const Colour grey(0.5f, 0.5f, 0.5f, 1);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"select set", [&] { core.SelectImageSet(1); }},
+        {"normals", [&] { core.AttemptNormalGeneration(); }},
+        {"depth", [&] { core.AttemptDepthGeneration(); }},
+        {"AO", [&] { core.AttemptAOGeneration(); }},
+        {"load member", [&] { core.LoadImageOfType(folder.Path("A_Top.png"), ImageType::Top); }},
+        {"blank member", [&] { core.LoadDefaultImageOfType(ImageType::Specular); }},
+        {"flip Y", [&] { core.SetNormalsFlippedYStatus(true); }},
+        {"icon", [&] { core.SetLightIconVisibility(false); }},
+        {"direct", [&] { core.SetDirectLightColour(grey, 0.5f); }},
+        {"upper", [&] { core.SetUpperAmbientColour(grey, 0.5f); }},
+        {"lower", [&] { core.SetLowerAmbientColour(grey, 0.5f); }},
+        {"background", [&] { core.SetBackgroundColour(grey); }},
+        {"lock", [&] { core.SetAmbientColourLock(true); }},
+        {"light z", [&] { core.SetLightZPosition(0.5f); }},
+        {"wrap", [&] { core.SetLightWrapValue(0.5f); }},
+        {"attenuation", [&] { core.SetAttenuationStrength(0.1f); }},
+        {"directional", [&] { core.SetDirectionalLight(true); }},
+        {"settings", [&] { core.SetLightSettings(core.GetLightSettings()); }},
+        {"orbit", [&] { core.SetLightAnimation(VerticalOrbit); }},
+        {"no orbit", [&] { core.SetLightAnimation(NoAnimation); }},
+        {"AO intensity", [&] { core.SetAOIntensity(0.5f); }},
+        {"depth multiplier", [&] { core.SetDepthMultiplier(2); }},
+        {"shadows", [&] { core.SetShadowing(true); }},
+        {"gloss", [&] { core.SetGlossFromSpecAlpha(true); }},
+        {"cel", [&] { core.SetCelShading(true); }},
+        {"cel levels", [&] { core.SetCelShadingLevel(3); }},
+        {"reload shaders", [&] { core.ReloadShaders(); }},
+        {"rotation", [&] { core.SetPreviewRotation(30); }},
+        {"recentre", [&] { core.RecentrePreviewRotation(); }},
+        {"tiles", [&] { core.SetTilePreview(true); }},
+        {"mesh", [&] { core.SetDrawingAsMesh(true); }},
+        {"depth editing", [&] { core.SetDepthEditingState(true); }},
+        {"contours", [&] { core.SetContourDisplay(true); }},
+        {"clear edges", [&] { core.ClearAllEdges(); }},
+        {"clear selection", [&] { core.ClearSelection(); }},
+        {"expand selection", [&] { core.ExpandSelection(0.5f); }},
+        {"shift", [&] { core.ShiftSelectionForward(1); }},
+        {"undo", [&] { core.UndoDepthCommand(); }},
+        {"button", [&] { core.ReceiveMouseButton(3, 3, 0, false); }},
+        {"drag", [&] { core.ReceiveMousePosition(4, 4); }},
+        {"release", [&] { core.ReceiveMouseButton(4, 4, 0, true); }},
+        {"reset camera", [&] { core.ResetCamera(); }},
+        {"clear rig", [&] { core.ClearSpineObject(); }},
+    };
+    for (const auto& [name, change] : changes)
+    {
+        asked = 0;
+        change();
+        EXPECT_GT(asked, 0) << name;
+    }
+    // A move with no button held shows nothing new.
+    asked = 0;
+    core.ReceiveMousePosition(5, 5);
+    EXPECT_EQ(asked, 0);
 }

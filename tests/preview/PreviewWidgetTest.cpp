@@ -8,7 +8,9 @@
 #include "PreviewTool.h"
 #include "VNPreviewWindow.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -67,7 +69,7 @@ struct Widget : ::testing::Test
         PreviewApplication();
         window = std::make_unique<VNPreviewWindow>();
         window->core = &receiver;
-        window->lightingPreview = &receiver.preview;
+        window->SetLightingPreview(&receiver.preview);
     }
     void Send(QEvent& event) { QCoreApplication::sendEvent(window.get(), &event); }
 
@@ -133,7 +135,7 @@ TEST_F(Widget, DrawsItsPreviewWhenHandedOneAfterShowing)
     late.resize(64, 48);
     ASSERT_TRUE(ShowAndWaitForFirstFrame(&late, &late));
     late.core = &receiver;
-    late.lightingPreview = &receiver.preview;
+    late.SetLightingPreview(&receiver.preview);
     receiver.preview.lighting.settings.backgroundColour = Colour(0, 1, 0, 1);
     const QImage frame = late.grabFramebuffer();
     EXPECT_EQ(frame.pixelColor(2, 2), QColor(0, 255, 0));
@@ -168,4 +170,59 @@ TEST_F(Widget, ASetToolReceivesTheEventsInsteadOfTheCore)
     EXPECT_NE(dynamic_cast<LightTool*>(window->CurrentTool()), nullptr);
     Send(press);
     EXPECT_EQ(receiver.calls, (std::vector<std::string>{"button 7,9 0 down"}));
+}
+
+// An idle preview rests: one frame per request, and the frame timer runs only while
+// something moves by itself.
+TEST_F(Widget, DrawsOnlyWhenAskedAndTimesOnlyWhileMoving)
+{
+    VNPreviewWindow view;
+    view.resize(64, 48);
+    view.core = &receiver;
+    view.SetLightingPreview(&receiver.preview);
+    ASSERT_TRUE(ShowAndWaitForFirstFrame(&view, &view));
+    LightingPreview& preview = receiver.preview;
+    ASSERT_TRUE(WaitFor([&] { return !view.FrameTimer().isActive(); }));
+    auto drawn = [&view](int frames)
+    { return WaitFor([&] { return view.FramesDrawn() >= frames; }); };
+
+    // Nothing asked: nothing drawn, however long the loop runs.
+    int frames = view.FramesDrawn();
+    QElapsedTimer idle;
+    idle.start();
+    WaitFor([&] { return idle.elapsed() > 10 * VNPreviewWindow::frameIntervalMs; });
+    EXPECT_EQ(view.FramesDrawn(), frames);
+
+    // A request: one frame, then rest again.
+    preview.lighting.settings.backgroundColour = Colour(0, 0, 1, 1);
+    preview.RequestFrame();
+    ASSERT_TRUE(drawn(frames + 1));
+    EXPECT_FALSE(view.FrameTimer().isActive());
+
+    // Moving without a request (an expose draws): the time spent at rest is no orbit time.
+    preview.lighting.animationType = VerticalOrbit;
+    preview.lighting.animating = true;
+    frames = view.FramesDrawn();
+    view.grabFramebuffer();
+    EXPECT_EQ(view.FramesDrawn(), frames + 1);
+    EXPECT_EQ(preview.lighting.animationTime, 0);
+    EXPECT_TRUE(view.FrameTimer().isActive());
+
+    // The timer keeps frames coming, and they advance the orbit, until it stops.
+    ASSERT_TRUE(drawn(frames + 4));
+    EXPECT_GT(preview.lighting.animationTime, 0);
+    preview.StopAnimation();
+    ASSERT_TRUE(WaitFor([&] { return !view.FrameTimer().isActive(); }));
+    const float stoppedAt = preview.lighting.animationTime;
+    preview.RequestFrame();
+    ASSERT_TRUE(drawn(view.FramesDrawn() + 1));
+    EXPECT_EQ(preview.lighting.animationTime, stoppedAt);
+
+    // A held button keeps frames coming (the light follows the cursor) until released.
+    preview.input.leftButtonDown = true;
+    preview.RequestFrame();
+    ASSERT_TRUE(drawn(view.FramesDrawn() + 2));
+    EXPECT_TRUE(view.FrameTimer().isActive());
+    preview.input.leftButtonDown = false;
+    ASSERT_TRUE(WaitFor([&] { return !view.FrameTimer().isActive(); }));
 }

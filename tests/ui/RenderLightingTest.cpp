@@ -64,8 +64,11 @@ protected:
     bool Frames(int frames)
     {
         int swapped = 0;
-        const auto noted = QObject::connect(ui->lightingPreviewWindow, &QOpenGLWidget::frameSwapped,
-                                            [&] { ++swapped; });
+        // An idle preview draws only when asked: each frame asks for the next.
+        VNPreviewWindow* view = ui->lightingPreviewWindow;
+        const auto noted = QObject::connect(view, &QOpenGLWidget::frameSwapped,
+                                            [&] { ++swapped, view->update(); });
+        view->update();
         const bool drawn = WaitFor([&] { return swapped >= frames; });
         QObject::disconnect(noted);
         return drawn;

@@ -158,8 +158,10 @@ TEST_F(SpineTabTest, TheCompanionSetIsNamedAfterThePageImage)
 QImage NextFrame(QOpenGLWidget* view, int frames = 2)
 {
     int swapped = 0;
-    const QMetaObject::Connection counted =
-        QObject::connect(view, &QOpenGLWidget::frameSwapped, [&swapped] { ++swapped; });
+    // An idle preview draws only when asked: each frame asks for the next.
+    const QMetaObject::Connection counted = QObject::connect(
+        view, &QOpenGLWidget::frameSwapped, [&swapped, view] { ++swapped, view->update(); });
+    view->update();
     const bool drawn = WaitFor([&] { return swapped >= frames; });
     QObject::disconnect(counted);
     return drawn ? view->grabFramebuffer() : QImage();
