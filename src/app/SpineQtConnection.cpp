@@ -1,9 +1,9 @@
 #include "SpineQtConnection.h"
 
+#include "Image.h"
+#include "ImageSet.h"
 #include "SpineAtlas.h"
 #include "VantorCore.h"
-
-#include <iostream>
 
 VantorCore* corePointer = nullptr;
 
@@ -20,18 +20,6 @@ std::string SpineCompanionName(const std::string& pagePath)
     return folder + "/" + stem + "_Diffuse" + extension;
 }
 
-void _spAtlasPage_createTexture(SpineAtlasPage& page, const std::string& path)
-{
-    std::cout << "Trying to load image from " << path << " as part of Spine stuff." << std::endl;
-    page.rendererObject = nullptr;
-    if (!corePointer)
-        return;
-    if (corePointer->LoadMultipleImageSets({SpineCompanionName(path)}))
-        corePointer->LoadImageOfType(path, ImageType::Diffuse);
-}
-
-void _spAtlasPage_disposeTexture(SpineAtlasPage&) {}
-
 std::optional<std::string> _spUtil_readFile(const std::string& path)
 {
     return SpineHost::ReadWholeFile(path);
@@ -40,8 +28,37 @@ std::optional<std::string> _spUtil_readFile(const std::string& path)
 SpineHost SpineQtHost()
 {
     SpineHost host;
-    host.createTexture = _spAtlasPage_createTexture;
-    host.disposeTexture = _spAtlasPage_disposeTexture;
     host.readFile = _spUtil_readFile;
     return host;
+}
+
+SpinePageSets LoadSpinePageSets(VantorCore& core, const SpineAtlas& atlas)
+{
+    SpinePageSets result;
+    std::vector<std::string> companions;
+    for (const SpineAtlasPage& page : atlas.Pages())
+        companions.push_back(SpineCompanionName(page.path));
+    if (!core.LoadMultipleImageSets(companions))
+        return result;
+    for (size_t i = 0; i < atlas.Pages().size(); ++i)
+    {
+        const SpineAtlasPage& page = atlas.Pages()[i];
+        const std::string basePath = ImageSet(companions[i], SuffixSet(), false).basePath;
+        ImageProcessor* maps = nullptr;
+        for (int set = 0; set < core.GetImageSetCount() && !maps; ++set)
+            if (core.GetImageSet(set)->basePath == basePath)
+                maps = core.GetProcessor(set);
+        result.pages.push_back(maps);
+        if (!maps)
+            continue;
+        auto image = std::make_unique<Image>(page.path);
+        if (image->IsEmpty())
+        {
+            result.problems.push_back(page.name + " (" + page.path + "): " + image->LoadError());
+            continue;
+        }
+        maps->StoreImage(ImageType::Diffuse, std::move(image));
+        maps->ComputeBestDimensions();
+    }
+    return result;
 }

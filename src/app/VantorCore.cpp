@@ -109,8 +109,14 @@ bool VantorCore::LoadMultipleImageSets(const std::vector<std::string>& paths)
         PointPreviewAtCurrent();
         throw;
     }
-    // The preview leaves the old processors before they go.
+    // The preview leaves the old processors before they go. A rig shown would be drawn with
+    // the new sets' maps: the artist opened them to see them, so it is put away.
     PointPreviewAtCurrent();
+    if (lightingPreview->spine)
+    {
+        ClearSpineObject();
+        log.AppendText("Cleared the Spine file: the preview shows the image sets just opened.");
+    }
     oldSets.clear();
     oldProcessors.clear();
 
@@ -946,7 +952,7 @@ void VantorCore::ShiftSelectionBack(float amount)
 bool VantorCore::LoadSpineFile(const std::string& path)
 {
     // The new skeleton is read before the old one goes, so a broken file changes nothing;
-    // its page's image set is loaded only once both of its files have read.
+    // its pages' image sets are loaded only once both of its files have read.
     auto loaded = std::make_unique<SpineData>(path, SpineQtHost());
     if (!loaded->IsLoaded())
     {
@@ -957,16 +963,55 @@ bool VantorCore::LoadSpineFile(const std::string& path)
         return false;
     }
     loaded->SetMixDuration(spineMixDuration);
-    ChangingPreview().spine = std::move(loaded);
+    // The playing rig steps aside while the page sets replace the loaded ones (which would
+    // otherwise put it away), and comes back if they cannot be had.
+    std::unique_ptr<SpineData> previous = std::move(lightingPreview->spine);
+    std::vector<const ImageProcessor*> previousPages = std::move(lightingPreview->spinePages);
+    lightingPreview->spinePages.clear();
+    SpinePageSets pageSets;
+    try
+    {
+        pageSets = LoadSpinePageSets(*this, *loaded->Atlas());
+    }
+    catch (...)
+    {
+        lightingPreview->spine = std::move(previous);
+        lightingPreview->spinePages = std::move(previousPages);
+        throw;
+    }
+    previous.reset();
+    LightingPreview& preview = ChangingPreview();
+    preview.spine = std::move(loaded);
+    preview.spinePages = std::move(pageSets.pages);
     if (updateSpineLists)
         updateSpineLists(lightingPreview->spine->GetAnimationNames(),
                          lightingPreview->spine->GetSkinNames());
+    ReportUnreadPages(pageSets.problems);
     return true;
+}
+
+void VantorCore::ReportUnreadPages(const std::vector<std::string>& problems)
+{
+    if (problems.empty())
+        return;
+    std::string lines;
+    for (const std::string& problem : problems)
+    {
+        log.AppendText("Couldn't read the atlas page " + problem);
+        lines += "\n" + problem;
+    }
+    if (messageBox)
+        messageBox("These atlas pages could not be read, so their attachments are drawn without "
+                   "their images:" +
+                       lines,
+                   "Couldn't read atlas pages");
 }
 
 void VantorCore::ClearSpineObject()
 {
-    ChangingPreview().spine.reset();
+    LightingPreview& preview = ChangingPreview();
+    preview.spine.reset();
+    preview.spinePages.clear();
     if (updateSpineLists)
         updateSpineLists({}, {});
 }

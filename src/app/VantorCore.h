@@ -205,6 +205,8 @@ public:
 
     // Spine playback on the preview's skeleton. A file that cannot be loaded is reported
     // (false) and leaves the skeleton before it playing; the others do nothing without one.
+    // A loaded rig's atlas pages bring their image sets in place of the loaded ones, each
+    // page lit by its own; opening other sets afterwards clears the rig.
     bool LoadSpineFile(const std::string& path);
     void ClearSpineObject();
     void PlaySpineAnimation(const std::string& name);
@@ -237,6 +239,8 @@ private:
     template <typename Command> void ForEverySet(Command command);
     // Runs a processor generator and refreshes the slot; true when the slot got a new map.
     template <typename Generate> bool Generated(ImageType type, Generate generate);
+    // Tells the user which atlas pages of the rig just loaded could not be read.
+    void ReportUnreadPages(const std::vector<std::string>& problems);
     // Writes the map of `type`, or its fallbacks; `nameFor` gives each written image's path.
     bool SaveByRules(ImageType type, const std::function<std::string(ImageType)>& nameFor);
     bool WriteImage(ImageType type, const std::string& path);

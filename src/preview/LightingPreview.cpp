@@ -126,19 +126,20 @@ void LightingPreview::ClearScreen()
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void LightingPreview::BindTextures(QOpenGLShaderProgram& program, const ShaderUniforms& u)
+void LightingPreview::BindMaps(QOpenGLShaderProgram& program, const ShaderUniforms& u,
+                               const ImageProcessor& maps)
 {
     TextureCache* textures = CurrentTextures();
     if (!textures)
         return;
     const bool linear = display.textureFiltering;
     auto bind = [&](ImageType type, int unit, int location)
-    { textures->BindTextureOfType(*processor, type, unit, location, &program, linear); };
+    { textures->BindTextureOfType(maps, type, unit, location, &program, linear); };
     bind(ImageType::Normal, 0, u.normalMap);
     // While depth editing the selection takes the diffuse unit and the edges the specular
     // one; both are sampled per texel, whatever the filtering setting.
-    const Image* selection = display.depthEditing ? processor->GetSelectionTexture() : nullptr;
-    const Image* edges = display.depthEditing ? processor->GetEdgeTexture() : nullptr;
+    const Image* selection = display.depthEditing ? maps.GetSelectionTexture() : nullptr;
+    const Image* edges = display.depthEditing ? maps.GetEdgeTexture() : nullptr;
     if (selection && !selection->IsEmpty())
         textures->BindImage(*selection, 1, u.diffuseMap, &program, false);
     else
@@ -149,13 +150,41 @@ void LightingPreview::BindTextures(QOpenGLShaderProgram& program, const ShaderUn
         bind(ImageType::Specular, 3, u.specularMap);
     if (display.depthEditing && u.depthRange >= 0)
         program.setUniformValue(u.depthRange,
-                                display.showDepthContours ? processor->GetDepthRange() : 0.0f);
+                                display.showDepthContours ? maps.GetDepthRange() : 0.0f);
     bind(ImageType::Depth, 2, u.depthMap);
     bind(ImageType::Emissive, 4, u.emissiveMap);
     bind(ImageType::AO, 5, u.aoMap);
     bind(ImageType::Anisotropy, 6, u.anisotropyMap);
     bind(ImageType::Index, 7, u.indexMap);
     bind(ImageType::Palette, 8, u.paletteMap);
+    if (u.textureResolution < 0)
+        return;
+    QVector2D resolution(128, 128);
+    if (display.textureFiltering)
+        resolution = QVector2D(1000000, 1000000);
+    else if (maps.IsLoaded(ImageType::Normal))
+    {
+        const Image* normal = maps.GetImage(ImageType::Normal);
+        resolution = QVector2D(normal->Width(), normal->Height());
+    }
+    program.setUniformValue(u.textureResolution, resolution);
+}
+
+QOpenGLShaderProgram* LightingPreview::DrawingProgram() const
+{
+    return spine ? GetProgram(PhongSpine) : currentProgram;
+}
+
+void LightingPreview::BindSpinePage(int page)
+{
+    const ImageProcessor* maps = page >= 0 && page < static_cast<int>(spinePages.size())
+                                     ? spinePages[static_cast<size_t>(page)]
+                                     : nullptr;
+    if (!maps)
+        maps = processor;
+    QOpenGLShaderProgram* program = DrawingProgram();
+    if (maps && program)
+        BindMaps(*program, shaders.UniformsOf(program), *maps);
 }
 
 void LightingPreview::SetLightingUniforms(QOpenGLShaderProgram& program, const ShaderUniforms& u)
@@ -192,15 +221,6 @@ void LightingPreview::SetLightingUniforms(QOpenGLShaderProgram& program, const S
     set(u.shadows, l.shadows ? 1.0f : 0.0f);
     set(u.ambientMapStrength, l.aoIntensity);
     set(u.celShadingLevel, l.celShading ? l.celShadingLevels - 0.5f : 1000.0f);
-    QVector2D resolution(128, 128);
-    if (display.textureFiltering)
-        resolution = QVector2D(1000000, 1000000);
-    else if (processor->IsLoaded(ImageType::Normal))
-    {
-        const Image* normal = processor->GetImage(ImageType::Normal);
-        resolution = QVector2D(normal->Width(), normal->Height());
-    }
-    set(u.textureResolution, resolution);
 }
 
 void LightingPreview::DoPreDrawBinding()
@@ -219,11 +239,11 @@ void LightingPreview::DoPreDrawBinding()
     // Soft sprite edges over the background; alpha accumulates for renders.
     gl->glEnable(GL_BLEND);
     gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    QOpenGLShaderProgram* program = spine ? GetProgram(PhongSpine) : currentProgram;
+    QOpenGLShaderProgram* program = DrawingProgram();
     if (program && program->bind() && processor)
     {
         const ShaderUniforms& u = shaders.UniformsOf(program);
-        BindTextures(*program, u);
+        BindMaps(*program, u, *processor);
         SetLightingUniforms(*program, u);
     }
     if (display.drawAsMesh)
@@ -266,6 +286,8 @@ void LightingPreview::RenderSprite()
     context.processor = processor;
     context.aspect = GetSpriteAspect();
     context.depthMultiplier = display.depthMultiplier;
+    if (spine)
+        context.bindPage = [this](int page) { BindSpinePage(page); };
     CurrentDrawer().Draw(context);
 }
 

@@ -51,6 +51,9 @@ public:
     // While a skeleton is held it is drawn (with the spine program) instead of the sprite,
     // and every frame advances it.
     std::unique_ptr<SpineData> spine;
+    // The maps each atlas page of the skeleton is lit by, by page index; not owned. A page
+    // with none (or past the end) takes the current set's.
+    std::vector<const ImageProcessor*> spinePages;
     // Told each pending render's file and, when it was not written, why (empty: written).
     std::function<void(const std::string& path, const std::string& error)> renderFinished;
     // Told when something the next frame shows changed; the widget then draws one.
@@ -117,7 +120,12 @@ public:
     static double LightIconHalfSize(float z) { return 0.5 / (5.0 - z); }
 
 private:
-    void BindTextures(QOpenGLShaderProgram& program, const ShaderUniforms& u);
+    // The program the sprite or skeleton is drawn with this frame.
+    QOpenGLShaderProgram* DrawingProgram() const;
+    // The maps' textures and the uniforms that follow their size.
+    void BindMaps(QOpenGLShaderProgram& program, const ShaderUniforms& u,
+                  const ImageProcessor& maps);
+    void BindSpinePage(int page);
     void SetLightingUniforms(QOpenGLShaderProgram& program, const ShaderUniforms& u);
     SpriteDrawer& CurrentDrawer();
     void Log(const std::string& text) const;

@@ -40,8 +40,17 @@ void SpineDrawer::Draw(const DrawContext& context)
     GLint depthFunction = GL_LESS;
     gl->glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
     gl->glDepthFunc(GL_ALWAYS);
+    int boundPage = -1;
     for (auto item = list.items.rbegin(); item != list.items.rend(); ++item)
+    {
+        // Each attachment is lit by its own page's maps.
+        if (context.bindPage && item->page != boundPage)
+        {
+            context.bindPage(item->page);
+            boundPage = item->page;
+        }
         SendItem(gl, *item);
+    }
     gl->glDepthFunc(static_cast<GLenum>(depthFunction));
     // The other drawers send no colour and rely on white.
     gl->glColor4f(1, 1, 1, 1);

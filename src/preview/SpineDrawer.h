@@ -3,8 +3,8 @@
 #include "SpineData.h"
 #include "SpriteDrawer.h"
 
-// A posed Spine skeleton in place of the sprite, textured with the atlas page's
-// coordinates so the page's maps (the current set's) light it.
+// A posed Spine skeleton in place of the sprite, textured with the atlas pages'
+// coordinates so each page's maps light its attachments.
 class SpineDrawer : public SpriteDrawer
 {
 public:

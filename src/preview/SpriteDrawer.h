@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class ImageProcessor;
 class QOpenGLFunctions_2_1;
 
@@ -11,6 +13,9 @@ struct DrawContext
     // Width / height of the sprite, which spans y from -1 to 1.
     float aspect = 1;
     float depthMultiplier = 0;
+    // Binds the maps of an atlas page, for drawers whose parts come from several (empty:
+    // the current set's maps are bound already).
+    std::function<void(int page)> bindPage;
 };
 
 // One way of sending the sprite's geometry (billboard, tiles, mesh).

@@ -3,12 +3,15 @@
 // spine program lights it whatever shader is chosen.
 #include "RenderFixture.h"
 
+#include "ProcessorFixture.h"
 #include "SpineData.h"
 
 #include <QFile>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 namespace
 {
@@ -103,4 +106,70 @@ TEST_F(SpineDrawerTest, TheSpineProgramLightsItWhateverShaderIsChosen)
     EXPECT_NE(Render(), phong);
 }
 
+// Two squares side by side, the left one from page 0 and the right one from page 1.
+std::string WriteTwoPages(const QTemporaryDir& dir)
+{
+    auto write = [&dir](const char* name, const char* text)
+    {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    };
+    write("Pages.atlas", "A.png\nsize: 64, 64\na\nbounds: 0, 0, 64, 64\n\n"
+                         "B.png\nsize: 64, 64\nb\nbounds: 0, 0, 64, 64\n");
+    write("Pages.json", R"({
+      "skeleton": {"spine": "4.1.24"},
+      "bones": [{"name": "root"}],
+      "slots": [{"name": "left", "bone": "root", "attachment": "a"},
+                {"name": "right", "bone": "root", "attachment": "b"}],
+      "skins": [{"name": "default", "attachments": {
+        "left": {"a": {"x": -450, "width": 800, "height": 800}},
+        "right": {"b": {"x": 450, "width": 800, "height": 800}}}}]})");
+    return dir.filePath("Pages.json").toStdString();
+}
 } // namespace
+
+// Each attachment takes the diffuse and normal maps of its own page's set: the left
+// square's page is red and faces left, the right one's green and faces right.
+TEST_F(SpineDrawerTest, EachAttachmentIsLitByItsOwnPagesMaps)
+{
+    auto pageMaps = [](Colour diffuse, float normalX)
+    {
+        auto maps = std::make_unique<ImageProcessor>(nullptr, TestResourcePath(), nullptr);
+        LoadBlanks(*maps);
+        const float nz = std::sqrt(1 - normalX * normalX);
+        maps->StoreImage(ImageType::Diffuse, MakeImage(64, 64, [=](int, int) { return diffuse; }));
+        maps->StoreImage(ImageType::Normal, MakeImage(64, 64,
+                                                      [=](int, int) {
+                                                          return Colour(0.5f + 0.5f * normalX, 0.5f,
+                                                                        0.5f + 0.5f * nz, 1);
+                                                      }));
+        maps->ComputeBestDimensions();
+        return maps;
+    };
+    const auto a = pageMaps(Colour(1, 0, 0, 1), -0.7f);
+    const auto b = pageMaps(Colour(0, 1, 0, 1), 0.7f);
+    preview->spine = std::make_unique<SpineData>(WriteTwoPages(dir));
+    ASSERT_TRUE(preview->spine->IsLoaded()) << preview->spine->Error();
+    preview->spinePages = {a.get(), b.get()};
+
+    preview->lighting.lightPosition = Vector3D(-1, 0, 0.3f);
+    const QImage fromLeft = Render();
+    preview->lighting.lightPosition = Vector3D(1, 0, 0.3f);
+    const QImage fromRight = Render();
+    const QColor leftLit = At(fromLeft, -0.45f, 0), leftUnlit = At(fromRight, -0.45f, 0);
+    const QColor rightLit = At(fromRight, 0.45f, 0), rightUnlit = At(fromLeft, 0.45f, 0);
+    EXPECT_GT(leftLit.red(), 100);
+    EXPECT_EQ(leftLit.green(), 0);
+    EXPECT_GT(rightLit.green(), 100);
+    EXPECT_EQ(rightLit.red(), 0);
+    EXPECT_GT(leftLit.red(), leftUnlit.red() + 60);
+    EXPECT_GT(rightLit.green(), rightUnlit.green() + 60);
+
+    // A page with no set of its own takes the current set's (white, flat) maps.
+    preview->spinePages = {a.get()};
+    const QColor fallback = At(Render(), 0.45f, 0);
+    EXPECT_GT(fallback.red(), 0);
+    EXPECT_GT(fallback.green(), 0);
+    preview->spinePages.clear();
+}
