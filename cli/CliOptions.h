@@ -13,6 +13,8 @@ struct CliOptions
     std::vector<std::string> sources;
     bool help = false;
     bool version = false;
+    // The generators' and the renderer's notes on standard output, and Qt's messages.
+    bool verbose = false;
     // Where a Make-syntax list of the maps written and the files read goes (none if empty).
     std::string depfile;
     // A skeleton to describe instead of generating maps.

@@ -66,6 +66,7 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         {"-pSave", &options.savePalette},
         {"-iSave", &options.saveIndex},
         {"-aSave", &options.saveAnisotropy},
+        {"--verbose", &options.verbose},
     };
     const std::map<std::string, std::optional<float>*> floats = {
         {"-nRotAmount", &options.normalRotationAmount},
@@ -243,6 +244,9 @@ std::string CliParser::Usage()
            "Other:\n"
            "  -depfile <file>           write a Make-syntax dependency file: every map\n"
            "                            written depends on every file read\n"
+           "  --verbose                 also print the generators' and the renderer's notes\n"
+           "                            on standard output (otherwise only results and\n"
+           "                            errors are printed, on standard error)\n"
            "  --version                 print the version and exit\n"
            "  --help                    print this text and exit\n"
            "\n"

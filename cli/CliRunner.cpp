@@ -327,8 +327,7 @@ bool CliRunner::PrepareRendering(OffscreenGL& gl, const RenderOptions& render) c
     if (!gl.Create(error))
     {
         errors << "VantorCLI: cannot render: " << error
-               << ". Renders need an X display (on a machine without one, run under "
-                  "xvfb-run); see --help"
+               << ". Renders need an X or Wayland display, or Mesa's EGL without one; see --help"
                << std::endl;
         return false;
     }

@@ -209,7 +209,9 @@ std::string RenderOptionParser::Usage()
            "A render path may hold {base}, replaced by each set's base path; with several\n"
            "-source sets it must. Renders use the maps the line generates, else the set's\n"
            "own map files; normals, depth and AO a render needs are generated when the\n"
-           "set has profiles but no such file. Rendering needs an OpenGL context: an X\n"
-           "display (with one, QT_QPA_PLATFORM=offscreen opens no window; without one,\n"
-           "run under xvfb-run). With no context the line fails before anything runs.\n";
+           "set has profiles but no such file. Renders need OpenGL 2.1: with an X or Wayland\n"
+           "display they use it (QT_QPA_PLATFORM=offscreen opens no window); with neither\n"
+           "DISPLAY nor WAYLAND_DISPLAY set, Mesa's surfaceless EGL renders the same\n"
+           "pixels with no display server at all. With no context the line fails, saying\n"
+           "what was tried, before anything runs.\n";
 }

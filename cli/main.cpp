@@ -3,22 +3,41 @@
 #include "CliParser.h"
 #include "CliRunner.h"
 #include "HeapPolicy.h"
+#include "OffscreenGL.h"
 #include "PathFunctions.h"
 #include "SpineInfo.h"
 #include "VantorVersion.h"
 #include "WorkerPolicy.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <streambuf>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+namespace
+{
+// Takes every character and keeps none.
+class Discard : public std::streambuf
+{
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// Qt's notes (platform, driver, runtime folder) are for --verbose; a fatal one is kept.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg)
+        std::cerr << "VantorCLI: " << message.toStdString() << std::endl;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -44,24 +63,18 @@ int main(int argc, char** argv)
         std::cout << "VantorCLI " VANTOR_VERSION << std::endl;
         return 0;
     }
+    // Results and errors go to standard error; without --verbose nothing else is printed.
+    static Discard discard;
+    if (!options.verbose)
+    {
+        qInstallMessageHandler(QuietQtMessages);
+        if (!options.spineInfo)
+            std::cout.rdbuf(&discard);
+    }
     // Only a render needs a platform with GL; maps alone run without any display.
     std::unique_ptr<QCoreApplication> app;
     if (options.render.AnyRender())
-    {
-        // A display that cannot be reached, or none, falls back to Qt's off-screen
-        // platform, where a missing context is reported instead of aborting.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        {
-            if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-                qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
-            else if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        // Never destroyed: tearing it down unloads the GL driver, whose allocations of
-        // the process lifetime the leak checker then cannot attribute to any library.
-        static QGuiApplication* gui = new QGuiApplication(argc, argv);
-        (void)gui;
-    }
+        OffscreenGL::StartApplication(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     if (options.spineInfo)

@@ -1,5 +1,6 @@
 #include "Image.h"
 
+#include "FileResolution.h"
 #include "MathFunctions.h"
 #include "ParallelWork.h"
 #include "PngReader.h"
@@ -649,9 +650,9 @@ bool Image::SaveToDisk(const std::string& path) const
     if (format == "png")
     {
         // Rows are joined from the planes as the encoder asks for them: no full copy.
+        // No resolution: the planes' is the display's, not the art's.
         const QByteArray encoded = PngWriter::Encode(
-            Width(), Height(), [this](int y, std::uint8_t* out) { CombinedRow(y, out); },
-            colourPlane.dotsPerMeterX(), colourPlane.dotsPerMeterY());
+            Width(), Height(), [this](int y, std::uint8_t* out) { CombinedRow(y, out); }, 0, 0);
         if (encoded.isEmpty() || !file.open(mode) || file.write(encoded) != encoded.size())
         {
             file.cancelWriting();
@@ -663,7 +664,7 @@ bool Image::SaveToDisk(const std::string& path) const
         return false;
     // Combined into a separate image: the planes themselves stay as they are.
     QImageWriter writer(&file, format);
-    if (!writer.write(Combined()))
+    if (!writer.write(FileResolution::Fixed(Combined())))
     {
         file.cancelWriting();
         return false;

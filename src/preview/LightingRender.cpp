@@ -1,5 +1,6 @@
 #include "LightingRender.h"
 
+#include "FileResolution.h"
 #include "GifSaver.h"
 #include "ImageProcessor.h"
 #include "LightingPreview.h"
@@ -77,11 +78,13 @@ bool LightingRender::WriteImage(const QImage& image, const std::string& path, st
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, QByteArray::fromStdString(extension));
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
+    if (!writer.write(FileResolution::Fixed(image.convertToFormat(QImage::Format_RGB32))))
     {
         error = writer.errorString().toStdString();
         return false;
     }
+    buffer.close();
+    encoded = FileResolution::WithoutPngResolution(encoded);
     // Unbuffered: a write that fails only when a buffer is flushed on close would
     // otherwise pass for a saved file.
     QSaveFile file(QString::fromStdString(path));

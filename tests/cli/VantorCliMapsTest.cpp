@@ -255,7 +255,8 @@ TEST(VantorCliMapsTest, MembersNoMapNeedsAreLeftUnread)
     };
     for (const auto& c : cases)
     {
-        const CliResult r = RunCli({"-source", folder.Path(c.source), c.flag});
+        // The generators' notes name every member read.
+        const CliResult r = RunCli({"-source", folder.Path(c.source), c.flag, "--verbose"});
         EXPECT_EQ(r.exitCode, c.exitCode) << c.source << c.flag << "\n" << r.err;
         const std::string said = r.out + r.err;
         for (const char* member : {"Hero_Specular.png", "Hero_Emissive.png", "Hero_Flow.png"})

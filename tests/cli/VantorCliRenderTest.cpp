@@ -15,22 +15,85 @@
 
 namespace
 {
-// A display that is not there: the line fails with a reason before anything runs.
+QByteArray ReadFile(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Without a display the renders go through Mesa's surfaceless EGL; with one, through the
+// display. Either way the same pixels come out, in the same bytes.
+TEST(VantorCliRenderContextTest, NoDisplayRendersTheBytesOfARenderOnTheDisplay)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display to compare with";
+    SetFolder folder;
+    folder.WriteFourProfiles("Hero", 48, 32, true);
+    const auto render = [&](const std::string& name, const std::vector<std::string>& unset)
+    {
+        CliCall call{{"-source", folder.Path("Hero_Diffuse.png"), "-nSave", "-render",
+                      folder.Path(name + ".png"), "-renderGif", folder.Path(name + ".gif")},
+                     {},
+                     false,
+                     {},
+                     unset};
+        call.unset.push_back("QT_QPA_PLATFORM");
+        const CliResult result = RunCli(call);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "");
+        return std::make_pair(ReadFile(folder.Path(name + ".png")),
+                              ReadFile(folder.Path(name + ".gif")));
+    };
+    const auto onDisplay = render("x", {});
+    const auto headless = render("egl", {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_FALSE(onDisplay.first.isEmpty());
+    ASSERT_FALSE(onDisplay.second.isEmpty());
+    EXPECT_TRUE(headless.first == onDisplay.first) << "the stills differ";
+    EXPECT_TRUE(headless.second == onDisplay.second) << "the GIFs differ";
+    EXPECT_FALSE(onDisplay.first.contains("pHYs"));
+}
+
+// When no context can be had the line fails with what was tried, before anything runs.
 TEST(VantorCliRenderContextTest, NoContextFailsTheLineBeforeAnythingRuns)
 {
-    SetFolder folder;
-    folder.WriteFourProfiles("Hero", 8, 8, false);
-    const QStringList before = QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files);
-    CliCall call{
-        {"-source", folder.Path("Hero_Left.png"), "-nSave", "-render", folder.Path("lit.png")},
-        {},
-        false,
-        {{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", ""}}};
-    const CliResult result = RunCli(call);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("VantorCLI: cannot render: no OpenGL"), std::string::npos)
-        << result.err;
-    EXPECT_EQ(QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files), before);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> set;
+        std::vector<std::string> unset;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {"a display that is not there",
+         {{"DISPLAY", ":65000"}},
+         {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+         {"no OpenGL 2.1 context on the X display \":65000\"", "surfaceless EGL is tried"}},
+        // libglvnd with no vendor library: an EGL without Mesa's surfaceless platform.
+        {"no display and no surfaceless EGL",
+         {{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent.json"}},
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+         {"there is no display (DISPLAY and WAYLAND_DISPLAY are unset)", "surfaceless"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetFolder folder;
+        folder.WriteFourProfiles("Hero", 8, 8, false);
+        const QStringList before =
+            QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files);
+        const CliCall call{
+            {"-source", folder.Path("Hero_Left.png"), "-nSave", "-render", folder.Path("lit.png")},
+            {},
+            false,
+            c.set,
+            c.unset};
+        const CliResult result = RunCli(call);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.rfind("VantorCLI: cannot render: ", 0), 0u) << result.err;
+        for (const std::string& text : c.said)
+            EXPECT_NE(result.err.find(text), std::string::npos) << result.err;
+        EXPECT_EQ(QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files), before);
+    }
 }
 
 class VantorCliRenderTest : public ::testing::Test

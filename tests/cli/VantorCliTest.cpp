@@ -164,7 +164,7 @@ TEST_F(VantorCliTest, RelativeSourcesResolveAgainstTheWorkingFolder)
 TEST_F(VantorCliTest, SeveralSourcesOfOneSetRunOnce)
 {
     CliResult r = RunCli({"-source", folder.Path("Hero_Left.png"), "-source",
-                          folder.Path("Hero_Top.png"), "-nSave"});
+                          folder.Path("Hero_Top.png"), "-nSave", "--verbose"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string generating = "Generating normals from lighting profiles...";
     std::size_t first = r.out.find(generating);

@@ -33,6 +33,8 @@ struct CliCall
     bool unprivileged = false;
     // Set in the tool's environment on top of the test's own.
     std::vector<std::pair<std::string, std::string>> environment = {};
+    // Removed from the tool's environment.
+    std::vector<std::string> unset = {};
 };
 
 // The built tool and its resources copied where any user can reach them: the build
@@ -88,11 +90,13 @@ inline CliResult RunCli(const CliCall& call)
         list << QString::fromStdString(a);
     if (!call.workingDirectory.empty())
         process.setWorkingDirectory(QString::fromStdString(call.workingDirectory));
-    if (!call.environment.empty())
+    if (!call.environment.empty() || !call.unset.empty())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const auto& [name, value] : call.environment)
             env.insert(QString::fromStdString(name), QString::fromStdString(value));
+        for (const std::string& name : call.unset)
+            env.remove(QString::fromStdString(name));
         process.setProcessEnvironment(env);
     }
     process.start(program, list);
