@@ -7,6 +7,8 @@
 
 #include <QSignalBlocker>
 
+#include <cmath>
+
 SpineTab::SpineTab(QWidget* parent) : QWidget(parent) {}
 
 void SpineTab::Bind(Ui::VantorMainWindow* form, VantorCore* core, MapCommands* commands,
@@ -17,6 +19,17 @@ void SpineTab::Bind(Ui::VantorMainWindow* form, VantorCore* core, MapCommands* c
     this->commands = commands;
     this->prompts = prompts;
     QMetaObject::connectSlotsByName(this);
+    core->SetSpineMixDuration(static_cast<float>(ui->spineMixDurationPicker->value()));
+}
+
+float SpineTab::PlaybackSpeed(int sliderValue)
+{
+    if (sliderValue <= 0)
+        return 0.0f;
+    if (sliderValue <= normalSpeedValue)
+        return static_cast<float>(sliderValue) / normalSpeedValue;
+    return std::pow(10.0f, static_cast<float>(sliderValue - normalSpeedValue) /
+                               static_cast<float>(100 - normalSpeedValue));
 }
 
 void SpineTab::ShowSkeletonChoices(const std::vector<std::string>& animations,
@@ -73,10 +86,15 @@ void SpineTab::on_spineSkinSelector_activated(int index)
 
 void SpineTab::on_spineAnimationSpeedSlider_valueChanged(int value)
 {
-    core->SetSpinePlaybackSpeed(value * 0.1f);
+    core->SetSpinePlaybackSpeed(PlaybackSpeed(value));
 }
 
 void SpineTab::on_spineAnimationBackwardsCheck_toggled(bool checked)
 {
     core->SetSpinePlayingBackwards(checked);
+}
+
+void SpineTab::on_spineMixDurationPicker_valueChanged(double seconds)
+{
+    core->SetSpineMixDuration(static_cast<float>(seconds));
 }

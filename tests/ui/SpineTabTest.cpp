@@ -1,5 +1,7 @@
 // The Spine tab over the real window: the example rig plays in the preview, lit by its
-// page's set, the controls reach the skeleton, and a broken file changes nothing.
+// page's set from the moment it opens, the controls reach the skeleton, and a broken
+// file changes nothing.
+#include "SpineTab.h"
 #include "FirstFrame.h"
 #include "LightingPreview.h"
 #include "SpineAnimation.h"
@@ -14,6 +16,9 @@
 #include <QFile>
 #include <QImage>
 
+#include <QStyle>
+
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -77,6 +82,9 @@ TEST_F(SpineTabTest, OpeningTheRigLoadsItsPageSetAndFillsTheSelectors)
     EXPECT_EQ(Slot(ImageType::Diffuse)->GetColourPlane().convertToFormat(QImage::Format_ARGB32),
               page.convertToFormat(QImage::Format_ARGB32));
     EXPECT_TRUE(Loaded(ImageType::Left)); // a fellow member of the page's set
+    // The example ships with its maps: the rig is lit in relief from the start.
+    EXPECT_TRUE(Loaded(ImageType::Normal));
+    EXPECT_TRUE(Loaded(ImageType::Depth));
 
     // "Clear Spine file" goes back to the sprite of that set.
     ui->clearSpineFileButton->click();
@@ -89,32 +97,65 @@ TEST_F(SpineTabTest, OpeningTheRigLoadsItsPageSetAndFillsTheSelectors)
 
 TEST_F(SpineTabTest, TheControlsReachTheSkeletonAndANewOneTakesTheirSettings)
 {
-    ui->spineAnimationSpeedSlider->setValue(50);
+    EXPECT_EQ(ui->spineAnimationSpeedSlider->value(), SpineTab::normalSpeedValue);
+    EXPECT_DOUBLE_EQ(ui->spineMixDurationPicker->value(), 0.2);
+    ui->spineAnimationSpeedSlider->setValue(75);
     ui->spineAnimationBackwardsCheck->setChecked(true);
+    ui->spineMixDurationPicker->setValue(0.5);
     OpenSpineFile(examples + "ExampleRig.json");
     ASSERT_NE(preview->spine, nullptr);
     SpineData& spine = *preview->spine;
-    EXPECT_FLOAT_EQ(spine.TimeScale(), 0.005f);
+    EXPECT_FLOAT_EQ(spine.TimeScale(), 0.001f * std::sqrt(10.0f));
     EXPECT_TRUE(spine.PlayingBackwards());
+    EXPECT_FLOAT_EQ(spine.MixDuration(), 0.5f);
 
+    // Still at the left end, normal speed in the middle, ten times at the right.
     const struct
     {
         int slider;
-        float timeScale;
-    } speeds[] = {{0, 0.0f}, {10, 0.001f}, {100, 0.01f}};
+        float speed;
+    } speeds[] = {{0, 0.0f}, {5, 0.1f}, {25, 0.5f}, {50, 1.0f}, {60, 1.5849f}, {100, 10.0f}};
     for (const auto& s : speeds)
     {
         ui->spineAnimationSpeedSlider->setValue(s.slider);
-        EXPECT_FLOAT_EQ(spine.TimeScale(), s.timeScale) << s.slider;
+        EXPECT_NEAR(spine.TimeScale(), s.speed * 0.001f, 1e-7f) << s.slider;
     }
     ui->spineAnimationBackwardsCheck->setChecked(false);
     EXPECT_FALSE(spine.PlayingBackwards());
+    ui->spineMixDurationPicker->setValue(0);
+    EXPECT_FLOAT_EQ(spine.MixDuration(), 0.0f);
+    EXPECT_FLOAT_EQ(window->Core()->SpineMixDuration(), 0.0f);
 
     emit ui->spineAnimationSelector->activated(1);
     EXPECT_EQ(spine.AnimationState()->Current(0)->name, "idle");
     emit ui->spineSkinSelector->activated(1);
     ASSERT_NE(spine.Skeleton()->Skin(), nullptr);
     EXPECT_EQ(spine.Skeleton()->Skin()->name, "tinted");
+}
+
+// The "x1" mark sits under the slider's handle at normal speed, "0" at the end that
+// stops the animation.
+TEST_F(SpineTabTest, TheSpeedMarksSitWhereTheirSpeedsAre)
+{
+    window->resize(1280, 720);
+    window->show();
+    ui->tabWidget->setCurrentWidget(ui->spineTab);
+    ASSERT_TRUE(WaitFor([&] { return ui->spineAnimationSpeedSlider->isVisible(); }));
+    const QSlider* slider = ui->spineAnimationSpeedSlider;
+    auto handleCentre = [slider](int value)
+    {
+        const int handle = slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
+        const int at = QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value,
+                                                       slider->width() - handle);
+        return slider->mapTo(slider->window(), QPoint(at + handle / 2, 0)).x();
+    };
+    auto centre = [](const QLabel* label)
+    { return label->mapTo(label->window(), label->rect().center()).x(); };
+    EXPECT_EQ(ui->spineSpeedNormalLabel->text(), "x1");
+    EXPECT_NEAR(centre(ui->spineSpeedNormalLabel), handleCentre(SpineTab::normalSpeedValue), 3);
+    EXPECT_LT(centre(ui->spineSpeedLowLabel), handleCentre(0));
+    EXPECT_GT(centre(ui->spineSpeedHighLabel), handleCentre(100));
+    EXPECT_FLOAT_EQ(SpineTab::PlaybackSpeed(SpineTab::normalSpeedValue), 1.0f);
 }
 
 TEST_F(SpineTabTest, ABrokenFileKeepsWhatPlaysAndTellsTheUser)
@@ -179,8 +220,7 @@ TEST_F(SpineTabTest, TheRigIsDrawnInThePreviewLitByThePagesMaps)
     core->SetBackgroundColour(Colour(0, 0, 0, 1));
     OpenSpineFile(examples + "ExampleRig.json");
     ASSERT_NE(preview->spine, nullptr);
-    ui->spineAnimationSpeedSlider->setValue(0); // a still pose
-    ASSERT_TRUE(core->AttemptNormalGeneration());
+    ui->spineAnimationSpeedSlider->setValue(0); // a still pose, lit with no map generated
 
     // World positions to framebuffer pixels (the frame counts device pixels).
     auto pixel = [&](const QImage& frame, float x, float y)
