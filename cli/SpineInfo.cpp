@@ -15,6 +15,8 @@
 namespace
 {
 
+constexpr QJsonDocument::JsonFormat Compact = QJsonDocument::Compact;
+
 QJsonObject AttachmentCounts(const SpineSkeletonData& data)
 {
     int counts[8] = {};
@@ -63,21 +65,27 @@ QJsonObject AtlasInfo(const SpineAtlas& atlas)
     return {{"pages", pages}, {"regions", static_cast<int>(atlas.Regions().size())}};
 }
 
-QJsonObject SetupPose(const SpineSkeletonData& data)
+// Each bone's setup pose, in the skeleton's bone order (a QJsonObject would sort them).
+std::string SetupPoseText(const SpineSkeletonData& data)
 {
     // At 0, 0, in skeleton units, with nothing but the bones' own setup values.
     SpineSkeleton skeleton(data);
     skeleton.SetToSetupPose();
     skeleton.UpdateWorldTransform();
-    QJsonObject pose;
+    std::string text = "{";
     for (const SpineBone& b : skeleton.Bones())
-        pose.insert(QString::fromStdString(b.data->name), QJsonObject{{"a", b.a},
-                                                                      {"b", b.b},
-                                                                      {"c", b.c},
-                                                                      {"d", b.d},
-                                                                      {"worldX", b.worldX},
-                                                                      {"worldY", b.worldY}});
-    return pose;
+    {
+        // A one-string array gives the name JSON's quoting and escapes.
+        const QByteArray name =
+            QJsonDocument(QJsonArray{QString::fromStdString(b.data->name)}).toJson(Compact);
+        const QJsonObject pose{{"a", b.a}, {"b", b.b},           {"c", b.c},
+                               {"d", b.d}, {"worldX", b.worldX}, {"worldY", b.worldY}};
+        if (text.size() > 1)
+            text += ',';
+        text += name.mid(1, name.size() - 2).toStdString() + ':' +
+                QJsonDocument(pose).toJson(Compact).toStdString();
+    }
+    return text + "}";
 }
 
 QJsonArray Names(const SpineSkeletonData& data)
@@ -133,8 +141,14 @@ std::string SpineInfo::Describe(const std::string& jsonPath, std::string& error)
                            {"animations", Animations(*data)},
                            {"atlas", AtlasInfo(*atlas)},
                            {"missingRegions", Missing(reader.MissingRegions())},
-                           {"setupPose", SetupPose(*data)}};
-    return QJsonDocument(info).toJson(QJsonDocument::Compact).toStdString();
+                           {"setupPose", "@"}};
+    std::string text = QJsonDocument(info).toJson(Compact).toStdString();
+    // Only the top-level key can be followed by this value: every name is written as a value.
+    const std::string placeholder = R"("setupPose":"@")";
+    const size_t at = text.find(placeholder);
+    if (at != std::string::npos)
+        text.replace(at, placeholder.size(), R"("setupPose":)" + SetupPoseText(*data));
+    return text;
 }
 
 int SpineInfo::Print(const std::string& jsonPath, std::ostream& out, std::ostream& err)

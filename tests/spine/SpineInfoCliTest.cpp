@@ -69,6 +69,8 @@ TEST(SpineInfoCliTest, ListsMissingRegionsAndTheChainsSetupPose)
     EXPECT_NEAR(lower["c"].toDouble(), 1.0, 1e-6);
     EXPECT_NEAR(lower["worldX"].toDouble(), 10 + 50 * std::sqrt(3.0), 1e-4);
     EXPECT_NEAR(lower["worldY"].toDouble(), 70.0, 1e-4);
+    // Bones are listed parent first, as the file holds them, not by name.
+    EXPECT_LT(r.out.find(R"("upper":{)"), r.out.find(R"("lower":{)")) << r.out;
 }
 
 TEST(SpineInfoCliTest, MalformedFileGivesTheReasonAndStatusOne)
