@@ -164,7 +164,15 @@ void VantorCore::TrimImageProcessors(int count)
 {
     if (count >= static_cast<int>(processors.size()))
         return;
-    processors.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
+    // A rig lit by a processor about to go is cleared first.
+    const std::size_t kept = static_cast<std::size_t>(count < 0 ? 0 : count);
+    const std::vector<const ImageProcessor*>& pages = lightingPreview->spinePages;
+    bool pageGoes = false;
+    for (std::size_t i = kept; i < processors.size(); ++i)
+        pageGoes |= std::find(pages.begin(), pages.end(), processors[i].get()) != pages.end();
+    if (pageGoes)
+        ClearSpineObject();
+    processors.resize(kept);
     if (!imageSets.empty())
     {
         currentIndex = 0;

@@ -179,6 +179,14 @@ TEST_F(SpinePageSetsTest, OpeningOtherSetsPutsTheRigAway)
     EXPECT_TRUE(preview->spinePages.empty());
     EXPECT_TRUE(listedAnimations.empty());
     EXPECT_EQ(preview->processor, core.GetCurrentProcessor());
+
+    // So is one whose page set's processor is trimmed away.
+    ASSERT_TRUE(core.LoadSpineFile(Path("Two.json")));
+    core.TrimImageProcessors(2);
+    EXPECT_NE(preview->spine, nullptr);
+    core.TrimImageProcessors(1);
+    EXPECT_EQ(preview->spine, nullptr);
+    EXPECT_TRUE(preview->spinePages.empty());
 }
 
 TEST_F(SpinePageSetsTest, ABrokenRigKeepsThePlayingOneWithItsPages)
