@@ -4,6 +4,7 @@
 #include "LightingPreview.h"
 #include "LightingRender.h"
 #include "RenderOptionParser.h"
+#include "SavedLighting.h"
 #include "VantorCore.h"
 
 #include <utility>
@@ -15,7 +16,8 @@ SetRenderer::SetRenderer(VantorCore& core, const RenderOptions& options, std::st
 
 std::string SetRenderer::SavedLightingPath(const std::string& resourcePath)
 {
-    return resourcePath + "DefaultLightSettings.txt";
+    return SavedLighting::ReadPath(SavedLighting::UserPath(),
+                                   SavedLighting::InstalledPath(resourcePath));
 }
 
 void SetRenderer::PrepareMaps(bool normalsInArray, const Say& progress) const

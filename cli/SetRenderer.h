@@ -26,7 +26,8 @@ public:
     // False when any could not be written.
     bool Render(const std::string& basePath, const Say& written, const Say& failed) const;
 
-    // The lighting file a line without -lightSettings uses: the window's saved one.
+    // The lighting file a line without -lightSettings uses: the window's saved one, else
+    // the installed default.
     static std::string SavedLightingPath(const std::string& resourcePath);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "LightingPreview.h"
 #include "QtVN.h"
+#include "SavedLighting.h"
 #include "VantorCore.h"
 #include "WindowPrompts.h"
 #include "ui_VantorMainWindow.h"
@@ -80,7 +81,8 @@ void PreviewTab::InitialiseLightingSettings(bool factoryDefaults)
 {
     LightSettings s;
     if (!factoryDefaults)
-        s.ReadFromFile(lightSettingsPath.toStdString());
+        s.ReadFromFile(SavedLighting::ReadPath(lightSettingsPath.toStdString(),
+                                               installedLightSettingsPath.toStdString()));
     // A control that already stands at its end would not move, so its slot would not
     // replace a value beyond it: the preview would use what no control shows.
     ClampToControls(s);
@@ -237,9 +239,13 @@ void PreviewTab::on_resetToDefaultLightingButton_clicked()
 
 void PreviewTab::on_saveAsDefaultLightingButton_clicked()
 {
-    // The resource folder may be read-only where the program is installed.
-    if (!Lighting().WriteToFile(lightSettingsPath.toStdString()))
-        LogLine("Couldn't save the lighting settings to " + lightSettingsPath + ".");
+    std::string error;
+    if (SavedLighting::Save(Lighting(), lightSettingsPath.toStdString(), error))
+        return;
+    const QString text = "Couldn't save the lighting settings to " + lightSettingsPath + ": " +
+                         QString::fromStdString(error) + ".";
+    LogLine(text);
+    core->messageBox(text.toStdString(), "Save lighting");
 }
 
 void PreviewTab::on_returnFactoryDefaultsButton_clicked()

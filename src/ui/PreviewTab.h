@@ -33,8 +33,14 @@ public:
     void InitialiseLightingSettings(bool factoryDefaults);
     const LightSettings& Lighting() const;
     // Where "Save lighting" writes and "Load saved lighting" reads.
+    // "Save lighting" writes `path`; the lighting is read from it, or from `installed`
+    // while the user has saved none.
     const QString& LightSettingsPath() const { return lightSettingsPath; }
-    void SetLightSettingsPath(const QString& path) { lightSettingsPath = path; }
+    void SetLightSettingsPath(const QString& path, const QString& installed = QString())
+    {
+        lightSettingsPath = path;
+        installedLightSettingsPath = installed;
+    }
 
 private slots:
     // Light settings
@@ -89,4 +95,5 @@ private:
     VantorCore* core = nullptr;
     WindowPrompts* prompts = nullptr;
     QString lightSettingsPath;
+    QString installedLightSettingsPath;
 };

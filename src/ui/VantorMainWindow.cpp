@@ -14,6 +14,7 @@
 #include "PathFunctions.h"
 #include "PreviewCommandBar.h"
 #include "PreviewTab.h"
+#include "SavedLighting.h"
 #include "SpineTab.h"
 #include "VantorCore.h"
 #include "WindowCallbacks.h"
@@ -68,7 +69,9 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
 
     InstallCallbacks();
     InitialisePreviewBoxPointers();
-    ui->previewWindowTab->SetLightSettingsPath(resourceFolder + "DefaultLightSettings.txt");
+    ui->previewWindowTab->SetLightSettingsPath(
+        QString::fromStdString(SavedLighting::UserPath()),
+        QString::fromStdString(SavedLighting::InstalledPath(resourceFolder.toStdString())));
     ui->previewWindowTab->InitialiseLightingSettings(false);
     // Made before the first load, so what the sets named on the command line say is seen.
     logWindow = new LogWindow(this);

@@ -192,6 +192,32 @@ TEST_F(VantorCliRenderTest, EachLightingOptionChangesTheRender)
               DecodeGif(GifDecoder::Qt, horizontal).shown);
 }
 
+// A line without -lightSettings lights as the window's "Save lighting" left it: the
+// user's file first, the installed default otherwise.
+TEST_F(VantorCliRenderTest, WithoutALightingFileTheUsersSavedLightingIsUsed)
+{
+    const auto still = [&](const std::string& config, const std::string& name)
+    {
+        CliCall call{{"-source", folder.Path("Hero_Diffuse.png"), "-render", folder.Path(name)},
+                     {},
+                     false,
+                     {{"XDG_CONFIG_HOME", folder.Path(config)}}};
+        const CliResult result = RunCli(call);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return QImage(QString::fromStdString(folder.Path(name)));
+    };
+    const QImage installed = still("nobody", "installed.png");
+    QDir().mkpath(QString::fromStdString(folder.Path("user/Vantor")));
+    QFile file(QString::fromStdString(folder.Path("user/Vantor/DefaultLightSettings.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Background colour:\n(255, 0, 0, 255)\n");
+    file.close();
+    const QImage saved = still("user", "saved.png");
+    ASSERT_FALSE(installed.isNull());
+    EXPECT_EQ(QColor(saved.pixel(0, 0)), QColor(255, 0, 0));
+    EXPECT_NE(QColor(installed.pixel(0, 0)), QColor(255, 0, 0));
+}
+
 TEST_F(VantorCliRenderTest, ARenderThatCannotBeWrittenFailsTheLine)
 {
     const CliResult result = Run({"-render", folder.Path("no-such-folder/lit.png")});

@@ -90,9 +90,12 @@ inline CliResult RunCli(const CliCall& call)
         list << QString::fromStdString(a);
     if (!call.workingDirectory.empty())
         process.setWorkingDirectory(QString::fromStdString(call.workingDirectory));
-    if (!call.environment.empty() || !call.unset.empty())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The user's saved lighting would change every render: the tool gets an empty
+        // config folder of its own unless the call names one.
+        static QTemporaryDir config;
+        env.insert("XDG_CONFIG_HOME", config.path());
         for (const auto& [name, value] : call.environment)
             env.insert(QString::fromStdString(name), QString::fromStdString(value));
         for (const std::string& name : call.unset)

@@ -23,15 +23,15 @@ protected:
         preview = window->Core()->GetLightingPreviewPointer();
     }
 
-    void WriteSettings(const std::string& text)
+    void WriteSettings(const std::string& text, const std::string& name = "DefaultLightSettings.txt")
     {
-        QFile file(Q("DefaultLightSettings.txt"));
+        QFile file(Q(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text.data(), static_cast<qint64>(text.size()));
     }
-    QByteArray SettingsFile() const
+    QByteArray SettingsFile(const std::string& name = "DefaultLightSettings.txt") const
     {
-        QFile file(Q("DefaultLightSettings.txt"));
+        QFile file(Q(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // The settings file with `value` on value line `line` (1-based, even) of the
@@ -244,15 +244,40 @@ TEST_F(PreviewTabTest, ResetSavedLightingLeavesTheFileAndLoadBringsItBack)
     EXPECT_EQ(SettingsFile(), saved);
 }
 
-TEST_F(PreviewTabTest, ASaveThatCannotBeWrittenIsLoggedAndChangesNothing)
+TEST_F(PreviewTabTest, ASaveThatCannotBeWrittenIsShownAndChangesNothing)
 {
-    ui->previewWindowTab->SetLightSettingsPath(Q("missing folder/DefaultLightSettings.txt"));
+    // A folder cannot be made where a file stands.
+    WriteSettings("a file", "blocked");
+    ui->previewWindowTab->SetLightSettingsPath(Q("blocked/Vantor/DefaultLightSettings.txt"));
     ui->directionalLightIntensityPicker->setValue(1.2);
     ui->saveAsDefaultLightingButton->click();
     EXPECT_TRUE(log.Has("Couldn't save the lighting settings to "));
-    EXPECT_FALSE(folder.Exists("missing folder/DefaultLightSettings.txt"));
-    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("Couldn't save the lighting settings to "), std::string::npos);
     EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().directLightIntensity, 1.2f);
+}
+
+// An installed program's resource folder is not the user's to write: the saved lighting
+// lives in the user's own folder, made on the first save, and is read before the
+// installed default.
+TEST_F(PreviewTabTest, SavedLightingLivesInTheUsersFolderOverTheInstalledDefault)
+{
+    WriteSettings(DefaultsWith(10, "1.7"), "installed.txt");
+    const QByteArray installed = SettingsFile("installed.txt");
+    ui->previewWindowTab->SetLightSettingsPath(Q("config/Vantor/DefaultLightSettings.txt"),
+                                               Q("installed.txt"));
+    ui->resetToDefaultLightingButton->click();
+    EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 1.7);
+
+    ui->directionalLightIntensityPicker->setValue(0.5);
+    ui->saveAsDefaultLightingButton->click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(folder.Exists("config/Vantor/DefaultLightSettings.txt"));
+    EXPECT_EQ(SettingsFile("installed.txt"), installed);
+
+    ui->directionalLightIntensityPicker->setValue(1.1);
+    ui->resetToDefaultLightingButton->click();
+    EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 0.5);
 }
 
 TEST_F(PreviewTabTest, SlidersTakeFileValuesThroughTheirOwnScale)

@@ -16,6 +16,12 @@ int main(int argc, char** argv)
     // Only the preview draws GL, and it skips without a display; the rest needs none.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The saved lighting and every other file of the user's config folder: the test run's
+    // own, so a run neither reads nor changes the user's.
+    static QTemporaryDir configFolder;
+    if (!configFolder.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", configFolder.path().toUtf8());
     // Never destroyed: tearing the application down unloads the GL driver that the
     // preview widget pulled in, and the leak checker then loses the library names.
     static QApplication* app = new QApplication(argc, argv);
