@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   stress-ng pngcheck
   gifsicle imagemagick python3-pil
-  xvfb xauth xxd
+  xvfb xauth xxd x11-utils
   desktop-file-utils appstream man-db dpkg-dev ninja-build
 )
 

@@ -1,34 +1,43 @@
+#include "AppIdentity.h"
 #include "HeapPolicy.h"
 #include "VantorMainWindow.h"
 #include "VantorVersion.h"
+#include "WindowCommandLine.h"
 #include "WorkerPolicy.h"
 
 #include <QApplication>
 
 #include <csignal>
-#include <cstring>
 #include <iostream>
 
 int main(int argc, char** argv)
 {
     // Answered before the application object, which needs a display.
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--version") == 0)
-        {
-            std::cout << "Vantor " VANTOR_VERSION << std::endl;
-            return 0;
-        }
+    switch (WindowCommandLine::Answer(argc, argv))
+    {
+    case WindowCommandLine::Early::Help:
+        std::cout << WindowCommandLine::Usage();
+        return 0;
+    case WindowCommandLine::Early::Version:
+        std::cout << "Vantor " VANTOR_VERSION << std::endl;
+        return 0;
+    case WindowCommandLine::Early::Run:
+        break;
+    }
     // A save past the file-size limit then fails and is reported instead of killing the
     // window with the session's maps.
     std::signal(SIGXFSZ, SIG_IGN);
     WorkerPolicy::SleepWhenIdle();
     HeapPolicy::KeepWorkingMemory();
     QApplication app(argc, argv);
-    // Where the window keeps its size, place, tab and last folder between runs.
-    QApplication::setOrganizationName("Vantor");
-    QApplication::setApplicationName("Vantor");
-    QStringList files = QApplication::arguments();
-    files.removeFirst();
+    AppIdentity::Apply();
+    QStringList files;
+    std::string error;
+    if (!WindowCommandLine::Files(QApplication::arguments(), files, error))
+    {
+        std::cerr << "Vantor: " << error << std::endl;
+        return 2;
+    }
     int status = 0;
     {
         VantorMainWindow window(nullptr, files);

@@ -1,6 +1,6 @@
 // Where the saved lighting is read from and written to.
-#include "LightSettings.h"
 #include "SavedLighting.h"
+#include "LightSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +63,7 @@ TEST_F(SavedLightingTest, SavingMakesTheFolderAndSaysWhyItFailed)
 
     // No folder can be made where a file stands.
     Write("file", "x");
-    EXPECT_FALSE(SavedLighting::Save(settings, Path("file/Vantor/DefaultLightSettings.txt"), error));
+    EXPECT_FALSE(
+        SavedLighting::Save(settings, Path("file/Vantor/DefaultLightSettings.txt"), error));
     EXPECT_NE(error.find(Path("file/Vantor")), std::string::npos) << error;
 }

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Vantor's command line: --help and --version answer without a display, an unknown
+# option is refused before any window, and the window's X class is the one the desktop
+# entry names, so a dock ties the window to its launcher.
+#   window_command_line_test.sh <Vantor> <desktop file> <version>
+set -euo pipefail
+vantor=$1 desktop=$2 version=$3
+fail() { echo "FAIL: $*" >&2; exit 1; }
+work=$(mktemp -d)
+pid=
+trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config
+
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+for flag in --help -h; do
+  "${nodisplay[@]}" "$vantor" "$flag" >"$work/out" 2>"$work/err" || fail "$flag: exit $?"
+  head -1 "$work/out" | grep -q '^Usage: Vantor ' || fail "$flag printed: $(head -3 "$work/out")"
+  [[ ! -s $work/err ]] || fail "$flag wrote to standard error: $(cat "$work/err")"
+done
+[[ $("${nodisplay[@]}" "$vantor" --version) == "Vantor $version" ]] || fail "--version"
+
+status=0
+QT_QPA_PLATFORM=offscreen "$vantor" --bogus >/dev/null 2>"$work/err" || status=$?
+[[ $status -eq 2 ]] || fail "an unknown option gave exit $status"
+grep -q "unknown option '--bogus'" "$work/err" || fail "unknown option: $(cat "$work/err")"
+
+if [[ -z ${DISPLAY:-} ]] || ! command -v xwininfo >/dev/null 2>&1; then
+  echo "command line checked; the window's class needs a display and xwininfo (x11-utils)"
+  exit 0
+fi
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[[ -n $wmclass ]] || fail "the desktop entry names no StartupWMClass"
+env -u QT_QPA_PLATFORM "$vantor" >"$work/window.log" 2>&1 &
+pid=$!
+# xwininfo lists a window's WM_CLASS as ("instance" "class").
+class=
+for _ in $(seq 150); do
+  class=$(xwininfo -root -tree | sed -n 's/.*"Vantor": ("[^"]*" "\([^"]*\)").*/\1/p' | head -1)
+  [[ -n $class ]] && break
+  kill -0 "$pid" 2>/dev/null || { cat "$work/window.log"; fail "the window ended before it showed"; }
+  sleep 0.2
+done
+[[ -n $class ]] || fail "no window appeared"
+[[ $class == "$wmclass" ]] || fail "window class $class, desktop entry's StartupWMClass $wmclass"
+echo "command line answered, window class $class matches the desktop entry"
