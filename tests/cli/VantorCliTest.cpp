@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace
 {
 
@@ -170,6 +172,36 @@ TEST_F(VantorCliTest, SeveralSourcesOfOneSetRunOnce)
     std::size_t first = r.out.find(generating);
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(r.out.find(generating, first + 1), std::string::npos);
+}
+
+// Results and errors go to standard error, nothing else is printed; --verbose adds the
+// generators' notes on standard output.
+TEST_F(VantorCliTest, OnlyResultsAndErrorsArePrintedUnlessVerbose)
+{
+    const struct
+    {
+        std::vector<std::string> extra;
+        bool notes;
+    } cases[] = {{{}, false}, {{"--verbose"}, true}};
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {"-source", folder.Path("Hero_Left.png"), "-nSave",
+                                         "-source", folder.Path("Missing_Left.png")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliResult r = RunCli(args);
+        SCOPED_TRACE(c.notes ? "verbose" : "quiet");
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_EQ(r.out.find("Generating normals") != std::string::npos, c.notes) << r.out;
+        EXPECT_NE(r.err.find("wrote " + folder.Path("Hero_Normal.png")), std::string::npos);
+        EXPECT_NE(r.err.find("Missing_Left.png"), std::string::npos) << r.err;
+        if (c.notes)
+            continue;
+        EXPECT_EQ(r.out, "");
+        // Every line is the tool's own; Qt's and the driver's notes stay out.
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind("VantorCLI: ", 0), 0u) << line;
+    }
 }
 
 TEST_F(VantorCliTest, HelpPrintsUsage)
