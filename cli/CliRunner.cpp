@@ -9,13 +9,12 @@
 #include "LightingPreview.h"
 #include "OffscreenGL.h"
 #include "ParallelWork.h"
-#include "PngReader.h"
+#include "RegularFile.h"
 #include "SetBatch.h"
 #include "SetRenderer.h"
 #include "VantorCore.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <omp.h>
 
@@ -75,9 +74,7 @@ std::int64_t LargestMember(const ImageSet& set, const SuffixSet& suffixes)
             QString::fromStdString(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes));
         if (!QFileInfo::exists(path))
             continue;
-        QSize size = PngReader::Size(path);
-        if (!size.isValid())
-            size = QImageReader(path).size();
+        const QSize size = Image::FileSize(path.toStdString());
         largest = std::max(largest, static_cast<std::int64_t>(size.width()) * size.height());
     }
     return largest;
@@ -317,13 +314,19 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
 
 bool CliRunner::PrepareRendering(OffscreenGL& gl, const RenderOptions& render) const
 {
-    const std::string& lighting = render.lightSettingsPath;
-    if (!lighting.empty() && !QFileInfo(QString::fromStdString(lighting)).isFile())
+    // Without a file named, a missing saved one means the default lighting.
+    const bool named = !render.lightSettingsPath.empty();
+    const std::string lighting =
+        named ? render.lightSettingsPath : SetRenderer::SavedLightingPath(resourcePath);
+    RegularFile lightingFile;
+    std::string error;
+    if ((named || QFileInfo(QString::fromStdString(lighting)).exists()) &&
+        !lightingFile.Open(lighting, error))
     {
-        errors << "VantorCLI: cannot read the lighting settings file " << lighting << std::endl;
+        errors << "VantorCLI: cannot read the lighting settings file " << lighting << ": " << error
+               << std::endl;
         return false;
     }
-    std::string error;
     if (!gl.Create(error))
     {
         errors << "VantorCLI: cannot render: " << error

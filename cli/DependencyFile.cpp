@@ -1,7 +1,6 @@
 #include "DependencyFile.h"
 
-#include <QSaveFile>
-#include <QString>
+#include "ReplacingFile.h"
 
 #include <algorithm>
 
@@ -51,15 +50,6 @@ std::string DependencyFile::Text() const
 
 bool DependencyFile::Write(const std::string& path, std::string& error) const
 {
-    QSaveFile file(QString::fromStdString(path));
     const std::string text = Text();
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit())
-    {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return WriteReplacing(path, text.data(), text.size(), error);
 }

@@ -20,9 +20,9 @@ std::string SpineCompanionName(const std::string& pagePath)
     return folder + "/" + stem + "_Diffuse" + extension;
 }
 
-std::optional<std::string> _spUtil_readFile(const std::string& path)
+std::optional<std::string> _spUtil_readFile(const std::string& path, std::string& error)
 {
-    return SpineHost::ReadWholeFile(path);
+    return SpineHost::ReadWholeFile(path, error);
 }
 
 SpineHost SpineQtHost()

@@ -15,7 +15,7 @@ class VantorCore;
 extern VantorCore* corePointer;
 
 // The whole file as raw bytes; none when it cannot be opened or is too large.
-std::optional<std::string> _spUtil_readFile(const std::string& path);
+std::optional<std::string> _spUtil_readFile(const std::string& path, std::string& error);
 // The file reading above as the layer's hooks. Page images are not the layer's business:
 // LoadSpinePageSets brings them in once the rig has read.
 SpineHost SpineQtHost();

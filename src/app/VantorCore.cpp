@@ -486,14 +486,15 @@ bool VantorCore::WriteImage(ImageType type, const std::string& path)
     ImageProcessor* processor = GetCurrentProcessor();
     if (!processor || !processor->IsLoaded(type))
         return true; // a blank is never written, and that is not a failure
-    if (processor->GetImage(type)->SaveToDisk(path))
+    std::string reason;
+    if (processor->GetImage(type)->SaveToDisk(path, reason))
     {
         if (imageWritten)
             imageWritten(path);
         return true;
     }
     if (messageBox)
-        messageBox("Couldn't write the image file " + path +
+        messageBox("Couldn't write the image file " + path + ": " + reason +
                        ". Check that the folder exists, can be written to and has space left.",
                    "Couldn't save image");
     return false;

@@ -5,11 +5,14 @@
 #include "ParallelWork.h"
 #include "PngReader.h"
 #include "PngWriter.h"
+#include "RegularFile.h"
+#include "ReplacingFile.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +20,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+
+#include <unistd.h>
 
 namespace
 {
@@ -242,6 +247,59 @@ void Image::PrepareForWrite(int r, int g, int b, int a)
         alphaPlane = AlphaOf(colourPlane);
 }
 
+namespace
+{
+bool TooLarge(QSize s)
+{
+    return s.width() > Image::MaxSide || s.height() > Image::MaxSide ||
+           static_cast<std::int64_t>(s.width()) * s.height() > Image::MaxPixels;
+}
+
+// Qt's reader gets its own descriptor of the checked file, at its start.
+bool OpenForQt(RegularFile& file, QFile& device)
+{
+    const int copy = ::dup(file.Descriptor());
+    if (copy < 0)
+        return false;
+    if (::lseek(copy, 0, SEEK_SET) != 0 ||
+        !device.open(copy, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    {
+        ::close(copy);
+        return false;
+    }
+    return true;
+}
+
+// The size the file's header gives: a PNG's from its first bytes, anything else's from
+// Qt's reader; invalid when neither tells.
+QSize HeadSize(RegularFile& file, bool& png, int* bytesPerPixel = nullptr)
+{
+    std::uint8_t head[PngReader::HeadBytes] = {};
+    png = false;
+    if (::lseek(file.Descriptor(), 0, SEEK_SET) != 0)
+        return {};
+    const std::int64_t got = file.Read(head, sizeof head);
+    if (got < 0)
+        return {};
+    const QSize size = PngReader::HeadSize(head, static_cast<std::size_t>(got), bytesPerPixel);
+    png = size.isValid();
+    if (png)
+        return size;
+    if (bytesPerPixel)
+        *bytesPerPixel = 4;
+    QFile device;
+    return OpenForQt(file, device) ? QImageReader(&device).size() : QSize();
+}
+} // namespace
+
+QSize Image::FileSize(const std::string& path, int* bytesPerPixel)
+{
+    RegularFile file;
+    std::string error;
+    bool png = false;
+    return file.Open(path, error) ? HeadSize(file, png, bytesPerPixel) : QSize();
+}
+
 QImage Image::Decode(const std::string& path, std::string& error)
 {
     const QString file = QString::fromUtf8(path.c_str());
@@ -261,29 +319,29 @@ QImage Image::Decode(const std::string& path, std::string& error)
         error = "is a folder, not an image file";
         return {};
     }
-    auto tooLarge = [](QSize s)
+    RegularFile opened;
+    if (!opened.Open(path, error))
+        return {};
+    bool png = false;
+    const QSize announced = HeadSize(opened, png);
+    if (announced.isValid() && TooLarge(announced))
     {
-        return s.width() > MaxSide || s.height() > MaxSide ||
-               static_cast<std::int64_t>(s.width()) * s.height() > MaxPixels;
-    };
-    auto refuse = [&error](QSize s)
-    {
-        error = "image is too large (" + std::to_string(s.width()) + " x " +
-                std::to_string(s.height()) + " pixels)";
-        return QImage();
-    };
-    // A PNG header is read directly: Qt's reader, which probes every format, opens the
-    // file only for what the PNG decoder leaves.
-    const QSize png = PngReader::Size(file);
-    if (png.isValid() && tooLarge(png))
-        return refuse(png);
-    QImage decoded = png.isValid() ? PngReader::DecodeFile(file) : QImage();
+        error = "image is too large (" + std::to_string(announced.width()) + " x " +
+                std::to_string(announced.height()) + " pixels)";
+        return {};
+    }
+    // A PNG is read directly: Qt's reader, which probes every format, reads the file only
+    // when the PNG decoder leaves it.
+    QImage decoded = png ? PngReader::DecodeFile(opened) : QImage();
     if (decoded.isNull())
     {
-        QImageReader reader(file);
-        const QSize announced = reader.size();
-        if (announced.isValid() && tooLarge(announced))
-            return refuse(announced);
+        QFile device;
+        if (!OpenForQt(opened, device))
+        {
+            error = "the file cannot be read";
+            return {};
+        }
+        QImageReader reader(&device);
         decoded = reader.read();
         if (decoded.isNull())
         {
@@ -291,7 +349,7 @@ QImage Image::Decode(const std::string& path, std::string& error)
             return {};
         }
     }
-    if (tooLarge(decoded.size()))
+    if (TooLarge(decoded.size()))
     {
         error = "image is too large";
         return {};
@@ -635,39 +693,49 @@ QImage Image::Combined() const
 
 bool Image::SaveToDisk(const std::string& path) const
 {
+    std::string error;
+    return SaveToDisk(path, error);
+}
+
+bool Image::SaveToDisk(const std::string& path, std::string& error) const
+{
     if (IsEmpty())
+    {
+        error = "the image is empty";
         return false;
+    }
     const QString target = QString::fromUtf8(path.c_str());
     const int dot = target.lastIndexOf('.');
     const int slash = target.lastIndexOf('/');
     if (dot <= slash + 1)
-        return false; // no extension to choose a format from
-    const QByteArray format = target.mid(dot + 1).toLower().toLatin1();
-    // Unbuffered: QSaveFile's commit misses a write that fails only when the buffer is
-    // flushed on close (a small file on a full disk), and would report it as saved.
-    QSaveFile file(target);
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
-    if (format == "png")
     {
+        error = "the name has no extension to choose a format from";
+        return false;
+    }
+    const QByteArray format = target.mid(dot + 1).toLower().toLatin1();
+    QByteArray encoded;
+    if (format == "png")
         // Rows are joined from the planes as the encoder asks for them: no full copy.
         // No resolution: the planes' is the display's, not the art's.
-        const QByteArray encoded = PngWriter::Encode(
+        encoded = PngWriter::Encode(
             Width(), Height(), [this](int y, std::uint8_t* out) { CombinedRow(y, out); }, 0, 0);
-        if (encoded.isEmpty() || !file.open(mode) || file.write(encoded) != encoded.size())
+    else
+    {
+        // Combined into a separate image: the planes themselves stay as they are.
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        if (!writer.write(FileResolution::Fixed(Combined())))
         {
-            file.cancelWriting();
+            error = writer.errorString().toStdString();
             return false;
         }
-        return file.commit();
     }
-    if (!file.open(mode))
-        return false;
-    // Combined into a separate image: the planes themselves stay as they are.
-    QImageWriter writer(&file, format);
-    if (!writer.write(FileResolution::Fixed(Combined())))
+    if (encoded.isEmpty())
     {
-        file.cancelWriting();
+        error = "the image could not be encoded";
         return false;
     }
-    return file.commit();
+    return WriteReplacing(path, encoded.constData(), static_cast<std::size_t>(encoded.size()),
+                          error);
 }

@@ -46,6 +46,9 @@ public:
     // The file's decoded contents, or a null image and the reason. Safe to call from
     // several threads at once, so a set's files can be read side by side.
     static QImage Decode(const std::string& path, std::string& error);
+    // The size a file's header gives, without decoding it; invalid when it says none.
+    // With `bytesPerPixel`, what a pixel decodes to (1 for a grey PNG, else 4).
+    static QSize FileSize(const std::string& path, int* bytesPerPixel = nullptr);
 
     void SetPixel(int x, int y, const Colour& c);
     Colour GetPixel(int x, int y) const;
@@ -77,6 +80,8 @@ public:
     // Writes through a temporary file beside the target, so a failed write never
     // replaces a good file. Returns false when nothing was written.
     bool SaveToDisk(const std::string& path) const;
+    // The same, with the reason when it fails ("No space left on device").
+    bool SaveToDisk(const std::string& path, std::string& error) const;
 
     // How the preview samples the map's texture; plain settings, no GL.
     void SetVerticalWrap(bool repeat) { verticalTextureRepeat = repeat; }

@@ -1,11 +1,11 @@
 #include "PngReader.h"
 
 #include "PngPaeth.h"
-
-#include <QFile>
+#include "RegularFile.h"
 
 #include <libdeflate.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -398,28 +398,41 @@ QImage PngReader::Decode(QByteArray file)
 
 QImage PngReader::DecodeFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    RegularFile file;
+    std::string error;
+    if (!file.Open(path.toStdString(), error))
         return {};
-    const qint64 size = file.size();
-    if (size <= 0 || size > MaxFileBytes)
+    return DecodeFile(file);
+}
+
+QImage PngReader::DecodeFile(RegularFile& file)
+{
+    const std::int64_t size = file.Size();
+    if (size <= 0 || size > MaxFileBytes || ::lseek(file.Descriptor(), 0, SEEK_SET) != 0)
         return {};
     const FileBytes bytes(static_cast<std::size_t>(size));
-    if (!bytes.data || file.read(reinterpret_cast<char*>(bytes.data), size) != size)
+    if (!bytes.data || file.Read(bytes.data, static_cast<std::size_t>(size)) != size)
         return {};
     return DecodeInPlace(bytes.data, static_cast<std::size_t>(size));
 }
 
 QSize PngReader::Size(const QString& path, int* bytesPerPixel)
 {
-    QFile file(path);
-    // The size ends at byte 24; the colour type, two bytes on, is wanted only for the cost.
-    std::uint8_t head[26] = {};
-    if (!file.open(QIODevice::ReadOnly) ||
-        file.read(reinterpret_cast<char*>(head), sizeof head) < 24 ||
-        std::memcmp(head, "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) != 0)
+    RegularFile file;
+    std::string error;
+    std::uint8_t head[HeadBytes] = {};
+    if (!file.Open(path.toStdString(), error))
         return {};
-    auto word = [&head](int at)
+    const std::int64_t got = file.Read(head, sizeof head);
+    return got < 0 ? QSize() : HeadSize(head, static_cast<std::size_t>(got), bytesPerPixel);
+}
+
+QSize PngReader::HeadSize(const std::uint8_t* head, std::size_t count, int* bytesPerPixel)
+{
+    // The size ends at byte 24; the colour type, two bytes on, is wanted only for the cost.
+    if (count < 24 || std::memcmp(head, "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) != 0)
+        return {};
+    auto word = [head](int at)
     {
         return static_cast<std::uint32_t>(head[at]) << 24 |
                static_cast<std::uint32_t>(head[at + 1]) << 16 |
@@ -429,7 +442,7 @@ QSize PngReader::Size(const QString& path, int* bytesPerPixel)
     if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
         return {};
     if (bytesPerPixel)
-        *bytesPerPixel = head[25] == 0 ? 1 : 4; // colour type 0 is grey
+        *bytesPerPixel = count > 25 && head[25] == 0 ? 1 : 4; // colour type 0 is grey
     return QSize(static_cast<int>(width), static_cast<int>(height));
 }
 

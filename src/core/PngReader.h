@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class RegularFile;
+
 // Decodes the PNG files painting programs usually write (8-bit grey, grey and alpha,
 // RGB or RGBA, not interlaced, no transparency or palette chunk) several times faster
 // than Qt's reader: the stream is inflated in one call, and each row is unfiltered and
@@ -20,9 +22,15 @@ public:
     static QImage Decode(QByteArray file);
     // The same for a file on disk, read whole; null when it cannot be read.
     static QImage DecodeFile(const QString& path);
+    // The same for a file already opened, read from its start.
+    static QImage DecodeFile(RegularFile& file);
     // The size a PNG file's header gives, from its first bytes; invalid for anything else.
     // With `bytesPerPixel`, also what a pixel decodes to: 1 for grey, 4 for the rest.
     static QSize Size(const QString& path, int* bytesPerPixel = nullptr);
+    // The same from the first `count` bytes of a file (HeadBytes are enough).
+    static QSize HeadSize(const std::uint8_t* head, std::size_t count,
+                          int* bytesPerPixel = nullptr);
+    static constexpr std::size_t HeadBytes = 26;
 
     // Files above this are left to Qt, which reads them in pieces.
     static constexpr std::int64_t MaxFileBytes = 1LL << 30;

@@ -28,6 +28,9 @@ public:
     // name as it was, when a frame is missing or the file could not be written.
     bool SaveGif();
 
+    // The system's reason when the file could not be created or written.
+    const std::string& Error() const { return writer->file.Error(); }
+
     int FrameCount() const { return frameCount; }
     int FramesAdded() const { return framesAdded; }
     int Width() const { return width; }

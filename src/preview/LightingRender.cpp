@@ -4,13 +4,13 @@
 #include "GifSaver.h"
 #include "ImageProcessor.h"
 #include "LightingPreview.h"
+#include "ReplacingFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QSaveFile>
 
 namespace
 {
@@ -85,22 +85,8 @@ bool LightingRender::WriteImage(const QImage& image, const std::string& path, st
     }
     buffer.close();
     encoded = FileResolution::WithoutPngResolution(encoded);
-    // Unbuffered: a write that fails only when a buffer is flushed on close would
-    // otherwise pass for a saved file.
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(encoded) != encoded.size())
-    {
-        error = file.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-    {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return WriteReplacing(path, encoded.constData(), static_cast<std::size_t>(encoded.size()),
+                          error);
 }
 
 bool LightingRender::SaveStill(LightingPreview& preview, const Framing& framing,
@@ -129,7 +115,7 @@ bool LightingRender::SaveGif(LightingPreview& preview, const Framing& framing,
     GifSaver gif(GifFrames, path, framing.width, framing.height);
     if (!gif.IsOpen())
     {
-        error = "the file cannot be created";
+        error = "the file cannot be created" + (gif.Error().empty() ? "" : ": " + gif.Error());
         return false;
     }
     const Vector3D light = preview.lighting.lightPosition;
@@ -145,7 +131,7 @@ bool LightingRender::SaveGif(LightingPreview& preview, const Framing& framing,
     preview.lighting.lightPosition = light;
     if (!framesOk || !gif.SaveGif())
     {
-        error = "writing the file failed";
+        error = gif.Error().empty() ? "writing the file failed" : gif.Error();
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "ShaderLibrary.h"
 
-#include <QFile>
+#include "RegularFile.h"
+
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
 
@@ -45,13 +46,13 @@ const char* const fallbackFragmentSource = "#version 120\n"
 bool CompileFile(QOpenGLShader& shader, const std::string& folder, const std::string& file,
                  const ShaderLibrary::LogLine& log)
 {
-    QFile source(QString::fromUtf8((folder + "Shaders/" + file).c_str()));
-    if (!source.open(QIODevice::ReadOnly))
+    std::string source, error;
+    if (!ReadRegularFile(folder + "Shaders/" + file, 1 << 20, source, error))
     {
-        log("Couldn't read the shader file " + file + ".");
+        log("Couldn't read the shader file " + file + ": " + error + ".");
         return false;
     }
-    if (!shader.compileSourceCode(source.readAll()))
+    if (!shader.compileSourceCode(source.c_str()))
     {
         log("The shader file " + file + " failed to compile:\n" + shader.log().toStdString());
         return false;

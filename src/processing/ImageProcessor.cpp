@@ -10,10 +10,8 @@
 #include "NormalGenerator.h"
 #include "PaletteGenerator.h"
 #include "ParallelWork.h"
-#include "PngReader.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 #include <filesystem>
@@ -145,13 +143,10 @@ void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, boo
     std::vector<std::int64_t> work(Level(count), 0);
     for (int i = 0; i < count; ++i)
     {
-        const QString path = QString::fromUtf8(paths[Level(i)].c_str());
-        if (!QFileInfo::exists(path))
+        if (!QFileInfo::exists(QString::fromUtf8(paths[Level(i)].c_str())))
             continue;
         int bytesPerPixel = 4;
-        QSize size = PngReader::Size(path, &bytesPerPixel);
-        if (!size.isValid())
-            size = QImageReader(path).size();
+        const QSize size = Image::FileSize(paths[Level(i)], &bytesPerPixel);
         if (size.isValid())
             pixels += static_cast<std::int64_t>(size.width()) * size.height();
         work[Level(i)] = static_cast<std::int64_t>(size.width()) * size.height() * bytesPerPixel;

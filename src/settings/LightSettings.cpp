@@ -1,9 +1,8 @@
 #include "LightSettings.h"
 
 #include "PathFunctions.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "RegularFile.h"
+#include "ReplacingFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -104,12 +103,18 @@ void LightSettings::ReadFromText(const std::string& text)
 
 void LightSettings::ReadFromFile(const std::string& path)
 {
-    QFile file(QString::fromUtf8(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    std::string error;
+    ReadFromFile(path, error);
+}
+
+bool LightSettings::ReadFromFile(const std::string& path, std::string& error)
+{
     // The file is two dozen short lines; anything far larger is not ours.
-    const QByteArray bytes = file.read(1 << 20);
-    ReadFromText(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    std::string bytes;
+    if (!ReadRegularFile(path, 1 << 20, bytes, error))
+        return false;
+    ReadFromText(bytes);
+    return true;
 }
 
 std::string LightSettings::ToText() const
@@ -140,16 +145,7 @@ std::string LightSettings::ToText() const
 
 bool LightSettings::WriteToFile(const std::string& path) const
 {
-    QSaveFile file(QString::fromUtf8(path.c_str()));
-    // Unbuffered, so a write that fails is seen here and not lost in the flush on commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
     const std::string text = ToText();
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size()))
-    {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    std::string error;
+    return WriteReplacing(path, text.data(), text.size(), error);
 }

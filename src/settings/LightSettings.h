@@ -25,6 +25,9 @@ public:
     // Overwrites the fields the file holds; a missing file, a short file or a malformed
     // value line leaves the affected fields as they were. Labels are not compared.
     void ReadFromFile(const std::string& path);
+    // The same; false, with the reason, when the file cannot be read (a missing one
+    // gives "File not found"). Only a regular file is read.
+    bool ReadFromFile(const std::string& path, std::string& error);
     // Through a temporary file and a rename: a failed write never destroys the saved
     // file. Returns false when nothing was written.
     bool WriteToFile(const std::string& path) const;

@@ -272,10 +272,11 @@ SpineAtlas::~SpineAtlas()
 std::unique_ptr<SpineAtlas> SpineAtlas::FromFile(const std::string& path, const SpineHost& host,
                                                  std::string& error, bool createTextures)
 {
-    const std::optional<std::string> text = host.ReadFile(path);
+    std::string reason;
+    const std::optional<std::string> text = host.ReadFile(path, reason);
     if (!text)
     {
-        error = "Error reading atlas file: " + path;
+        error = "Error reading atlas file: " + path + (reason.empty() ? "" : ": " + reason);
         return nullptr;
     }
     const size_t slash = path.find_last_of('/');

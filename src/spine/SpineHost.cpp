@@ -1,19 +1,16 @@
 #include "SpineHost.h"
 
-#include <QFile>
+#include "RegularFile.h"
 
-std::optional<std::string> SpineHost::ReadFile(const std::string& path) const
+std::optional<std::string> SpineHost::ReadFile(const std::string& path, std::string& error) const
 {
-    return readFile ? readFile(path) : ReadWholeFile(path);
+    return readFile ? readFile(path, error) : ReadWholeFile(path, error);
 }
 
-std::optional<std::string> SpineHost::ReadWholeFile(const std::string& path)
+std::optional<std::string> SpineHost::ReadWholeFile(const std::string& path, std::string& error)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    if (!ReadRegularFile(path, static_cast<std::size_t>(maxFileBytes), bytes, error))
         return std::nullopt;
-    if (file.size() > maxFileBytes)
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return bytes;
 }

@@ -13,11 +13,14 @@ struct SpineHost
 {
     std::function<void(SpineAtlasPage& page, const std::string& path)> createTexture;
     std::function<void(SpineAtlasPage& page)> disposeTexture;
-    std::function<std::optional<std::string>(const std::string& path)> readFile;
+    // Nothing, with the reason in `error`, when the file cannot be read.
+    std::function<std::optional<std::string>(const std::string& path, std::string& error)>
+        readFile;
 
-    std::optional<std::string> ReadFile(const std::string& path) const;
+    std::optional<std::string> ReadFile(const std::string& path, std::string& error) const;
 
     // Larger files are refused rather than read: no real rig comes near it.
     static constexpr long long maxFileBytes = 256ll * 1024 * 1024;
-    static std::optional<std::string> ReadWholeFile(const std::string& path);
+    // Only a regular file, and no more than maxFileBytes of it.
+    static std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error);
 };

@@ -40,10 +40,11 @@ int MajorVersion(const std::string& version, bool skinsAsArray)
 std::unique_ptr<SpineSkeletonData> SpineJsonReader::ReadFile(const std::string& path,
                                                              const SpineHost& host)
 {
-    const std::optional<std::string> bytes = host.ReadFile(path);
+    std::string reason;
+    const std::optional<std::string> bytes = host.ReadFile(path, reason);
     if (!bytes)
     {
-        error = "Unable to read skeleton file: " + path;
+        error = "Unable to read skeleton file: " + path + (reason.empty() ? "" : ": " + reason);
         return nullptr;
     }
     return Read(*bytes);

@@ -1,6 +1,7 @@
 #include "HelpWindow.h"
 
 #include "HelpTopics.h"
+#include "RegularFile.h"
 #include "ui_HelpWindow.h"
 
 #include <QUrl>
@@ -16,6 +17,16 @@ HelpWindow::~HelpWindow() = default;
 void HelpWindow::SetHelpTarget(const std::string& file, const std::string& newAnchor)
 {
     anchor = newAnchor;
+    // The browser reads the page itself, and would wait for ever on a FIFO.
+    RegularFile page;
+    std::string error;
+    if (!page.Open(file, error))
+    {
+        ui->helpDisplay->setPlainText(QString::fromStdString("The manual " + file +
+                                                             " cannot be read: " + error + "."));
+        return;
+    }
+    page.Close();
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file));
     // The browser only scrolls when the same page is set again; reload it explicitly.
     if (ui->helpDisplay->source().adjusted(QUrl::RemoveFragment) == url)

@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
@@ -69,8 +68,8 @@ MapCommands::MapCommands(VantorCore* core, Ui::VantorMainWindow* ui, WindowPromp
     watcher = new MemberFileWatcher(this);
     connect(watcher, &MemberFileWatcher::MemberChanged, this, &MapCommands::MemberChanged);
     connect(watcher, &MemberFileWatcher::MemberUnreadable, this,
-            [this](const QString& path)
-            { LogLine("Couldn't reload " + path + ": it could not be read as an image."); });
+            [this](const QString& path, const QString& reason)
+            { LogLine("Couldn't reload " + path + ": " + reason + "."); });
     connect(watcher, &MemberFileWatcher::MemberRemoved, this,
             [this](const QString& path)
             {
@@ -498,7 +497,7 @@ QString MapCommands::MisfitOf(int set, ImageType type, const QString& path)
     if (!processor ||
         std::find(std::begin(sizedMembers), std::end(sizedMembers), type) == std::end(sizedMembers))
         return QString();
-    const QSize size = QImageReader(path).size();
+    const QSize size = Image::FileSize(path.toStdString());
     if (!size.isValid())
         return QString();
     for (ImageType other : sizedMembers)
@@ -509,7 +508,7 @@ QString MapCommands::MisfitOf(int set, ImageType type, const QString& path)
             sessionMaps.IsGenerated(set, other))
             continue;
         const QString file = QString::fromStdString(core->GetSetFilenameByType(set, other));
-        QSize otherSize = QImageReader(file).size();
+        QSize otherSize = Image::FileSize(file.toStdString());
         if (!otherSize.isValid())
             otherSize = QSize(image->Width(), image->Height());
         if (otherSize != size)

@@ -1,7 +1,8 @@
 #include "MemberFileWatcher.h"
 
+#include "Image.h"
+
 #include <QFileInfo>
-#include <QImageReader>
 #include <QTimer>
 
 MemberFileWatcher::MemberFileWatcher(QObject* parent) : QObject(parent)
@@ -100,13 +101,15 @@ void MemberFileWatcher::Check(const QString& path, bool lastTry)
     retryPending.remove(path);
     if (!members.contains(path))
         return;
-    QImageReader reader(path);
-    const bool whole = !reader.read().isNull();
+    // Decoded as a load would: a FIFO or a file whose header is too large is refused at
+    // once, not read.
+    std::string error;
+    const bool whole = !Image::Decode(path.toStdString(), error).isNull();
     if (!whole)
     {
         if (lastTry)
         {
-            emit MemberUnreadable(path);
+            emit MemberUnreadable(path, QString::fromStdString(error));
             return;
         }
         retryPending.insert(path, true);

@@ -31,7 +31,8 @@ public:
 
 signals:
     void MemberChanged(int set, int type, const QString& path);
-    void MemberUnreadable(const QString& path);
+    // Still no whole image on the second look; `reason` says why.
+    void MemberUnreadable(const QString& path, const QString& reason);
     // Reported once when a member disappears; it is reloaded when it comes back.
     void MemberRemoved(const QString& path);
 

@@ -7,6 +7,7 @@
 #include "WindowPrompts.h"
 #include "ui_VantorMainWindow.h"
 
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -80,9 +81,14 @@ void PreviewTab::ClampToControls(LightSettings& s) const
 void PreviewTab::InitialiseLightingSettings(bool factoryDefaults)
 {
     LightSettings s;
-    if (!factoryDefaults)
-        s.ReadFromFile(SavedLighting::ReadPath(lightSettingsPath.toStdString(),
-                                               installedLightSettingsPath.toStdString()));
+    std::string error;
+    const QString readFrom = QString::fromStdString(SavedLighting::ReadPath(
+        lightSettingsPath.toStdString(), installedLightSettingsPath.toStdString()));
+    // A missing file is the first start; one that is there but cannot be read is said.
+    if (!factoryDefaults && !s.ReadFromFile(readFrom.toStdString(), error) &&
+        QFileInfo(readFrom).exists())
+        LogLine("Couldn't read the lighting settings from " + readFrom + ": " +
+                QString::fromStdString(error) + "; the default lighting is used.");
     // A control that already stands at its end would not move, so its slot would not
     // replace a value beyond it: the preview would use what no control shows.
     ClampToControls(s);

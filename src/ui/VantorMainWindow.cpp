@@ -5,6 +5,7 @@
 #include "DepthEditingTab.h"
 #include "HelpTopics.h"
 #include "HelpWindow.h"
+#include "Image.h"
 #include "ImagesTab.h"
 #include "InspectionWindow.h"
 #include "LogWindow.h"
@@ -144,10 +145,15 @@ void VantorMainWindow::CreateSecondaryWindows()
 
 void VantorMainWindow::LoadArrowPictures(const QString& resourceFolder)
 {
-    downLeftArrowImage.load(resourceFolder + "UIArrows/DownLeftArrow.png");
-    rightArrowImage.load(resourceFolder + "UIArrows/RightArrow.png");
-    longRightArrowImage.load(resourceFolder + "UIArrows/LongRightArrow.png");
-    upArrowImage.load(resourceFolder + "UIArrows/UpArrow.png");
+    auto load = [&resourceFolder](const char* name)
+    {
+        std::string error;
+        return Image::Decode((resourceFolder + "UIArrows/" + name).toStdString(), error);
+    };
+    downLeftArrowImage = load("DownLeftArrow.png");
+    rightArrowImage = load("RightArrow.png");
+    longRightArrowImage = load("LongRightArrow.png");
+    upArrowImage = load("UpArrow.png");
 }
 
 void VantorMainWindow::SetArrowLabels()

@@ -1,16 +1,44 @@
 #include "WindowMemory.h"
 
 #include "MapCommands.h"
+#include "RegularFile.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTabWidget>
+
+#include <iostream>
 
 namespace
 {
 const char* const geometryKey = "window/geometry";
 const char* const tabKey = "window/tab";
 const char* const folderKey = "window/lastSetFolder";
+
+// Qt reads the settings files as the object is made, and would wait for ever on a FIFO:
+// each file it would read is either missing or a regular file, or nothing is kept.
+bool SettingsReadable()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString organisation = QCoreApplication::organizationName();
+    for (const QString& name : {folder + "/" + organisation + "/" +
+                                    QCoreApplication::applicationName() + ".conf",
+                                folder + "/" + organisation + ".conf"})
+    {
+        RegularFile file;
+        std::string error;
+        if (QFileInfo::exists(name) && !file.Open(name.toStdString(), error))
+        {
+            std::cerr << "Not using the window's saved settings " << name.toStdString() << ": "
+                      << error << std::endl;
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 WindowMemory::WindowMemory(QMainWindow* window, QTabWidget* tabs, MapCommands* commands)
@@ -20,6 +48,8 @@ WindowMemory::WindowMemory(QMainWindow* window, QTabWidget* tabs, MapCommands* c
 
 void WindowMemory::Restore() const
 {
+    if (!SettingsReadable())
+        return;
     const QSettings settings;
     window->restoreGeometry(settings.value(geometryKey).toByteArray());
     // By name, so a tab added or moved in a later version does not shift the choice.
@@ -32,6 +62,8 @@ void WindowMemory::Restore() const
 
 void WindowMemory::Remember() const
 {
+    if (!SettingsReadable())
+        return;
     QSettings settings;
     settings.setValue(geometryKey, window->saveGeometry());
     settings.setValue(tabKey, tabs->currentWidget()->objectName());

@@ -1,6 +1,7 @@
 // Files and folders a user can hand the batch tool by mistake: each gets a message naming
 // the file and the reason, a failing exit status, and leaves every existing file as it was.
 #include "CliProcess.h"
+#include "HostileFiles.h"
 #include "SetFolder.h"
 
 #include <QDir>
@@ -9,32 +10,57 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace
 {
 using Snapshot = std::map<std::string, QByteArray>;
 
-// Every file under the folder with its bytes; folders are listed with empty contents.
+// Every file under the folder with its bytes; folders, links and FIFOs are listed by what
+// they are (a FIFO or a link to a device is never read).
 Snapshot Take(const std::string& root)
 {
     Snapshot files;
-    QDirIterator it(QString::fromStdString(root), QDir::AllEntries | QDir::NoDotAndDotDot,
+    QDirIterator it(QString::fromStdString(root),
+                    QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
     {
         const QString path = it.next();
         QFile file(path);
+        const QFileInfo info = it.fileInfo();
         const std::string name =
             QDir(QString::fromStdString(root)).relativeFilePath(path).toStdString();
-        files[name] = it.fileInfo().isDir()
-                          ? QByteArray("<folder>")
-                          : (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        if (info.isSymLink())
+            files[name] = "<link to " + info.symLinkTarget().toUtf8() + ">";
+        else if (info.isDir())
+            files[name] = "<folder>";
+        else if (!info.isFile())
+            files[name] = "<special>";
+        else
+            files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     return files;
+}
+
+// A guard for every FIFO the case made.
+std::vector<std::unique_ptr<FifoWatchdog>> GuardFifos(const std::string& root)
+{
+    std::vector<std::unique_ptr<FifoWatchdog>> guards;
+    QDirIterator it(QString::fromStdString(root), QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+    {
+        const std::string path = it.next().toStdString();
+        struct stat info;
+        if (::lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode))
+            guards.push_back(std::make_unique<FifoWatchdog>(path));
+    }
+    return guards;
 }
 
 void WriteBytes(const std::string& path, const QByteArray& bytes)
@@ -93,30 +119,6 @@ struct Case
     bool unprivileged = false;
     // Bytes any file the tool writes may reach (RLIMIT_FSIZE), -1 for no limit.
     long fileSizeLimit = -1;
-};
-
-// Applies a file-size limit to the tool started inside its scope, and lifts it after.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(long bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        if (bytes < 0)
-            return;
-        rlimit limited = old;
-        limited.rlim_cur = static_cast<rlim_t>(bytes);
-        active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (active)
-            setrlimit(RLIMIT_FSIZE, &old);
-    }
-
-private:
-    rlimit old{};
-    bool active = false;
 };
 
 const std::vector<Case>& Cases()
@@ -210,7 +212,7 @@ const std::vector<Case>& Cases()
          },
          {"-nSave"},
          1,
-         {"Couldn't write the image file ", "locked/Hero_Normal.png"},
+         {"Couldn't write the image file ", "locked/Hero_Normal.png: Permission denied"},
          {},
          true},
         {"existing output is a folder",
@@ -222,7 +224,7 @@ const std::vector<Case>& Cases()
          },
          {"-nSave"},
          1,
-         {"Couldn't write the image file ", "Hero_Normal.png"},
+         {"Couldn't write the image file ", "Hero_Normal.png: Is a directory"},
          {}},
         {"spaces and non-ASCII, replacing an old map",
          [](const SetFolder& f)
@@ -246,11 +248,63 @@ const std::vector<Case>& Cases()
          },
          {"-nSave"},
          1,
-         {"Couldn't write the image file ", "Hero_Normal.png"},
+         {"Couldn't write the image file ", "Hero_Normal.png: File too large"},
          {},
          false,
          // Room for the small files a threading runtime makes at start, not for the map.
          8192},
+        // Only regular files are read: a FIFO would block the run for ever and a device
+        // would be read until memory ran out.
+        {"named member is a FIFO",
+         [](const SetFolder& f)
+         {
+             f.WriteFourProfiles("Pipe", 8, 8, false);
+             MakeFifo(f.Path("Pipe_Left.png"));
+             return f.Path("Pipe_Left.png");
+         },
+         {"-nSave"},
+         1,
+         {"Pipe_Left.png: cannot be read as an image: is a FIFO (named pipe), not a regular file"},
+         {}},
+        {"members beside it are a FIFO and a link to a device",
+         [](const SetFolder& f)
+         {
+             f.WriteFourProfiles("Hero", 8, 8, false);
+             MakeFifo(f.Path("Hero_Right.png"));
+             LinkTo("/dev/zero", f.Path("Hero_Bottom.png"));
+             return f.Path("Hero_Left.png");
+         },
+         {"-nSave"},
+         0,
+         {"Hero_Right.png: is a FIFO (named pipe), not a regular file",
+          "Hero_Bottom.png: is a device, not a regular file"},
+         {"Hero_Normal.png"}},
+        {"normal map is a FIFO",
+         [](const SetFolder& f)
+         {
+             f.WriteFourProfiles("Hero", 8, 8, false);
+             MakeFifo(f.Path("Hero_Normal.png"));
+             return f.Path("Hero_Left.png");
+         },
+         {"-dSave"},
+         0,
+         {"Hero_Normal.png: is a FIFO (named pipe), not a regular file"},
+         {"Hero_Depth.png"}},
+        // A map's name that is a link is replaced by the map; where it pointed is untouched.
+        {"map name links out of the set's folder",
+         [](const SetFolder& f)
+         {
+             QDir().mkpath(QString::fromStdString(f.Path("set")));
+             f.WriteFourProfiles("set/Hero", 8, 8, false);
+             WriteBytes(f.Path("victim.txt"), "keep");
+             LinkTo("../victim.txt", f.Path("set/Hero_Normal.png"));
+             LinkTo("../victim.txt", f.Path("set/Hero_Depth.png"));
+             return f.Path("set/Hero_Left.png");
+         },
+         {"-nSave", "-dSave"},
+         0,
+         {},
+         {"set/Hero_Normal.png", "set/Hero_Depth.png"}},
     };
     return cases;
 }
@@ -267,6 +321,7 @@ TEST_P(VantorCliBadInputTest, NamesFileAndReasonAndKeepsExistingFiles)
     SetFolder folder;
     const std::string source = c.prepare(folder);
     const Snapshot before = Take(folder.Path(""));
+    const auto guards = GuardFifos(folder.Path(""));
     std::vector<std::string> args = {"-source", source};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     CliResult r;
@@ -278,8 +333,11 @@ TEST_P(VantorCliBadInputTest, NamesFileAndReasonAndKeepsExistingFiles)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    // Refusals go to the error output; a member left out is said in the log on the output.
     for (const std::string& message : c.messages)
-        EXPECT_NE(r.err.find(message), std::string::npos) << message << "\n" << r.err;
+        EXPECT_NE((r.err + r.out).find(message), std::string::npos) << message << "\n" << r.err;
+    for (const auto& guard : guards)
+        EXPECT_FALSE(guard->Fired());
     Snapshot after = Take(folder.Path(""));
     for (const std::string& name : c.written)
     {

@@ -2,6 +2,7 @@
 #include "CliProcess.h"
 #include "GifDecoderChecks.h"
 #include "GifDecoders.h"
+#include "HostileFiles.h"
 #include "SetFolder.h"
 
 #include <QDir>
@@ -218,12 +219,69 @@ TEST_F(VantorCliRenderTest, WithoutALightingFileTheUsersSavedLightingIsUsed)
     EXPECT_NE(QColor(installed.pixel(0, 0)), QColor(255, 0, 0));
 }
 
-TEST_F(VantorCliRenderTest, ARenderThatCannotBeWrittenFailsTheLine)
+// The line fails with the system's reason, and an old render of that name stays.
+TEST_F(VantorCliRenderTest, ARenderThatCannotBeWrittenFailsTheLineWithTheReason)
 {
-    const CliResult result = Run({"-render", folder.Path("no-such-folder/lit.png")});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("no-such-folder/lit.png not written"), std::string::npos)
-        << result.err;
+    folder.WriteFourProfiles("Big", 256, 256, true);
+    QFile old(QString::fromStdString(folder.Path("lit.png")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    struct Case
+    {
+        std::string render;
+        long fileSizeLimit; // -1 for none
+        std::string said;
+    };
+    const Case cases[] = {
+        {folder.Path("no-such-folder/lit.png"), -1,
+         "no-such-folder/lit.png not written: No such file or directory"},
+        // Room for the threading runtime's small file at start, not for the render.
+        {folder.Path("lit.png"), 8192, "lit.png not written: File too large"},
+        {folder.Path("lit.gif"), 8192, "lit.gif not written: File too large"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.render);
+        const bool gif = c.render.size() > 4 && c.render.substr(c.render.size() - 4) == ".gif";
+        CliResult result;
+        {
+            const FileSizeLimit limit(c.fileSizeLimit);
+            result = RunCli({"-source", folder.Path("Big_Diffuse.png"),
+                             gif ? "-renderGif" : "-render", c.render});
+        }
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("Unknown error"), std::string::npos) << result.err;
+        QFile kept(QString::fromStdString(folder.Path("lit.png")));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "old");
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder.Path("lit.gif"))));
+}
+
+// Names that are links are replaced by what the line writes; the files they point to,
+// here the set's own diffuse, are never written through them.
+TEST_F(VantorCliRenderTest, RenderAndDepfileNamesThatAreLinksAreReplaced)
+{
+    QFile diffuse(QString::fromStdString(folder.Path("Hero_Diffuse.png")));
+    ASSERT_TRUE(diffuse.open(QIODevice::ReadOnly));
+    const QByteArray original = diffuse.readAll();
+    diffuse.close();
+    const char* names[] = {"lit.png", "orbit.gif", "maps.d"};
+    for (const char* name : names)
+        ASSERT_TRUE(LinkTo("Hero_Diffuse.png", folder.Path(name)));
+    const CliResult result = Run({"-nSave", "-render", folder.Path("lit.png"), "-renderGif",
+                                  folder.Path("orbit.gif"), "-depfile", folder.Path("maps.d")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* name : names)
+    {
+        const QFileInfo written(QString::fromStdString(folder.Path(name)));
+        EXPECT_FALSE(written.isSymLink()) << name;
+        EXPECT_TRUE(written.isFile()) << name;
+    }
+    ASSERT_TRUE(diffuse.open(QIODevice::ReadOnly));
+    EXPECT_EQ(diffuse.readAll(), original);
 }
 
 TEST_F(VantorCliRenderTest, AMissingLightingFileFailsBeforeAnythingIsWritten)

@@ -1,5 +1,6 @@
 // Broken, truncated and hostile skeleton and atlas files: the load fails with a reason,
 // keeps nothing, and never asks for a page texture.
+#include "HostileFiles.h"
 #include "SpineTestRig.h"
 
 #include "SpineData.h"
@@ -13,6 +14,7 @@ namespace
 {
 
 const char* goodAtlas = "page.png\nsize: 64, 64\nr\nbounds: 0, 0, 8, 8\n";
+const char* goodJson = R"({"bones": [{"name": "a"}]})";
 
 std::string Mesh(const std::string& fields)
 {
@@ -232,11 +234,57 @@ TEST(SpineLoadTest, MissingFilesAreNamed)
     RigFolder folder;
     std::ostringstream out;
     const SpineData noAtlas(folder.Path("absent.json"), {}, out);
-    EXPECT_EQ(noAtlas.Error(), "Error reading atlas file: " + folder.Path("absent.atlas"));
+    EXPECT_EQ(noAtlas.Error(),
+              "Error reading atlas file: " + folder.Path("absent.atlas") + ": File not found");
     folder.Write("lonely.atlas", goodAtlas);
     const SpineData noJson(folder.Path("lonely.json"), {}, out);
-    EXPECT_EQ(noJson.Error(), "Unable to read skeleton file: " + folder.Path("lonely.json"));
+    EXPECT_EQ(noJson.Error(),
+              "Unable to read skeleton file: " + folder.Path("lonely.json") + ": File not found");
     EXPECT_FALSE(noJson.IsLoaded());
+}
+
+// A FIFO would block the load for ever and a device would be read until memory runs out:
+// neither is read at all.
+TEST(SpineLoadTest, SkeletonOrAtlasThatIsNoRegularFileIsRefusedAtOnce)
+{
+    RigFolder folder;
+    std::ostringstream out;
+    folder.Write("rig.json", goodJson);
+    folder.Write("rig.atlas", goodAtlas);
+    struct Case
+    {
+        const char* file;
+        bool fifo; // else a link to /dev/zero
+        std::string error;
+    };
+    const Case cases[] = {
+        {"rig.atlas", true,
+         "Error reading atlas file: " + folder.Path("rig.atlas") +
+             ": is a FIFO (named pipe), not a regular file"},
+        {"rig.atlas", false,
+         "Error reading atlas file: " + folder.Path("rig.atlas") +
+             ": is a device, not a regular file"},
+        {"rig.json", true,
+         "Unable to read skeleton file: " + folder.Path("rig.json") +
+             ": is a FIFO (named pipe), not a regular file"},
+        {"rig.json", false,
+         "Unable to read skeleton file: " + folder.Path("rig.json") +
+             ": is a device, not a regular file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + (c.fifo ? " as a FIFO" : " linked to /dev/zero"));
+        folder.Write("rig.json", goodJson);
+        folder.Write("rig.atlas", goodAtlas);
+        const std::string path = folder.Path(c.file);
+        ASSERT_TRUE(c.fifo ? MakeFifo(path) : LinkTo("/dev/zero", path));
+        const FifoWatchdog watchdog(path);
+        const SpineData rig(folder.Path("rig.json"), {}, out);
+        EXPECT_FALSE(rig.IsLoaded());
+        EXPECT_EQ(rig.Error(), c.error);
+        EXPECT_FALSE(watchdog.Fired());
+        ::unlink(path.c_str());
+    }
 }
 
 // Kinds the layer does not pose are read past, and later versions' extra timelines too.

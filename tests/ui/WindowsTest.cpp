@@ -78,7 +78,8 @@ TEST(HelpWindowTest, OpensAtTheAnchorAndScrollsThereAgainOnEveryPress)
     EXPECT_EQ(bar->value(), spine);
 
     help.SetHelpTarget("/nonexistent/VantorManual.html", "spineTab");
-    EXPECT_EQ(help.findChild<QTextBrowser*>("helpDisplay")->toPlainText(), "");
+    EXPECT_EQ(help.findChild<QTextBrowser*>("helpDisplay")->toPlainText(),
+              "The manual /nonexistent/VantorManual.html cannot be read: File not found.");
     EXPECT_EQ(bar->value(), 0);
 }
 
