@@ -2,8 +2,11 @@
 
 #include "Image.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 MemberFileWatcher::MemberFileWatcher(QObject* parent) : QObject(parent)
 {
@@ -14,10 +17,11 @@ MemberFileWatcher::MemberFileWatcher(QObject* parent) : QObject(parent)
 
 MemberFileWatcher::Stamp MemberFileWatcher::StampOf(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return Stamp();
-    return Stamp{info.lastModified(), info.size()};
+    return Stamp{static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                 static_cast<qint64>(info.st_size), static_cast<quint64>(info.st_ino)};
 }
 
 void MemberFileWatcher::Watch(const QString& path, int set, ImageType type)

@@ -2,7 +2,6 @@
 
 #include "ImageType.h"
 
-#include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
@@ -42,11 +41,17 @@ private:
         int set = 0;
         ImageType type = ImageType::Diffuse;
     };
+    // The file's identity as well as its time: a save by rename gives a new inode, and two
+    // saves of the same size can fall within one tick of the file-system clock.
     struct Stamp
     {
-        QDateTime modified;
+        qint64 modifiedNs = -1;
         qint64 size = -1;
-        bool operator==(const Stamp& o) const { return modified == o.modified && size == o.size; }
+        quint64 inode = 0;
+        bool operator==(const Stamp& o) const
+        {
+            return modifiedNs == o.modifiedNs && size == o.size && inode == o.inode;
+        }
     };
     static Stamp StampOf(const QString& path);
 
