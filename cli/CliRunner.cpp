@@ -298,6 +298,10 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
         Tell(given, problem + "; nothing written for this set");
         return false;
     }
+    // A member that is there but cannot be read is left out of what is made, and said.
+    if (const ImageProcessor* processor = core.GetProcessor(0))
+        for (const std::string& problem : processor->LoadProblems())
+            Tell(given, "left out " + problem);
     // From here on a refusal costs only the maps that need what was refused.
     core.messageBox = [this, &given](const std::string& message, const std::string&)
     { Tell(given, message); };

@@ -333,7 +333,7 @@ TEST_P(VantorCliBadInputTest, NamesFileAndReasonAndKeepsExistingFiles)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    // Refusals go to the error output; a member left out is said in the log on the output.
+    // Refusals and members left out go to the error output, the log to the output.
     for (const std::string& message : c.messages)
         EXPECT_NE((r.err + r.out).find(message), std::string::npos) << message << "\n" << r.err;
     for (const auto& guard : guards)
