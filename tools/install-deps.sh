@@ -15,7 +15,7 @@ packages=(
   stress-ng pngcheck
   gifsicle imagemagick python3-pil
   xvfb xauth xxd x11-utils
-  desktop-file-utils appstream man-db dpkg-dev ninja-build
+  desktop-file-utils appstream appstream-util man-db dpkg-dev ninja-build lintian
 )
 
 missing=()

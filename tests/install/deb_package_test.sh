@@ -24,6 +24,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == vantor ]] || fail "Package is $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version is $(field Version)"
 [[ $(field Architecture) == "$arch" ]] || fail "Architecture is $(field Architecture)"
+maintainer=$(sed -n 's/^VANTOR_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+[[ -n $maintainer && $(field Maintainer) == "$maintainer" ]] ||
+  fail "Maintainer is $(field Maintainer), the build's VANTOR_MAINTAINER $maintainer"
 depends=$(field Depends)
 for library in libc6 libqt5core5a libqt5gui5 libqt5widgets5; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
@@ -42,12 +45,23 @@ for file in ./usr/bin/Vantor ./usr/bin/VantorCLI \
             ./usr/share/metainfo/org.vantor.Vantor.metainfo.xml \
             ./usr/share/icons/hicolor/256x256/apps/org.vantor.Vantor.png \
             ./usr/share/icons/hicolor/16x16/apps/org.vantor.Vantor.png \
-            ./usr/share/man/man1/VantorCLI.1 \
+            ./usr/share/man/man1/VantorCLI.1.gz ./usr/share/man/man1/Vantor.1.gz \
+            ./usr/share/doc/vantor/copyright ./usr/share/doc/vantor/changelog.gz \
             ./usr/lib/cmake/Vantor/VantorConfig.cmake; do
   grep -qx -- "$file" "$work/files" || fail "package lacks $file"
 done
 # Only what the install rules name: no test or benchmark binaries.
 if grep -E '^\./usr/bin/.' "$work/files" | grep -vxE '\./usr/bin/(Vantor|VantorCLI)'; then
   fail "unexpected programs in the package"
+fi
+
+# Debian's own checks: no error and no warning (informational notes are allowed).
+if command -v lintian >/dev/null 2>&1; then
+  lintian --pedantic --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+    { cat "$work/lintian.txt"; fail "lintian"; }
+  grep -E '^[EW]: ' "$work/lintian.txt" && fail "lintian reported the lines above"
+  echo "lintian: $(grep -cE '^[IP]: ' "$work/lintian.txt" || true) informational notes"
+else
+  echo "lintian not installed: the package's policy checks skipped"
 fi
 echo "package $(basename "$deb") has its fields and files"

@@ -13,7 +13,9 @@ mv "$work/first" "$work/moved"
 prefix=$work/moved/usr
 
 for file in bin/Vantor bin/VantorCLI share/applications/org.vantor.Vantor.desktop \
-            share/metainfo/org.vantor.Vantor.metainfo.xml share/man/man1/VantorCLI.1 \
+            share/metainfo/org.vantor.Vantor.metainfo.xml \
+            share/man/man1/VantorCLI.1.gz share/man/man1/Vantor.1.gz \
+            share/doc/vantor/copyright share/doc/vantor/changelog.gz \
             lib/cmake/Vantor/VantorConfig.cmake lib/cmake/Vantor/VantorConfigVersion.cmake; do
   [[ -f $prefix/$file ]] || fail "$file not installed"
 done
@@ -46,17 +48,20 @@ for map in Normal Depth AO; do
     fail "remade $map map differs from the shipped one"
 done
 
-# Every option of the batch tool is in its manual page.
-options=$("$prefix/bin/VantorCLI" --help | grep -oE '(^| )--?[a-zA-Z]+' | tr -d ' ' | sort -u)
-[[ -n $options ]] || fail "no options read from --help"
-for option in $options; do
-  grep -qF -- "$(sed 's/-/\\-/g' <<<"$option")" "$prefix/share/man/man1/VantorCLI.1" ||
-    fail "manual page lacks $option"
+# Every option of each program is in its manual page.
+for program in VantorCLI Vantor; do
+  page=$prefix/share/man/man1/$program.1.gz
+  options=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$program" --help |
+    grep -oE '(^| )--?[a-zA-Z]+' | tr -d ' ' | sort -u)
+  [[ -n $options ]] || fail "no options read from $program --help"
+  for option in $options; do
+    zcat "$page" | grep -qF -- "$(sed 's/-/\\-/g' <<<"$option")" ||
+      fail "$program's manual page lacks $option"
+  done
+  if command -v man >/dev/null 2>&1; then
+    MANWIDTH=80 man -l "$page" 2>&1 | grep -q -- "--version" || fail "man -l does not show $page"
+  else
+    echo "man not installed: $program's page not rendered"
+  fi
 done
-if command -v man >/dev/null 2>&1; then
-  MANWIDTH=80 man -l "$prefix/share/man/man1/VantorCLI.1" 2>&1 | grep -q -- "-depfile file" ||
-    fail "man -l does not show the page"
-else
-  echo "man not installed: page not rendered"
-fi
 echo "installed tree works after a move"
