@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Peak resident memory of VantorCLI per pixel on the example set scaled to 4096², above
-# the same process's peak on the set scaled to 64² (its baseline), medians of runs.
+# the same process's peak on the set scaled to 64² (its baseline), medians of runs: the
+# set as it comes, and the full set an artist has, with the normal, depth and occlusion
+# maps of an earlier run beside it.
 # Outputs are compared between the binaries given: the same bytes, or else the same
 # pixels in the same PNG colour type.
 #   bench/measure-memory.sh [VantorCLI ...]   (RUNS=3 by default; needs ImageMagick)
@@ -17,6 +19,8 @@ for size in 64 4096; do
     for f in "$here"/resources/Examples/ExampleHead_*.png; do
         convert "$f" -filter point -resize "${size}x${size}" "$work/set$size/$(basename "$f")"
     done
+    cp -r "$work/set$size" "$work/full$size"
+    "$1" -source "$work/full$size/ExampleHead_Left.png" -nSave -dSave -aoSave >/dev/null 2>&1
 done
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
@@ -27,22 +31,23 @@ peak() {
     local cli="$1" set="$2" out="$3"
     shift 3
     rm -rf "$out"
-    cp -r "$work/set$set" "$out"
+    cp -r "$work/$set" "$out"
     /usr/bin/time -f "%M" -o "$work/kb" "$cli" -source "$out/ExampleHead_Left.png" "$@" \
         >/dev/null 2>&1
     cat "$work/kb"
 }
 
 pixels=$((4096 * 4096))
+for kind in set full; do
 for flags in "-nSave" "-nSave -dSave -aoSave"; do
     declare -A logs=()
     for ((r = 0; r < runs; ++r)); do
         n=0
         for cli in "$@"; do
             # shellcheck disable=SC2086
-            base=$(peak "$cli" 64 "$work/small-$n" $flags)
+            base=$(peak "$cli" "${kind}64" "$work/small-$n" $flags)
             # shellcheck disable=SC2086
-            big=$(peak "$cli" 4096 "$work/out-$n" $flags)
+            big=$(peak "$cli" "${kind}4096" "$work/out-$n" $flags)
             logs[$n]+="$base $big"$'\n'
             n=$((n + 1))
         done
@@ -51,8 +56,8 @@ for flags in "-nSave" "-nSave -dSave -aoSave"; do
     for cli in "$@"; do
         base=$(printf '%s' "${logs[$n]}" | awk 'NF {print $1}' | median)
         big=$(printf '%s' "${logs[$n]}" | awk 'NF {print $2}' | median)
-        awk -v c="$cli" -v f="$flags" -v b="$base" -v p="$big" -v px="$pixels" \
-            'BEGIN {printf "%-40s %-22s peak %6.0f MB  baseline %4.0f MB  %5.1f B/px\n", c, f, p / 1024, b / 1024, (p - b) * 1024 / px}'
+        awk -v c="$cli" -v k="$kind" -v f="$flags" -v b="$base" -v p="$big" -v px="$pixels" \
+            'BEGIN {printf "%-40s %-4s %-22s peak %6.0f MB  baseline %4.0f MB  %5.1f B/px\n", c, k, f, p / 1024, b / 1024, (p - b) * 1024 / px}'
         if [ "$n" -gt 0 ]; then
             for map in "$work"/out-0/*_{Normal,Depth,AO}.png; do
                 [ -e "$map" ] || continue
@@ -70,4 +75,5 @@ for flags in "-nSave" "-nSave -dSave -aoSave"; do
         n=$((n + 1))
     done
     unset logs
+done
 done

@@ -7,6 +7,7 @@
 #include "HeapPolicy.h"
 #include "ImageSet.h"
 #include "LightingPreview.h"
+#include "LineReadings.h"
 #include "OffscreenGL.h"
 #include "ParallelWork.h"
 #include "RegularFile.h"
@@ -22,6 +23,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unordered_set>
@@ -80,39 +82,50 @@ std::int64_t LargestMember(const ImageSet& set, const SuffixSet& suffixes)
     return largest;
 }
 
-// Whether the core loaded the named file into one of the set's slots; only when it did
-// not is the file decoded again to say why.
-bool NamedMemberLoaded(VantorCore& core, const std::string& path)
+// Whether the named file was read into one of the set's slots, or checked and found
+// readable; only when it was not is the file decoded again to say why.
+bool NamedMemberReadable(VantorCore& core, const std::string& path)
 {
     const ImageProcessor* processor = core.GetProcessor(0);
     for (int slot = 0; slot < ImageTypeCount; ++slot)
     {
         const auto type = static_cast<ImageType>(slot);
-        if (processor && processor->IsLoaded(type) && core.GetSetFilenameByType(0, type) == path)
+        if (processor && processor->IsMemberReadable(type) &&
+            core.GetSetFilenameByType(0, type) == path)
             return true;
     }
     return false;
 }
 
-// Members no asked-for map is made from: renders light the specular and emissive
-// members, the anisotropy map alone reads the flow. The member the line names is read
-// whatever it is, so a broken one is still reported.
-std::vector<ImageType> UnreadMembers(const CliSource& source, const CliOptions& options)
+ImageProcessor::MemberReadings ReadingsFor(const CliSource& source, const CliOptions& options)
 {
-    std::vector<ImageType> unread;
-    if (!options.render.AnyRender())
-        unread = {ImageType::Specular, ImageType::Emissive};
-    if (!options.saveAnisotropy && !options.render.AnyRender())
-        unread.push_back(ImageType::Flow);
     const SuffixSet suffixes;
     const ImageSet set(source.Path(), suffixes, false);
-    if (!set.valid)
-        return unread;
-    unread.erase(std::remove_if(unread.begin(), unread.end(),
-                                [&](ImageType type)
-                                { return set.GetFilenameOfType(type, suffixes) == source.Path(); }),
-                 unread.end());
-    return unread;
+    std::optional<ImageType> named;
+    for (int i = 0; set.valid && i < ImageTypeCount; ++i)
+        if (set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes) == source.Path())
+            named = ImageTypeFromIndex(i);
+    return LineReadings(
+        options,
+        [&](ImageType type)
+        {
+            return set.valid &&
+                   QFileInfo::exists(QString::fromStdString(set.GetFilenameOfType(type, suffixes)));
+        },
+        named);
+}
+
+// A member left unread because the profiles were there is read after all when they
+// turned out unreadable; false when it is not there either.
+bool LoadedLate(VantorCore& core, ImageType type)
+{
+    ImageProcessor* processor = core.GetCurrentProcessor();
+    if (processor->IsLoaded(type))
+        return true;
+    if (!processor->IsMemberReadable(type))
+        return false;
+    core.LoadImageOfType(core.GetSetFilenameByType(core.GetCurrentIndex(), type), type);
+    return processor->IsLoaded(type);
 }
 
 // Only normal generation and renders read the lighting profiles: a line that does not
@@ -200,7 +213,8 @@ bool CliRunner::WriteDependencies(const DependencyFile& record, const std::strin
     return false;
 }
 
-// Every member present is loaded, so each one is something the maps were made from.
+// Every member present is listed, read or not: a rule that rebuilds the maps when a
+// member changes keeps working whatever a line reads.
 void CliRunner::RecordInputs(const CliSource& source) const
 {
     if (!dependencies)
@@ -248,7 +262,7 @@ bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
     VantorCore core(resourcePath);
     core.log.console = console;
     core.SetDepthEditorsWanted(false);
-    core.SetUnreadMembers(UnreadMembers(source, options));
+    core.SetMemberReadings(ReadingsFor(source, options));
     // Renders read the normals and the pyramids; the maps alone are made once each.
     core.SetLeanBuffers(!options.render.AnyRender());
     core.SetBufferLimit(bufferLimit);
@@ -292,7 +306,8 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
     if (!core.LoadMultipleImageSets({source.Path()}) || loadRefused)
         return false;
     // A named member that is missing or unreadable is a mistake, not an empty slot.
-    if (const std::string problem = NamedMemberLoaded(core, source.Path()) ? "" : source.Problem();
+    if (const std::string problem =
+            NamedMemberReadable(core, source.Path()) ? "" : source.Problem();
         !problem.empty())
     {
         Tell(given, problem + "; nothing written for this set");
@@ -399,7 +414,7 @@ void CliRunner::PrepareNormalsAndDepth(VantorCore& core, const CliOptions& optio
     if (!processor.SufficientLightingProfiles() && !normalsWanted)
     {
         // Without profiles, a set's own maps can still feed what comes after them.
-        if (processor.IsLoaded(ImageType::Normal))
+        if (LoadedLate(core, ImageType::Normal))
         {
             Progress(source, "using the set's normal map");
             processor.PopulateNormalArrayFromMap(core.flipNormalsY);
@@ -408,7 +423,7 @@ void CliRunner::PrepareNormalsAndDepth(VantorCore& core, const CliOptions& optio
                 depthFailed();
             return;
         }
-        if (!depthWanted && processor.IsLoaded(ImageType::Depth))
+        if (!depthWanted && LoadedLate(core, ImageType::Depth))
         {
             Progress(source, "using the set's depth map");
             return;

@@ -1,5 +1,6 @@
 // The fast PNG decoder against Qt's: whatever file it takes, it must give what Qt's
-// reader gives, format, size, resolution and every byte of every row.
+// reader gives, format, size, resolution and every byte of every row. Its check, which
+// keeps no image, must take exactly the files it decodes.
 #include "PngReader.h"
 
 #include <QByteArray>
@@ -48,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray file(reinterpret_cast<const char*>(data), static_cast<int>(size));
     FixChecksums(file);
     const QImage ours = PngReader::Decode(file);
+    if (PngReader::WouldDecode(file) == ours.isNull())
+        std::abort();
     if (ours.isNull() || static_cast<std::int64_t>(ours.width()) * ours.height() > 1 << 22)
         return 0;
     const QImage byQt = QImage::fromData(file, "PNG");

@@ -149,14 +149,8 @@ bool VantorCore::LoadImageSet(const std::string& basePath, const std::string& ex
     const ImageSet& set = *imageSets.back();
     std::vector<std::string> paths;
     for (int i = 0; i < ImageTypeCount; ++i)
-    {
-        const ImageType type = ImageTypeFromIndex(i);
-        const bool unread =
-            std::find(unreadMembers.begin(), unreadMembers.end(), type) != unreadMembers.end();
-        // An empty name is a missing member: the slot gets its blank.
-        paths.push_back(unread ? std::string() : set.GetFilenameOfType(type, suffixes));
-    }
-    processor.LoadImagesByName(paths, flipNormalsY);
+        paths.push_back(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes));
+    processor.LoadImagesByName(paths, flipNormalsY, memberReadings);
     return true;
 }
 
@@ -792,9 +786,9 @@ void VantorCore::SetLeanBuffers(bool lean)
         processor->SetLeanBuffers(lean);
 }
 
-void VantorCore::SetUnreadMembers(std::vector<ImageType> types)
+void VantorCore::SetMemberReadings(const ImageProcessor::MemberReadings& readings)
 {
-    unreadMembers = std::move(types);
+    memberReadings = readings;
 }
 
 // ---- Depth editing ------------------------------------------------------------------

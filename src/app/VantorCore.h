@@ -173,9 +173,9 @@ public:
 
     // Off, the processors make no depth editors (the batch tool never edits).
     void SetDepthEditorsWanted(bool wanted);
-    // Members the next loads leave unread, in their slots' blanks (the batch tool reads
-    // only what a line's maps are made from). Empty by default: everything is read.
-    void SetUnreadMembers(std::vector<ImageType> types);
+    // How the next loads take in each member (the batch tool reads only what a line's
+    // maps are made from). By default everything is read whole.
+    void SetMemberReadings(const ImageProcessor::MemberReadings& readings);
     // On, the processors' buffers hold only what the next step reads (see
     // ImageProcessor::SetLeanBuffers).
     void SetLeanBuffers(bool lean);
@@ -254,7 +254,7 @@ private:
     SuffixSet suffixes;
     std::unique_ptr<LightingPreview> lightingPreview;
     bool depthEditorsWanted = true;
-    std::vector<ImageType> unreadMembers;
+    ImageProcessor::MemberReadings memberReadings = ImageProcessor::WholeMembers();
     bool leanBuffers = false;
     std::int64_t bufferLimit = 0;
     float spineMixDuration = 0.2f;

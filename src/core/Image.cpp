@@ -357,6 +357,55 @@ QImage Image::Decode(const std::string& path, std::string& error)
     return decoded;
 }
 
+bool Image::Check(const std::string& path, std::string& error)
+{
+    RegularFile opened;
+    std::string ignored;
+    bool png = false;
+    if (opened.Open(path, ignored))
+    {
+        const QSize announced = HeadSize(opened, png);
+        if (png && !TooLarge(announced) && PngReader::WouldDecodeFile(opened))
+            return true;
+    }
+    // Anything else is decoded, so that it is judged, and told of, exactly as a read is.
+    return !Decode(path, error).isNull();
+}
+
+QImage Image::RedPlaneOf(const QImage& decoded)
+{
+    if (decoded.isNull())
+        return decoded;
+    const QImage colour = NormalisedColourPlane(decoded);
+    if (colour.format() == QImage::Format_Grayscale8)
+        return colour;
+    const int w = colour.width(), h = colour.height();
+    QImage red(w, h, QImage::Format_Grayscale8);
+    if (red.isNull())
+        throw std::bad_alloc();
+    const QImage::Format format = colour.format();
+    uchar* bits = red.bits();
+    const std::size_t stride = static_cast<std::size_t>(red.bytesPerLine());
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* row = colour.constScanLine(y);
+        uchar* out = bits + static_cast<std::size_t>(y) * stride;
+        int r, g, b;
+        for (int x = 0; x < w; ++x)
+        {
+            FetchRgb(format, row, x, r, g, b);
+            out[x] = static_cast<uchar>(r);
+        }
+    }
+    return red;
+}
+
+QImage Image::AlphaPlaneOf(const QImage& decoded)
+{
+    return decoded.isNull() ? decoded : AlphaOf(NormalisedColourPlane(decoded));
+}
+
 Image::Image(const Image& other)
 {
     if (!other.IsEmpty())

@@ -49,6 +49,13 @@ public:
     // The size a file's header gives, without decoding it; invalid when it says none.
     // With `bytesPerPixel`, what a pixel decodes to (1 for a grey PNG, else 4).
     static QSize FileSize(const std::string& path, int* bytesPerPixel = nullptr);
+    // Whether Decode would give an image, and if not why, without keeping the pixels of
+    // a PNG of the usual kind (anything else is decoded to tell).
+    static bool Check(const std::string& path, std::string& error);
+    // One channel of a decoded image as an 8-bit plane, as ReadRedBytes and ReadAlphaBytes
+    // would read it from an Image of it: for members only one channel of which is used.
+    static QImage RedPlaneOf(const QImage& decoded);
+    static QImage AlphaPlaneOf(const QImage& decoded);
 
     void SetPixel(int x, int y, const Colour& c);
     Colour GetPixel(int x, int y) const;

@@ -416,6 +416,79 @@ QImage PngReader::DecodeFile(RegularFile& file)
     return DecodeInPlace(bytes.data, static_cast<std::size_t>(size));
 }
 
+bool PngReader::WouldDecode(QByteArray file)
+{
+    Layout layout;
+    if (!ReadLayout(reinterpret_cast<std::uint8_t*>(file.data()),
+                    static_cast<std::size_t>(file.size()), layout))
+        return false;
+    const std::size_t width = static_cast<std::size_t>(layout.width);
+    const std::size_t height = static_cast<std::size_t>(layout.height);
+    const std::size_t stride = layout.channels == 1 ? (width + 3) / 4 * 4 : width * 4;
+    const std::size_t streamRow = width * static_cast<std::size_t>(layout.channels) + 1;
+    if (stride > INT_MAX / height || streamRow > INT_MAX / height)
+        return false;
+    // As the whole-buffer inflate judges it: exactly the rows' bytes, whatever follows.
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    std::vector<std::uint8_t> row(streamRow);
+    stream.next_in = const_cast<Bytef*>(layout.stream);
+    std::size_t unread = layout.streamBytes;
+    bool fine = true;
+    int status = Z_OK;
+    for (std::size_t y = 0; fine && y < height; ++y)
+    {
+        stream.next_out = row.data();
+        stream.avail_out = static_cast<uInt>(streamRow);
+        while (fine && stream.avail_out > 0)
+        {
+            if (stream.avail_in == 0 && unread > 0)
+            {
+                stream.avail_in = static_cast<uInt>(std::min<std::size_t>(unread, 1u << 30));
+                unread -= stream.avail_in;
+            }
+            status = inflate(&stream, Z_NO_FLUSH);
+            if (status == Z_STREAM_END)
+                fine = stream.avail_out == 0 && y + 1 == height;
+            else if (status != Z_OK ||
+                     (stream.avail_in == 0 && unread == 0 && stream.avail_out > 0))
+                fine = false;
+        }
+        fine = fine && row[0] <= 4;
+    }
+    // The stream must end right after the last row.
+    if (fine && status != Z_STREAM_END)
+    {
+        std::uint8_t extra = 0;
+        stream.next_out = &extra;
+        stream.avail_out = 1;
+        do
+        {
+            if (stream.avail_in == 0 && unread > 0)
+            {
+                stream.avail_in = static_cast<uInt>(std::min<std::size_t>(unread, 1u << 30));
+                unread -= stream.avail_in;
+            }
+            status = inflate(&stream, Z_NO_FLUSH);
+        } while (status == Z_OK && stream.avail_out == 1 && (stream.avail_in > 0 || unread > 0));
+        fine = status == Z_STREAM_END && stream.avail_out == 1;
+    }
+    inflateEnd(&stream);
+    return fine;
+}
+
+bool PngReader::WouldDecodeFile(RegularFile& file)
+{
+    const std::int64_t size = file.Size();
+    if (size <= 0 || size > MaxFileBytes || ::lseek(file.Descriptor(), 0, SEEK_SET) != 0)
+        return false;
+    QByteArray bytes(static_cast<int>(size), Qt::Uninitialized);
+    if (file.Read(bytes.data(), static_cast<std::size_t>(size)) != size)
+        return false;
+    return WouldDecode(bytes);
+}
+
 QSize PngReader::Size(const QString& path, int* bytesPerPixel)
 {
     RegularFile file;

@@ -134,16 +134,27 @@ void ImageProcessor::LoadImageByName(ImageType type, const std::string& path, bo
     }
 }
 
-void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, bool flipNormalY)
+ImageProcessor::MemberReadings ImageProcessor::WholeMembers()
+{
+    MemberReadings readings;
+    readings.fill(MemberReading::Whole);
+    return readings;
+}
+
+void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, bool flipNormalY,
+                                      const MemberReadings& readings)
 {
     loadProblems.clear();
+    readable.fill(false);
     const int count = std::min(static_cast<int>(paths.size()), ImageTypeCount);
+    auto readingOf = [&readings](int i) { return readings[Level(i)]; };
     // From the headers: how well a file compresses says little about its decoding time.
     std::int64_t pixels = 0;
     std::vector<std::int64_t> work(Level(count), 0);
     for (int i = 0; i < count; ++i)
     {
-        if (!QFileInfo::exists(QString::fromUtf8(paths[Level(i)].c_str())))
+        if (readingOf(i) == MemberReading::Skip ||
+            !QFileInfo::exists(QString::fromUtf8(paths[Level(i)].c_str())))
             continue;
         int bytesPerPixel = 4;
         const QSize size = Image::FileSize(paths[Level(i)], &bytesPerPixel);
@@ -159,18 +170,38 @@ void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, boo
                      [&work](int a, int b) { return work[Level(a)] > work[Level(b)]; });
 
     // Decoding one file cannot be split, so the files go side by side; their planes are
-    // then built one image at a time with every thread.
+    // then built one image at a time with every thread. A member of which one channel
+    // is used keeps only that, dropped from the whole picture as soon as it is decoded.
     std::vector<QImage> decoded(Level(count));
     std::vector<std::string> errors(Level(count));
+    std::vector<char> checked(Level(count), 0);
     bool outOfMemory = false;
 #pragma omp parallel for schedule(dynamic, 1) if (WorthThreads(pixels))
     for (int job = 0; job < count; ++job)
     {
         const int i = order[Level(job)];
+        const std::string& path = paths[Level(i)];
         // An exception may not leave a parallel region: a failed decode is carried out.
         try
         {
-            decoded[Level(i)] = Image::Decode(paths[Level(i)], errors[Level(i)]);
+            switch (readingOf(i))
+            {
+            case MemberReading::Skip:
+                break;
+            case MemberReading::Check:
+                if (!path.empty())
+                    checked[Level(i)] = Image::Check(path, errors[Level(i)]);
+                break;
+            case MemberReading::Red:
+                decoded[Level(i)] = Image::RedPlaneOf(Image::Decode(path, errors[Level(i)]));
+                break;
+            case MemberReading::Alpha:
+                decoded[Level(i)] = Image::AlphaPlaneOf(Image::Decode(path, errors[Level(i)]));
+                break;
+            case MemberReading::Whole:
+                decoded[Level(i)] = Image::Decode(path, errors[Level(i)]);
+                break;
+            }
         }
         catch (const std::bad_alloc&)
         {
@@ -183,9 +214,22 @@ void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, boo
 
     for (int i = 0; i < count; ++i)
     {
-        auto image = std::make_unique<Image>(decoded[Level(i)], errors[Level(i)]);
+        const MemberReading reading = readingOf(i);
+        const ImageType type = ImageTypeFromIndex(i);
+        std::unique_ptr<Image> image;
+        if (reading == MemberReading::Alpha && !decoded[Level(i)].isNull())
+            image = std::make_unique<Image>(decoded[Level(i)], decoded[Level(i)]);
+        else if (reading == MemberReading::Skip || checked[Level(i)])
+            image = std::make_unique<Image>(QImage(), std::string());
+        else
+            image = std::make_unique<Image>(decoded[Level(i)], errors[Level(i)]);
         decoded[Level(i)] = QImage();
-        PlaceLoadedImage(ImageTypeFromIndex(i), paths[Level(i)], std::move(image), flipNormalY);
+        // What was only checked (or skipped) leaves the slot blank; a checked file that
+        // would not read is told of as a whole read tells of it.
+        const bool unused = reading == MemberReading::Skip || checked[Level(i)];
+        PlaceLoadedImage(type, unused ? std::string() : paths[Level(i)], std::move(image),
+                         flipNormalY);
+        readable[Level(i)] = IsLoaded(type) || checked[Level(i)];
     }
 }
 
@@ -500,7 +544,18 @@ void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float 
                                      bool flatFix, bool flipY)
 {
     Log("Generating normals from lighting profiles...");
-    InitialiseArrays();
+    // At the profiles' size: a normal map read with the set may have another, and the
+    // profiles would be read past their ends at it.
+    ComputeBestDimensions();
+    for (ImageType type : {ImageType::Left, ImageType::Right})
+        if (IsLoaded(type))
+        {
+            width = GetImage(type)->Width();
+            height = GetImage(type)->Height();
+            break;
+        }
+    ComputeMipCount();
+    InitialiseMemory();
 
     // Read as bytes: a float plane per profile would take four times the memory. A grey
     // profile without row padding is read in place.

@@ -5,6 +5,7 @@
 #include "Image.h"
 #include "ImageType.h"
 #include "LogOutput.h"
+#include "MemberReading.h"
 #include "MessageBoxFunction.h"
 #include "Vector2D.h"
 #include "Vector3D.h"
@@ -40,9 +41,16 @@ public:
 
     // Slots
     void LoadImageByName(ImageType type, const std::string& path, bool flipNormalY);
+    // How LoadImagesByName takes in each member, indexed by ImageType.
+    using MemberReadings = std::array<MemberReading, ImageTypeCount>;
+    static MemberReadings WholeMembers();
     // The whole set, paths indexed by ImageType: the same as LoadImageByName for every
-    // type in order, with the files decoded side by side.
-    void LoadImagesByName(const std::vector<std::string>& paths, bool flipNormalY);
+    // type in order, with the files decoded side by side, each as `readings` says.
+    void LoadImagesByName(const std::vector<std::string>& paths, bool flipNormalY,
+                          const MemberReadings& readings = WholeMembers());
+    // The member file of the slot was read, or checked and found readable, by the last
+    // whole-set load.
+    bool IsMemberReadable(ImageType type) const { return readable[Slot(type)]; }
     void LoadDefaultImage(ImageType type);
     // Members of the last whole-set load that were there but could not be used, each as
     // "<path>: <reason>".
@@ -181,6 +189,7 @@ private:
     int bufferAllocations = 0;
     std::array<std::unique_ptr<Image>, ImageTypeCount> images;
     std::array<bool, ImageTypeCount> loaded{};
+    std::array<bool, ImageTypeCount> readable{};
     std::vector<std::vector<Vector3D>> normalLevels;
     DepthPyramid depthPyramid;
     std::vector<Vector2D> anisotropyBuffer;

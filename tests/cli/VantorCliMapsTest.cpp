@@ -229,29 +229,30 @@ TEST(VantorCliMapsTest, SetsOwnMapsFeedWhatFollowsThem)
     EXPECT_GT(depth.GetPixel(16, 16).r, depth.GetPixel(3, 16).r); // the dome's top is nearest
 }
 
-// A member is read only when an asked-for map is made from it: a broken specular or
-// emissive member costs a normal map nothing, a broken flow member fails the anisotropy
-// map, and a broken member the line names is reported whatever the maps are.
-TEST(VantorCliMapsTest, MembersNoMapNeedsAreLeftUnread)
+// A member is read only when an asked-for map is made from it; the others are only
+// checked: a broken specular or emissive member is told of, as the window tells of it,
+// and costs a normal map nothing; a broken flow member fails the anisotropy map, and a
+// broken member the line names fails the line.
+TEST(VantorCliMapsTest, MembersNoMapNeedsAreOnlyChecked)
 {
     SetFolder folder;
     WriteFixtureSet(folder, "Hero");
-    for (const char* member : {"Hero_Specular.png", "Hero_Emissive.png", "Hero_Flow.png"})
+    const char* const broken[] = {"Hero_Specular.png", "Hero_Emissive.png", "Hero_Flow.png"};
+    for (const char* member : broken)
     {
-        QFile broken(QString::fromStdString(folder.Path(member)));
-        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-        broken.write("not an image");
+        QFile file(QString::fromStdString(folder.Path(member)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not an image");
     }
     const struct
     {
         const char* source;
         const char* flag;
         int exitCode;
-        std::vector<const char*> reported;
     } cases[] = {
-        {"Hero_Left.png", "-nSave", 0, {}},
-        {"Hero_Left.png", "-aSave", 1, {"Hero_Flow.png"}},
-        {"Hero_Emissive.png", "-nSave", 1, {"Hero_Emissive.png"}},
+        {"Hero_Left.png", "-nSave", 0},
+        {"Hero_Left.png", "-aSave", 1},
+        {"Hero_Emissive.png", "-nSave", 1},
     };
     for (const auto& c : cases)
     {
@@ -259,16 +260,73 @@ TEST(VantorCliMapsTest, MembersNoMapNeedsAreLeftUnread)
         const CliResult r = RunCli({"-source", folder.Path(c.source), c.flag, "--verbose"});
         EXPECT_EQ(r.exitCode, c.exitCode) << c.source << c.flag << "\n" << r.err;
         const std::string said = r.out + r.err;
-        for (const char* member : {"Hero_Specular.png", "Hero_Emissive.png", "Hero_Flow.png"})
-        {
-            const bool expected = std::find_if(c.reported.begin(), c.reported.end(),
-                                               [&](const char* m) {
-                                                   return std::string(m) == member;
-                                               }) != c.reported.end();
-            EXPECT_EQ(said.find(member) != std::string::npos, expected)
+        for (const char* member : broken)
+            EXPECT_NE(said.find("Couldn't read " + folder.Path(member)), std::string::npos)
                 << c.source << " " << c.flag << " " << member << "\n"
                 << said;
-        }
     }
     EXPECT_TRUE(folder.Exists("Hero_Normal.png"));
+}
+
+// Maps of an earlier run are not read by a line that makes them again: stale ones, even
+// of another size, change nothing it writes. Profiles that are there but cannot be read
+// still let depth come from the set's own normal map.
+TEST(VantorCliMapsTest, EarlierMapsChangeNothingWritten)
+{
+    const std::vector<std::string> line = {"-nSave", "-dSave", "-aoSave", "-noSave", "-ndSave"};
+    const char* const maps[] = {"Hero_Normal.png", "Hero_Depth.png", "Hero_AO.png",
+                                "Hero_NormalOpacity.png", "Hero_NormalDepth.png"};
+    auto bytes = [](const std::string& path)
+    {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    auto run = [&](const SetFolder& folder)
+    {
+        std::vector<std::string> args = {"-source", folder.Path("Hero_Left.png")};
+        args.insert(args.end(), line.begin(), line.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<QByteArray> written;
+        for (const char* map : maps)
+            written.push_back(bytes(folder.Path(map)));
+        return written;
+    };
+    SetFolder fresh;
+    WriteFixtureSet(fresh, "Hero");
+    const std::vector<QByteArray> first = run(fresh);
+    for (const QByteArray& map : first)
+        ASSERT_FALSE(map.isEmpty());
+
+    SetFolder stale;
+    WriteFixtureSet(stale, "Hero");
+    for (const char* map : maps)
+        MakeImage(48, 40, [](int x, int y) { return Colour(x / 47.0f, y / 39.0f, 0.5f, 1); })
+            ->SaveToDisk(stale.Path(map));
+    EXPECT_EQ(run(stale), first);
+
+    // The profiles there but broken: the normal map the first run wrote feeds depth.
+    SetFolder brokenProfiles;
+    for (const char* side : {"Left", "Right", "Top", "Bottom"})
+    {
+        QFile file(
+            QString::fromStdString(brokenProfiles.Path(std::string("Hero_") + side + ".png")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not an image");
+    }
+    QFile normal(QString::fromStdString(brokenProfiles.Path("Hero_Normal.png")));
+    ASSERT_TRUE(normal.open(QIODevice::WriteOnly));
+    normal.write(first[0]);
+    normal.close();
+    SetFolder normalOnly;
+    QFile::copy(QString::fromStdString(brokenProfiles.Path("Hero_Normal.png")),
+                QString::fromStdString(normalOnly.Path("Hero_Normal.png")));
+    for (const SetFolder* folder : {&brokenProfiles, &normalOnly})
+    {
+        const CliResult r = RunCli({"-source", folder->Path("Hero_Normal.png"), "-dSave"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    const QByteArray depth = bytes(normalOnly.Path("Hero_Depth.png"));
+    EXPECT_FALSE(depth.isEmpty());
+    EXPECT_EQ(bytes(brokenProfiles.Path("Hero_Depth.png")), depth);
 }

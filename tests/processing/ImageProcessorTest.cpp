@@ -363,3 +363,112 @@ TEST_F(ImageProcessorTest, SetReadTogetherMatchesMembersReadOneByOne)
     EXPECT_EQ(processor.BufferAllocations(), 1);
     EXPECT_FLOAT_EQ(processor.GetDepthMax(), oneByOne.GetDepthMax());
 }
+
+// A member read for one channel gives the generators exactly what a whole read gives
+// them; one only checked leaves its blank and is told of when broken, as a read would be.
+TEST_F(ImageProcessorTest, MembersReadForOneChannelOrOnlyChecked)
+{
+    const int w = 36, h = 20;
+    std::vector<std::string> paths(ImageTypeCount);
+    auto path = [&](ImageType type) -> std::string&
+    { return paths[static_cast<std::size_t>(ToIndex(type))]; };
+    auto colourful = [](int seed)
+    {
+        return [seed](int x, int y)
+        {
+            return Colour(PixelNoise(x, y, seed), PixelNoise(x, y, seed + 1),
+                          PixelNoise(x, y, seed + 2),
+                          x % 3 == 0 ? 0.0f : PixelNoise(x, y, seed + 3));
+        };
+    };
+    for (ImageType type : {ImageType::Left, ImageType::Diffuse, ImageType::Specular,
+                           ImageType::Normal, ImageType::Depth})
+        path(type) = Write("Hero_" + std::to_string(ToIndex(type)) + ".png",
+                           *MakeImage(w, h, colourful(ToIndex(type))));
+    path(ImageType::Emissive) = dir.path().toStdString() + "/broken.png";
+    {
+        QFile broken(QString::fromStdString(path(ImageType::Emissive)));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("\x89PNG\r\n\x1a\n not an image");
+    }
+    ImageProcessor::MemberReadings readings = ImageProcessor::WholeMembers();
+    auto reading = [&](ImageType type) -> MemberReading&
+    { return readings[static_cast<std::size_t>(ToIndex(type))]; };
+    reading(ImageType::Left) = MemberReading::Red;
+    reading(ImageType::Diffuse) = MemberReading::Alpha;
+    reading(ImageType::Specular) = MemberReading::Check;
+    reading(ImageType::Emissive) = MemberReading::Check;
+    reading(ImageType::Normal) = MemberReading::Skip;
+    reading(ImageType::Depth) = MemberReading::Check;
+
+    ImageProcessor whole(nullptr, TestResourcePath(), nullptr);
+    whole.LoadImagesByName(paths, false);
+    recorder.lines.clear();
+    processor.LoadImagesByName(paths, false, readings);
+
+    const Image& left = *processor.GetImage(ImageType::Left);
+    EXPECT_TRUE(processor.IsLoaded(ImageType::Left));
+    EXPECT_EQ(left.GetColourPlane().format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(left.ReadRedBytes(), whole.GetImage(ImageType::Left)->ReadRedBytes());
+    const Image& diffuse = *processor.GetImage(ImageType::Diffuse);
+    EXPECT_TRUE(processor.IsLoaded(ImageType::Diffuse));
+    EXPECT_EQ(diffuse.ReadAlphaBytes(), whole.GetImage(ImageType::Diffuse)->ReadAlphaBytes());
+    EXPECT_EQ(processor.DiffuseMask(), whole.DiffuseMask());
+    // One byte a pixel: the alpha is the only plane.
+    EXPECT_EQ(diffuse.GetColourPlane().constBits(), diffuse.StoredAlphaPlane().constBits());
+
+    ImageProcessor blanks(nullptr, TestResourcePath(), nullptr);
+    LoadBlanks(blanks);
+    for (ImageType type :
+         {ImageType::Specular, ImageType::Emissive, ImageType::Normal, ImageType::Depth})
+    {
+        SCOPED_TRACE(ToIndex(type));
+        EXPECT_FALSE(processor.IsLoaded(type));
+        EXPECT_TRUE(SamePixels(*processor.GetImage(type), *blanks.GetImage(type)));
+    }
+    EXPECT_TRUE(processor.IsMemberReadable(ImageType::Specular));
+    EXPECT_TRUE(processor.IsMemberReadable(ImageType::Depth));
+    EXPECT_FALSE(processor.IsMemberReadable(ImageType::Emissive));
+    EXPECT_FALSE(processor.IsMemberReadable(ImageType::Normal));
+    // Neither the skipped normal map nor the checked depth map filled a buffer; the
+    // broken member is told of as a whole read tells of it.
+    EXPECT_EQ(processor.NormalLevelCount(), 0);
+    EXPECT_EQ(processor.DepthLevelCount(), 0);
+    ASSERT_EQ(processor.LoadProblems().size(), 1u);
+    EXPECT_EQ(processor.LoadProblems(), whole.LoadProblems());
+    EXPECT_TRUE(recorder.Has("Couldn't read " + path(ImageType::Emissive)));
+    // Without the normal map the working size is the profile's.
+    EXPECT_EQ(processor.GetWidth(), w);
+}
+
+// A normal map read with the set sets the working size, but normals made from the
+// profiles take the profiles' size: at the old map's size they were read past their ends.
+TEST_F(ImageProcessorTest, NormalsAreMadeAtTheProfilesSizeWhateverTheOldNormalMap)
+{
+    auto load = [](ImageProcessor& p)
+    {
+        p.StoreImage(ImageType::Left, MakeProfile(40, 24, [](int x, int) { return x / 39.0f; }));
+        p.StoreImage(ImageType::Top, MakeProfile(40, 24, [](int, int y) { return 1 - y / 23.0f; }));
+    };
+    for (const auto& [w, h] : {std::pair{80, 48}, std::pair{20, 12}})
+    {
+        SCOPED_TRACE(w);
+        ImageProcessor stale(nullptr, TestResourcePath(), nullptr);
+        LoadBlanks(stale);
+        load(stale);
+        stale.StoreImage(ImageType::Normal, Grey(w, h, 0.5f));
+        stale.ComputeBestDimensions();
+        ASSERT_EQ(stale.GetWidth(), w);
+        stale.GenerateNormals(1.0f, 0, 0, true, false);
+
+        ImageProcessor fresh(nullptr, TestResourcePath(), nullptr);
+        LoadBlanks(fresh);
+        load(fresh);
+        fresh.GenerateNormals(1.0f, 0, 0, true, false);
+        EXPECT_EQ(stale.GetWidth(), 40);
+        EXPECT_EQ(stale.GetHeight(), 24);
+        ExpectSameBuffers(stale, fresh);
+        EXPECT_TRUE(
+            SamePixels(*stale.GetImage(ImageType::Normal), *fresh.GetImage(ImageType::Normal)));
+    }
+}

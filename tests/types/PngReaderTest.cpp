@@ -215,6 +215,7 @@ TEST_P(PngReaderTest, GivesWhatQtGivesOrLeavesItToQt)
         ExpectSameAsQt(file, ours);
     else
         EXPECT_TRUE(ours.isNull());
+    EXPECT_EQ(PngReader::WouldDecode(file), !ours.isNull());
 }
 
 // Whatever is wrong with a file, Qt's reader decides what happens to it.
@@ -244,7 +245,78 @@ TEST(PngReaderIrregularTest, LeavesDamagedFilesToQt)
         {"not a PNG", QByteArray("GIF89a and some more bytes to read")},
     };
     for (const auto& c : cases)
+    {
         EXPECT_TRUE(PngReader::Decode(c.file).isNull()) << c.name;
+        EXPECT_FALSE(PngReader::WouldDecode(c.file)) << c.name;
+    }
+}
+
+// `good` (one IDAT chunk) with its image data replaced by `stream`.
+QByteArray WithStream(const QByteArray& good, const QByteArray& stream)
+{
+    const int data = FirstChunk(good, "IDAT");
+    QByteArray chunk;
+    for (int k = 0; k < 4; ++k)
+        chunk.append(static_cast<char>(static_cast<std::uint32_t>(stream.size()) >> (24 - 8 * k)));
+    chunk.append("IDAT").append(stream).append("....");
+    return Retyped(good.left(data) + chunk + good.right(12), data, "IDAT");
+}
+
+QByteArray Compressed(const std::vector<std::uint8_t>& raw, int level = 6)
+{
+    std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
+    uLongf packedBytes = static_cast<uLongf>(packed.size());
+    compress2(packed.data(), &packedBytes, raw.data(), static_cast<uLong>(raw.size()), level);
+    return QByteArray(reinterpret_cast<const char*>(packed.data()), static_cast<int>(packedBytes));
+}
+
+// What the check says of a stream is what decoding finds, without keeping the image: a
+// stream of the wrong length, a bad filter or checksum fails both, bytes after the end of
+// the stream fail neither.
+TEST(PngReaderCheckTest, TheStreamIsJudgedAsDecodingJudgesIt)
+{
+    const int width = 9, height = 5;
+    const QByteArray good = Write({"Rgba", width, height, PNG_COLOR_TYPE_RGBA});
+    auto rows = [&](int count, int filter)
+    {
+        std::vector<std::uint8_t> raw;
+        for (int y = 0; y < count; ++y)
+        {
+            raw.push_back(static_cast<std::uint8_t>(y == 3 ? filter : y % 5));
+            for (int x = 0; x < width * 4; ++x)
+                raw.push_back(static_cast<std::uint8_t>(x * 7 + y));
+        }
+        return raw;
+    };
+    std::vector<std::uint8_t> shortByOne = rows(height, 4);
+    shortByOne.pop_back();
+    std::vector<std::uint8_t> longByOne = rows(height, 4);
+    longByOne.push_back(0);
+    QByteArray badAdler = Compressed(rows(height, 4));
+    badAdler[badAdler.size() - 1] = static_cast<char>(badAdler[badAdler.size() - 1] ^ 1);
+    const QByteArray stored = Compressed(rows(height, 4), 0);
+    const struct
+    {
+        const char* name;
+        QByteArray stream;
+        bool decodes;
+    } cases[] = {
+        {"every filter", Compressed(rows(height, 4)), true},
+        {"stored blocks", stored, true},
+        {"bytes after the stream", Compressed(rows(height, 4)) + QByteArray("tail"), true},
+        {"unknown filter", Compressed(rows(height, 5)), false},
+        {"a byte short", Compressed(shortByOne), false},
+        {"a byte too many", Compressed(longByOne), false},
+        {"a row too few", Compressed(rows(height - 1, 4)), false},
+        {"bad checksum", badAdler, false},
+        {"cut short", stored.left(stored.size() - 9), false},
+    };
+    for (const auto& c : cases)
+    {
+        const QByteArray file = WithStream(good, c.stream);
+        EXPECT_EQ(!PngReader::Decode(file).isNull(), c.decodes) << c.name;
+        EXPECT_EQ(PngReader::WouldDecode(file), c.decodes) << c.name;
+    }
 }
 
 // An unknown filter byte is found only once inflated; the partial image must not leak out.

@@ -1,0 +1,58 @@
+#include "LineReadings.h"
+
+ImageProcessor::MemberReadings LineReadings(const CliOptions& options,
+                                            const std::function<bool(ImageType)>& present,
+                                            std::optional<ImageType> named)
+{
+    ImageProcessor::MemberReadings readings = ImageProcessor::WholeMembers();
+    if (options.render.AnyRender())
+        return readings;
+    readings.fill(MemberReading::Check);
+    auto set = [&readings](ImageType type, MemberReading reading)
+    { readings[static_cast<std::size_t>(ToIndex(type))] = reading; };
+
+    const bool normalsWanted = options.saveNormal || options.saveNormalOpacity;
+    const bool depthWanted = options.saveDepth || options.saveNormalDepth;
+    const bool profiles = (present(ImageType::Left) || present(ImageType::Right)) &&
+                          (present(ImageType::Top) || present(ImageType::Bottom));
+    if (options.NeedsNormals())
+    {
+        for (ImageType type : {ImageType::Left, ImageType::Right, ImageType::Top, ImageType::Bottom,
+                               ImageType::Front})
+            set(type, MemberReading::Red);
+        set(ImageType::Diffuse, MemberReading::Alpha);
+        // Without profiles a line that keeps its normals makes depth from the set's own.
+        if (normalsWanted)
+            set(ImageType::Normal, MemberReading::Skip);
+        else if (!profiles)
+            set(ImageType::Normal, MemberReading::Whole);
+        // ... and without normals either, occlusion from the set's own depth map.
+        if (depthWanted)
+            set(ImageType::Depth, MemberReading::Skip);
+        else if (options.saveAO && !profiles && !present(ImageType::Normal))
+            set(ImageType::Depth, MemberReading::Whole);
+    }
+    if (normalsWanted)
+        set(ImageType::NormalOpacity, MemberReading::Skip);
+    if (options.NeedsDepth())
+        set(ImageType::NormalDepth, MemberReading::Skip);
+    if (options.saveAO)
+        set(ImageType::AO, MemberReading::Skip);
+    if (options.savePalette || options.saveIndex)
+        set(ImageType::Diffuse, MemberReading::Whole);
+    if (options.savePalette)
+        set(ImageType::Palette, MemberReading::Skip);
+    else if (options.saveIndex)
+        set(ImageType::Palette, MemberReading::Whole);
+    if (options.saveIndex)
+        set(ImageType::Index, MemberReading::Skip);
+    if (options.saveAnisotropy)
+    {
+        set(ImageType::Flow, MemberReading::Whole);
+        set(ImageType::Anisotropy, MemberReading::Skip);
+    }
+    // A broken file named on the line is the line's mistake: it must be looked at.
+    if (named && readings[static_cast<std::size_t>(ToIndex(*named))] == MemberReading::Skip)
+        set(*named, MemberReading::Check);
+    return readings;
+}
