@@ -42,6 +42,25 @@ struct CliOptions
     // Anisotropy
     std::optional<int> anisotropyExpansionCount;
     std::optional<int> anisotropyFormat;
+    // Normals from the picture (a NormalSource, BevelProfile, DetailChannel as int)
+    std::optional<int> normalSource;
+    std::optional<float> pictureShape;
+    std::optional<float> pictureBevel;
+    std::optional<int> pictureBevelWidth;
+    std::optional<int> pictureBevelProfile;
+    std::optional<float> pictureDetail;
+    std::optional<int> pictureDetailRadius;
+    std::optional<int> pictureDetailChannel;
+    bool pictureDetailInvert = false;
+    std::optional<float> pictureStrength;
+    // The key colour as 0xRRGGBB.
+    std::optional<int> pictureKey;
+    std::optional<int> pictureKeyTolerance;
+    // Specular from the picture
+    std::optional<float> specularThreshold;
+    std::optional<float> specularContrast;
+    std::optional<int> specularBlur;
+    bool specularInvert = false;
 
     // Outputs
     bool saveNormal = false;
@@ -52,13 +71,14 @@ struct CliOptions
     bool savePalette = false;
     bool saveIndex = false;
     bool saveAnisotropy = false;
+    bool saveSpecular = false;
 
     RenderOptions render;
 
     bool AnySave() const
     {
         return saveNormal || saveDepth || saveNormalDepth || saveNormalOpacity || saveAO ||
-               savePalette || saveIndex || saveAnisotropy;
+               savePalette || saveIndex || saveAnisotropy || saveSpecular;
     }
     bool NeedsDepth() const { return saveDepth || saveNormalDepth || saveAO; }
     bool NeedsNormals() const { return saveNormal || saveNormalOpacity || NeedsDepth(); }

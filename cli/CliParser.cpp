@@ -1,8 +1,10 @@
 #include "CliParser.h"
 
+#include "MaskedBlur.h"
 #include "RenderOptionParser.h"
 #include "WorkerPolicy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -16,6 +18,14 @@ struct IntFlag
     std::optional<int>* target;
     int minimum;
     int maximum;
+};
+
+// A flag naming one of a few choices, each stored as its number.
+struct ChoiceFlag
+{
+    std::optional<int>* target;
+    const char* what;
+    std::vector<std::string> names;
 };
 } // namespace
 
@@ -42,13 +52,13 @@ bool CliParser::ParseInt(const std::string& text, int& value)
     return true;
 }
 
-bool CliParser::ParseAnisotropyType(const std::string& text, int& format)
+bool CliParser::ParseColour(const std::string& text, int& rgb)
 {
-    const std::map<std::string, int> formats = {{"vector", 0}, {"doubleVector", 1}, {"angle", 2}};
-    auto found = formats.find(text);
-    if (found == formats.end())
+    const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (digits.size() != 6 ||
+        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         return false;
-    format = found->second;
+    rgb = static_cast<int>(std::strtol(digits.c_str(), nullptr, 16));
     return true;
 }
 
@@ -67,6 +77,9 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         {"-iSave", &options.saveIndex},
         {"-aSave", &options.saveAnisotropy},
         {"--verbose", &options.verbose},
+        {"-picDetailInvert", &options.pictureDetailInvert},
+        {"-sInvert", &options.specularInvert},
+        {"-sSave", &options.saveSpecular},
     };
     const std::map<std::string, std::optional<float>*> floats = {
         {"-nRotAmount", &options.normalRotationAmount},
@@ -75,6 +88,12 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         {"-dLowFreq", &options.lowFrequencyEmphasis},
         {"-aoConeGrad", &options.aoConeGradient},
         {"-aoLightFlatness", &options.aoLightFlatness},
+        {"-picShape", &options.pictureShape},
+        {"-picBevel", &options.pictureBevel},
+        {"-picDetail", &options.pictureDetail},
+        {"-picStrength", &options.pictureStrength},
+        {"-sThreshold", &options.specularThreshold},
+        {"-sContrast", &options.specularContrast},
     };
     // Limits keep the generators' loops meaningful (a step size of 0 would never end).
     const std::map<std::string, IntFlag> ints = {
@@ -84,6 +103,19 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         {"-pHeight", {&options.paletteHeight, 1, 4096}},
         {"-anisoExpandCount", {&options.anisotropyExpansionCount, 0, 10000}},
         {"-threads", {&options.threads, 1, WorkerPolicy::MaxWorkers}},
+        {"-picBevelWidth", {&options.pictureBevelWidth, 1, 1000}},
+        {"-picDetailRadius", {&options.pictureDetailRadius, 1, MaskedBlur::MaxRadius}},
+        {"-picKeyTolerance", {&options.pictureKeyTolerance, 0, 255}},
+        {"-sBlur", {&options.specularBlur, 0, MaskedBlur::MaxRadius}},
+    };
+    const std::map<std::string, ChoiceFlag> choices = {
+        {"-anisoType",
+         {&options.anisotropyFormat, "anisotropy type", {"vector", "doubleVector", "angle"}}},
+        {"-nSource", {&options.normalSource, "normal source", {"profiles", "picture", "blend"}}},
+        {"-picBevelProfile",
+         {&options.pictureBevelProfile, "bevel profile", {"linear", "round", "sharp"}}},
+        {"-picDetailChannel",
+         {&options.pictureDetailChannel, "detail channel", {"luminance", "red", "green", "blue"}}},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i)
@@ -113,9 +145,9 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             *s->second = true;
             continue;
         }
-        const bool takesValue = flag == "-source" || flag == "-anisoType" || flag == "-depfile" ||
-                                flag == "-spineInfo" || floats.count(flag) > 0 ||
-                                ints.count(flag) > 0;
+        const bool takesValue = flag == "-source" || flag == "-depfile" || flag == "-spineInfo" ||
+                                flag == "-picKey" || choices.count(flag) > 0 ||
+                                floats.count(flag) > 0 || ints.count(flag) > 0;
         if (!takesValue)
         {
             error = "unknown option '" + flag + "' (see --help)";
@@ -139,16 +171,30 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         {
             options.spineInfo = value;
         }
-        else if (flag == "-anisoType")
+        else if (flag == "-picKey")
         {
-            int format = 0;
-            if (!ParseAnisotropyType(value, format))
+            int rgb = 0;
+            if (!ParseColour(value, rgb))
             {
-                error = "unknown anisotropy type '" + value +
-                        "' after -anisoType (vector, doubleVector or angle)";
+                error = "invalid colour '" + value + "' after -picKey (RRGGBB, e.g. ff00ff)";
                 return false;
             }
-            options.anisotropyFormat = format;
+            options.pictureKey = rgb;
+        }
+        else if (auto c = choices.find(flag); c != choices.end())
+        {
+            const std::vector<std::string>& names = c->second.names;
+            const auto found = std::find(names.begin(), names.end(), value);
+            if (found == names.end())
+            {
+                std::string list;
+                for (std::size_t k = 0; k < names.size(); ++k)
+                    list += (k == 0 ? "" : k + 1 == names.size() ? " or " : ", ") + names[k];
+                error = std::string("unknown ") + c->second.what + " '" + value + "' after " +
+                        flag + " (" + list + ")";
+                return false;
+            }
+            *c->second.target = static_cast<int>(found - names.begin());
         }
         else if (auto f = floats.find(flag); f != floats.end())
         {
@@ -213,6 +259,23 @@ std::string CliParser::Usage()
            "  -nBend <factor>           larger values give flatter normals (1)\n"
            "  -nFlatFix                 rescale flat regions\n"
            "  -nFlipY                   write green inverted\n"
+           "  -nSource <source>         for sets with lighting profiles: profiles, picture\n"
+           "                            (the diffuse map alone) or blend (the profiles' shape\n"
+           "                            with the picture's detail); sets without profiles\n"
+           "                            always use the picture (profiles)\n"
+           "Normals from the picture (the set's _Diffuse map; heights in pixels):\n"
+           "  -picShape <weight>        the silhouette inflated into a rounded volume; 1 makes\n"
+           "                            a disc a hemisphere (1)\n"
+           "  -picBevel <weight>        a rim along the outline (0)\n"
+           "  -picBevelWidth <pixels>   its width (8)\n"
+           "  -picBevelProfile <shape>  linear, round or sharp (round)\n"
+           "  -picDetail <weight>       light and dark as bumps (0.5)\n"
+           "  -picDetailRadius <pixels> the size of those bumps, 1 to 64 (4)\n"
+           "  -picDetailChannel <name>  luminance, red, green or blue (luminance)\n"
+           "  -picDetailInvert          dark parts raised instead of light ones\n"
+           "  -picStrength <factor>     steepness of the normals (1)\n"
+           "  -picKey <RRGGBB>          pixels of this colour are background too, e.g. ff00ff\n"
+           "  -picKeyTolerance <0..255> how far from the key still counts (12)\n"
            "Depth:\n"
            "  -dLowFreq <0..1>          how much of the coarse shape carries over (0.2)\n"
            "  -dRefSteps <steps>        refinement steps per level (100)\n"
@@ -227,6 +290,11 @@ std::string CliParser::Usage()
            "Anisotropy:\n"
            "  -anisoExpandCount <n>     smoothing passes (3)\n"
            "  -anisoType <type>         vector, doubleVector or angle (vector)\n"
+           "Specular from the picture:\n"
+           "  -sThreshold <0..1>        brightness where gloss begins (0.5)\n"
+           "  -sContrast <factor>       how fast gloss rises above it (2)\n"
+           "  -sInvert                  dark parts shiny instead of bright ones\n"
+           "  -sBlur <pixels>           softening, 0 to 64 (1)\n"
            "Workers:\n"
            "  -threads <n>              worker threads, 1 to 1024 (VANTOR_THREADS when set,\n"
            "                            else one per core, shared evenly with the batch\n"
@@ -235,9 +303,10 @@ std::string CliParser::Usage()
            "Save flags (maps written as <base><suffix> beside the inputs):\n"
            "  -nSave _Normal   -dSave _Depth   -ndSave _NormalDepth   -noSave _NormalOpacity\n"
            "  -aoSave _AO      -pSave _Palette -iSave _Index          -aSave _Aniso\n"
+           "  -sSave _Specular (made from the picture; replaces the set's _Specular file)\n"
            "AO needs depth and depth needs normals: what a requested map needs is generated\n"
-           "too. An index map uses the set's _Palette file when there is one and -pSave is\n"
-           "not given.\n"
+           "too. A set with only a _Diffuse map gets its normals from the picture. An index\n"
+           "map uses the set's _Palette file when there is one and -pSave is not given.\n"
            "\n" +
            RenderOptionParser::Usage() +
            "\n"

@@ -17,6 +17,6 @@ public:
     static bool ParseFloat(const std::string& text, float& value);
     static bool ParseInt(const std::string& text, int& value);
 
-private:
-    static bool ParseAnisotropyType(const std::string& text, int& format);
+    // RRGGBB in hexadecimal, with or without a leading '#'.
+    static bool ParseColour(const std::string& text, int& rgb);
 };

@@ -44,6 +44,7 @@ std::vector<ImageType> RequestedMaps(const CliOptions& options)
         {options.savePalette, ImageType::Palette},
         {options.saveIndex, ImageType::Index},
         {options.saveAnisotropy, ImageType::Anisotropy},
+        {options.saveSpecular, ImageType::Specular},
     };
     std::vector<ImageType> maps;
     for (const auto& [wanted, type] : outputs)
@@ -398,6 +399,35 @@ void CliRunner::ApplyParameters(VantorCore& core, const CliOptions& options) con
     core.paletteSampleLighting = options.paletteSampleLighting;
     take(core.anisotropyExpansionCount, options.anisotropyExpansionCount);
     take(core.anisotropyFormat, options.anisotropyFormat);
+
+    PictureHeightSettings& picture = core.pictureHeight;
+    take(picture.shape, options.pictureShape);
+    take(picture.bevel, options.pictureBevel);
+    take(picture.bevelWidth, options.pictureBevelWidth);
+    if (options.pictureBevelProfile)
+        picture.bevelProfile = static_cast<BevelProfile>(*options.pictureBevelProfile);
+    take(picture.detail, options.pictureDetail);
+    take(picture.detailRadius, options.pictureDetailRadius);
+    if (options.pictureDetailChannel)
+        picture.detailChannel = static_cast<DetailChannel>(*options.pictureDetailChannel);
+    picture.detailInvert = options.pictureDetailInvert;
+    take(picture.strength, options.pictureStrength);
+    if (options.pictureKey)
+    {
+        picture.useColourKey = true;
+        const int rgb = *options.pictureKey;
+        picture.key[0] = static_cast<std::uint8_t>(rgb >> 16);
+        picture.key[1] = static_cast<std::uint8_t>((rgb >> 8) & 255);
+        picture.key[2] = static_cast<std::uint8_t>(rgb & 255);
+    }
+    take(picture.keyTolerance, options.pictureKeyTolerance);
+    PictureSpecularSettings& specular = core.pictureSpecular;
+    take(specular.threshold, options.specularThreshold);
+    take(specular.contrast, options.specularContrast);
+    take(specular.blur, options.specularBlur);
+    specular.invert = options.specularInvert;
+    if (options.normalSource)
+        core.ChooseNormalSource(static_cast<NormalSource>(*options.normalSource));
 }
 
 void CliRunner::PrepareNormalsAndDepth(VantorCore& core, const CliOptions& options,
@@ -429,7 +459,11 @@ void CliRunner::PrepareNormalsAndDepth(VantorCore& core, const CliOptions& optio
             return;
         }
     }
-    BeginStage(source, "generating normals");
+    const NormalSource from = core.CurrentNormalSource();
+    BeginStage(source, from == NormalSource::Picture ? "generating normals from the picture"
+                       : from == NormalSource::Blend
+                           ? "generating normals with the picture's detail"
+                           : "generating normals");
     if (!core.AttemptNormalGeneration())
     {
         Refuse(refused,
@@ -475,6 +509,12 @@ CliRunner::Refusals CliRunner::Generate(VantorCore& core, const CliOptions& opti
         BeginStage(source, "generating index");
         if (!core.AttemptIndexGeneration())
             Refuse(refused, {ImageType::Index}, "its index map could not be generated");
+    }
+    if (options.saveSpecular)
+    {
+        BeginStage(source, "generating specular");
+        if (!core.AttemptSpecularGeneration())
+            Refuse(refused, {ImageType::Specular}, "its specular map could not be generated");
     }
     if (options.saveAnisotropy)
     {

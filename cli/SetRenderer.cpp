@@ -23,8 +23,9 @@ std::string SetRenderer::SavedLightingPath(const std::string& resourcePath)
 void SetRenderer::PrepareMaps(bool normalsInArray, const Say& progress) const
 {
     ImageProcessor& processor = *core.GetCurrentProcessor();
-    const bool profiles = processor.SufficientLightingProfiles();
-    if (!core.HasNonDefaultImageOfType(ImageType::Normal) && profiles)
+    // Profiles or, without them, the picture.
+    const bool source = processor.SufficientLightingProfiles() || processor.HasPicture();
+    if (!core.HasNonDefaultImageOfType(ImageType::Normal) && source)
     {
         progress("generating normals for the render");
         normalsInArray = core.AttemptNormalGeneration();

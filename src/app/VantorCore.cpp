@@ -1,5 +1,6 @@
 #include "VantorCore.h"
 
+#include "CliNumber.h"
 #include "DepthEditor.h"
 #include "LightingPreview.h"
 #include "SpineData.h"
@@ -240,11 +241,15 @@ bool VantorCore::AttemptNormalGeneration()
     ImageProcessor* processor = GetCurrentProcessor();
     if (!processor)
         return false;
+    const NormalSource source = CurrentNormalSource();
+    if (source == NormalSource::Picture)
+        return AttemptNormalsFromPicture(*processor);
     if (!processor->SufficientLightingProfiles())
     {
         if (messageBox)
             messageBox("To generate normals, you must load a left or right lighting profile (or "
-                       "both), and a top or bottom lighting profile (or both).",
+                       "both), and a top or bottom lighting profile (or both), or a diffuse map "
+                       "to make them from.",
                        "Insufficient lighting profiles");
         return false;
     }
@@ -256,10 +261,25 @@ bool VantorCore::AttemptNormalGeneration()
                        "Resolution mismatch");
         return false;
     }
+    const bool blend = source == NormalSource::Blend;
+    if (blend && !processor->PictureFitsWorkingSize())
+    {
+        if (messageBox)
+            messageBox(processor->HasPicture()
+                           ? "To lay the picture's detail on normals from lighting profiles, the "
+                             "diffuse map must be the size of the profiles."
+                           : "To lay the picture's detail on normals from lighting profiles, "
+                             "you must load a diffuse map.",
+                       processor->HasPicture() ? "Resolution mismatch" : "No diffuse map");
+        return false;
+    }
     const auto start = std::chrono::steady_clock::now();
     processor->GenerateNormals(normalBend, normalRotationDirection, normalRotationAmount,
-                               autofixFlatNormals, flipNormalsY);
-    normalsSpeed.Record(CheckNormalsTime(false), SecondsSince(start));
+                               autofixFlatNormals, flipNormalsY, !blend);
+    if (blend)
+        processor->BlendPictureDetail(pictureHeight, flipNormalsY);
+    else
+        normalsSpeed.Record(CheckNormalsTime(false), SecondsSince(start));
     MapChanged(ImageType::Normal);
     return true;
 }
@@ -394,36 +414,24 @@ void VantorCore::AttemptAnisotropyGenerationAll()
         });
 }
 
-namespace
-{
-// Floats as a standard stream writes them (six significant digits), so the batch tool
-// reads back the values shown.
-std::string Number(float value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-} // namespace
-
 std::string VantorCore::GetNormalCLIParams() const
 {
     std::string params;
     if (normalRotationAmount > 0.5f)
-        params += " -nRotAmount " + Number(normalRotationAmount) + " -nRotDirect " +
-                  Number(normalRotationDirection);
+        params += " -nRotAmount " + CliNumber(normalRotationAmount) + " -nRotDirect " +
+                  CliNumber(normalRotationDirection);
     if (normalBend != 1)
-        params += " -nBend " + Number(normalBend);
+        params += " -nBend " + CliNumber(normalBend);
     if (autofixFlatNormals)
         params += " -nFlatFix";
     if (flipNormalsY)
         params += " -nFlipY";
-    return params;
+    return params + NormalSourceCLIParam();
 }
 
 std::string VantorCore::GetDepthCLIParams() const
 {
-    std::string params = " -dLowFreq " + Number(lowFrequencyEmphasis);
+    std::string params = " -dLowFreq " + CliNumber(lowFrequencyEmphasis);
     if (depthRefinementSteps != 100)
         params += " -dRefSteps " + std::to_string(depthRefinementSteps);
     return params;
@@ -432,10 +440,10 @@ std::string VantorCore::GetDepthCLIParams() const
 std::string VantorCore::GetAOCLIParams() const
 {
     std::string params =
-        " -aoConeGrad " + Number(aoConeGradient) + " -aoBoxSize " + std::to_string(aoBoxSize);
+        " -aoConeGrad " + CliNumber(aoConeGradient) + " -aoBoxSize " + std::to_string(aoBoxSize);
     if (aoStepSize != 1)
         params += " -aoStepSize " + std::to_string(aoStepSize);
-    return params + " -aoLightFlatness " + Number(aoLightFlatness);
+    return params + " -aoLightFlatness " + CliNumber(aoLightFlatness);
 }
 
 std::string VantorCore::GetPaletteCLIParams() const

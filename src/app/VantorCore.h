@@ -9,6 +9,7 @@
 #include "ImageType.h"
 #include "LogOutput.h"
 #include "MessageBoxFunction.h"
+#include "PictureMaps.h"
 #include "PreviewInputReceiver.h"
 #include "ShaderEnum.h"
 #include "SuffixSet.h"
@@ -68,6 +69,9 @@ public:
     bool paletteSampleLighting = false;
     int anisotropyExpansionCount = 3;
     int anisotropyFormat = 0;
+    // Maps from the picture (the diffuse map alone)
+    PictureHeightSettings pictureHeight;
+    PictureSpecularSettings pictureSpecular;
 
     void FinaliseDelegates();
     // The one lighting preview, for the window's direct settings and the preview widget.
@@ -99,7 +103,15 @@ public:
     bool AttemptPaletteGeneration();
     bool AttemptIndexGeneration();
     bool AttemptAnisotropyGeneration();
+    bool AttemptSpecularGeneration();
+    // Where the current set's normals come from: its choice when it has lighting profiles,
+    // else its picture (or, without one, the profiles it lacks, which is refused).
+    NormalSource CurrentNormalSource();
+    // The current set's choice, kept with its processor until the sets are replaced.
+    NormalSource ChosenNormalSource();
+    void ChooseNormalSource(NormalSource source);
     // The same for every set in turn; the current set is restored afterwards.
+    void AttemptSpecularGenerationAll();
     void AttemptNormalGenerationAll();
     void AttemptDepthGenerationAll();
     void AttemptAOGenerationAll();
@@ -114,6 +126,8 @@ public:
     std::string GetAOCLIParams() const;
     std::string GetPaletteCLIParams() const;
     std::string GetAnisotropyCLIParams() const;
+    std::string GetPictureCLIParams() const;
+    std::string GetSpecularCLIParams() const;
 
     // Saving and names
     std::string GetDefaultFilenameByType(ImageType type) const;
@@ -237,6 +251,10 @@ private:
     // The current depth editor (or null), about to be changed, likewise.
     DepthEditor* ChangingEditor();
     template <typename Command> void ForEverySet(Command command);
+    // " -nSource ..." when the current set's choice is not its profiles.
+    std::string NormalSourceCLIParam() const;
+    // Normals from the current set's picture alone; false (after telling why) without one.
+    bool AttemptNormalsFromPicture(ImageProcessor& processor);
     // Runs a processor generator and refreshes the slot; true when the slot got a new map.
     template <typename Generate> bool Generated(ImageType type, Generate generate);
     // Tells the user which atlas pages of the rig just loaded could not be read.

@@ -520,6 +520,26 @@ std::vector<std::uint8_t> Image::ReadRedBytes() const
     return out;
 }
 
+void Image::ReadRgbBytes(std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue) const
+{
+    const int w = Width(), h = Height();
+    const QImage::Format format = colourPlane.format();
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
+    for (int y = 0; y < h; ++y)
+    {
+        const uchar* row = colourPlane.constScanLine(y);
+        const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        int r, g, b;
+        for (int x = 0; x < w; ++x)
+        {
+            FetchRgb(format, row, x, r, g, b);
+            red[start + static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(r);
+            green[start + static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(g);
+            blue[start + static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(b);
+        }
+    }
+}
+
 std::vector<std::uint8_t> Image::ReadAlphaBytes() const
 {
     const int w = Width(), h = Height();

@@ -81,6 +81,8 @@ public:
     static const float* ByteValues();
     // The red channel as bytes, row-major; the same values ReadRed gives times 255.
     std::vector<std::uint8_t> ReadRedBytes() const;
+    // The three colour channels as bytes into planes of Width() * Height(), row-major.
+    void ReadRgbBytes(std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue) const;
     // The alpha as bytes, row-major.
     std::vector<std::uint8_t> ReadAlphaBytes() const;
 

@@ -286,8 +286,9 @@ void ImageProcessor::LoadDefaultImage(ImageType type)
 
 void ImageProcessor::ComputeBestDimensions()
 {
+    // A set with only its picture works at the picture's size.
     static const ImageType order[] = {ImageType::Normal, ImageType::Left, ImageType::Right,
-                                      ImageType::Depth, ImageType::AO};
+                                      ImageType::Depth,  ImageType::AO,   ImageType::Diffuse};
     for (ImageType type : order)
     {
         if (IsLoaded(type) && GetImage(type))
@@ -541,7 +542,7 @@ std::vector<float> ImageProcessor::DiffuseMask() const
 }
 
 void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float rotationAmount,
-                                     bool flatFix, bool flipY)
+                                     bool flatFix, bool flipY, bool finish)
 {
     Log("Generating normals from lighting profiles...");
     // At the profiles' size: a normal map read with the set may have another, and the
@@ -621,6 +622,12 @@ void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float 
     // when the most memory is in use.
     for (auto& p : copies)
         std::vector<std::uint8_t>().swap(p);
+    if (finish)
+        FinishNormals(flipY);
+}
+
+void ImageProcessor::FinishNormals(bool flipY)
+{
     CalculateNormalMips();
     PopulateNormalMapFromArray(flipY);
     Log("Normal map calculations completed.");

@@ -7,6 +7,7 @@
 #include "LogOutput.h"
 #include "MemberReading.h"
 #include "MessageBoxFunction.h"
+#include "NormalSource.h"
 #include "Vector2D.h"
 #include "Vector3D.h"
 
@@ -18,6 +19,8 @@
 
 class DepthEditor;
 struct DepthMap;
+struct PictureHeightSettings;
+struct PictureSpecularSettings;
 
 // One per image set: the eighteen image slots and the working buffers (normal and depth
 // pyramids, flow buffer). The generators are functions of their inputs; the methods here
@@ -156,12 +159,31 @@ public:
     // Normals
     bool SufficientLightingProfiles() const;
     bool DoLightingProfilesMatch() const;
+    // finish off: level 0 only, for BlendPictureDetail to finish.
     void GenerateNormals(float bend, float rotationDirection, float rotationAmount, bool flatFix,
-                         bool flipY);
+                         bool flipY, bool finish = true);
     void CalculateNormalMips();
     void PopulateNormalMapFromArray(bool flipY);
 
+    // Maps from the picture alone: the diffuse map, when the Diffuse slot holds a file.
+    bool HasPicture() const { return IsLoaded(ImageType::Diffuse); }
+    // The set's choice; a new set starts with its profiles.
+    NormalSource normalSource = NormalSource::Profiles;
+    // Normals from the picture's height, at the diffuse map's size.
+    void GenerateNormalsFromPicture(const PictureHeightSettings& settings, bool flipY);
+    // The picture's detail laid on the level-0 normals GenerateNormals left unfinished
+    // (same size as the diffuse map), then the mips and maps.
+    void BlendPictureDetail(const PictureHeightSettings& settings, bool flipY);
+    // The diffuse map's size equals the working size (what blending needs).
+    bool PictureFitsWorkingSize();
+    // Gloss from the picture's brightness into the Specular slot; `outline` says which
+    // pixels are the sprite.
+    void GenerateSpecularFromPicture(const PictureHeightSettings& outline,
+                                     const PictureSpecularSettings& settings);
+
 private:
+    // Mips, maps and the closing line of a normal generation.
+    void FinishNormals(bool flipY);
     // What InitialiseMemory allocates: with lean buffers, normal level 0 only.
     std::int64_t LeanAwareBufferBytes() const;
     static std::size_t Slot(ImageType type) { return static_cast<std::size_t>(ToIndex(type)); }

@@ -114,7 +114,7 @@ TEST_F(VantorCoreTest, NormalGenerationRefusals)
         std::vector<std::pair<std::string, int>> files;
         std::string title;
     } cases[] = {
-        {{{"S_Front.png", 8}, {"S_Diffuse.png", 8}}, "Insufficient lighting profiles"},
+        {{{"S_Front.png", 8}}, "Insufficient lighting profiles"},
         {{{"S_Left.png", 8}, {"S_Top.png", 8}, {"S_Right.png", 4}}, "Resolution mismatch"},
     };
     for (const auto& c : cases)

@@ -211,9 +211,10 @@ TEST_F(HostileInputTest, ChainStopsAtAMapThatCouldNotBeMadeAgain)
 {
     const Image* depth = Slot(ImageType::Depth);
     const Image* ao = Slot(ImageType::AO);
-    // Without side profiles the normals cannot be made again.
+    // Without side profiles and without the picture the normals cannot be made again.
     window->Commands()->SlotCleared(ImageType::Left);
     window->Commands()->SlotCleared(ImageType::Right);
+    window->Commands()->SlotCleared(ImageType::Diffuse);
     window->Commands()->Live()->SetEnabled(true);
     window->Commands()->ParameterChanged(ImageType::Normal);
     for (int fired = 0; fired < 100 && window->Commands()->Live()->RunScheduledNow(); ++fired)

@@ -1,0 +1,109 @@
+// The ImageProcessor steps that make maps from the picture alone: they read the Diffuse
+// slot into planes, run the picture generators and store what they make.
+#include "ImageProcessor.h"
+
+#include "PictureMaps.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+// The diffuse map's channels as planes of bytes.
+struct PictureCopy
+{
+    std::vector<std::uint8_t> red, green, blue, alpha;
+    PicturePlanes planes;
+
+    explicit PictureCopy(const Image& image)
+    {
+        const std::size_t count =
+            static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height());
+        red.resize(count);
+        green.resize(count);
+        blue.resize(count);
+        image.ReadRgbBytes(red.data(), green.data(), blue.data());
+        alpha = image.ReadAlphaBytes();
+        planes.width = image.Width();
+        planes.height = image.Height();
+        planes.red = red.data();
+        planes.green = green.data();
+        planes.blue = blue.data();
+        planes.alpha = alpha.data();
+    }
+};
+} // namespace
+
+bool ImageProcessor::PictureFitsWorkingSize()
+{
+    ComputeBestDimensions();
+    const Image* diffuse = GetImage(ImageType::Diffuse);
+    return HasPicture() && diffuse && diffuse->Width() == width && diffuse->Height() == height;
+}
+
+void ImageProcessor::GenerateNormalsFromPicture(const PictureHeightSettings& settings, bool flipY)
+{
+    const Image* diffuse = GetImage(ImageType::Diffuse);
+    if (!HasPicture() || !diffuse || diffuse->IsEmpty())
+        return;
+    Log("Generating normals from the picture...");
+    // The picture sets the size: the normals made here replace any of another size.
+    width = diffuse->Width();
+    height = diffuse->Height();
+    ComputeMipCount();
+    InitialiseMemory();
+    {
+        const PictureCopy picture(*diffuse);
+        const std::vector<std::uint8_t> inside = PictureMaps::Silhouette(picture.planes, settings);
+        const std::size_t count = picture.planes.Count();
+        const std::size_t in =
+            static_cast<std::size_t>(std::count(inside.begin(), inside.end(), std::uint8_t(1)));
+        if (in == 0)
+            Log("The picture has no opaque pixels" +
+                std::string(settings.useColourKey ? " outside its key colour" : "") +
+                ": the normals are flat.");
+        else if (in == count)
+            Log(std::string(settings.useColourKey ? "No pixel has the key colour"
+                                                  : "The picture has no transparent pixels") +
+                ": its outline is the border of the image.");
+        const std::vector<float> heights =
+            PictureMaps::Height(picture.planes, inside.data(), settings, false);
+        PictureMaps::NormalsFromHeight(heights.data(), inside.data(), width, height,
+                                       settings.strength, NormalLevel(0).data());
+    }
+    FinishNormals(flipY);
+}
+
+void ImageProcessor::BlendPictureDetail(const PictureHeightSettings& settings, bool flipY)
+{
+    if (NormalLevelCount() > 0 && PictureFitsWorkingSize())
+    {
+        Log("Laying the picture's detail on the normals...");
+        const PictureCopy picture(*GetImage(ImageType::Diffuse));
+        const std::vector<std::uint8_t> inside = PictureMaps::Silhouette(picture.planes, settings);
+        const std::vector<float> heights =
+            PictureMaps::Height(picture.planes, inside.data(), settings, true);
+        std::vector<Vector3D> detail(picture.planes.Count());
+        PictureMaps::NormalsFromHeight(heights.data(), inside.data(), width, height,
+                                       settings.strength, detail.data());
+        PictureMaps::BlendDetail(detail.data(), detail.size(), NormalLevel(0).data());
+    }
+    FinishNormals(flipY);
+}
+
+void ImageProcessor::GenerateSpecularFromPicture(const PictureHeightSettings& outline,
+                                                 const PictureSpecularSettings& settings)
+{
+    const Image* diffuse = GetImage(ImageType::Diffuse);
+    if (!HasPicture() || !diffuse || diffuse->IsEmpty())
+        return;
+    Log("Generating specular map from the picture...");
+    const PictureCopy picture(*diffuse);
+    const std::vector<std::uint8_t> inside = PictureMaps::Silhouette(picture.planes, outline);
+    const std::vector<float> gloss = PictureMaps::Specular(picture.planes, inside.data(), settings);
+    std::unique_ptr<Image> specular = Image::Grey(picture.planes.width, picture.planes.height);
+    specular->WriteGreys(gloss.data());
+    StoreImage(ImageType::Specular, std::move(specular));
+    Log("Specular map completed.");
+}
