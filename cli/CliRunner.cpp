@@ -7,6 +7,7 @@
 #include "HeapPolicy.h"
 #include "ImageSet.h"
 #include "LightingPreview.h"
+#include "LineCheck.h"
 #include "LineReadings.h"
 #include "OffscreenGL.h"
 #include "ParallelWork.h"
@@ -156,6 +157,12 @@ CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
 
 int CliRunner::Run(const CliOptions& options)
 {
+    if (std::string clash; !LineCheck::OutputsAreFree(options, clash) ||
+                           !LineCheck::DependencyNamesWritable(options, clash))
+    {
+        errors << "VantorCLI: " << clash << std::endl;
+        return 2;
+    }
     // One context for every set's renders, made before anything runs.
     OffscreenGL gl;
     if (options.render.AnyRender() && !PrepareRendering(gl, options.render))

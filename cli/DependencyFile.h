@@ -16,12 +16,18 @@ public:
     // each set added them: Ninja wants a step's first output first.
     void AddOutput(std::size_t set, const std::string& path);
     // Make syntax, "out1 out2: in1 in2"; a file both read and written is listed as written
-    // only, so a rebuild never waits on its own result.
-    std::string Text() const;
+    // only, so a rebuild never waits on its own result. False, with the reason, when a
+    // name has no spelling both Make and Ninja read back.
+    bool Text(std::string& text, std::string& error) const;
     // Written beside `path` and renamed over it; false with `error` set when it fails.
     bool Write(const std::string& path, std::string& error) const;
 
-    static std::string Escaped(const std::string& path);
+    // The name as Make and Ninja both read it in a dependency file: spaces, #, : and a %
+    // of a target escaped with a backslash, $ doubled, backslashes before a space doubled.
+    // False, with the reason, for a name neither spelling gives back (a line break, a
+    // quote, a backslash before # or at the end...).
+    static bool Escape(const std::string& path, bool output, std::string& escaped,
+                       std::string& error);
 
 private:
     mutable std::mutex mutex;

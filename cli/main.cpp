@@ -80,7 +80,11 @@ int main(int argc, char** argv)
     if (options.spineInfo)
         return SpineInfo::Print(*options.spineInfo, std::cout, std::cerr);
     // Before any parallel work: the runtime takes these settings when it starts.
-    WorkerPolicy::SleepWhenIdle(options.threads.value_or(0));
+    if (std::string reason; !WorkerPolicy::SleepWhenIdle(options.threads.value_or(0), &reason))
+    {
+        std::cerr << "VantorCLI: cannot start: " << reason << "." << std::endl;
+        return 1;
+    }
     const std::string resources =
         ResourceFolderBeside(QCoreApplication::applicationDirPath().toStdString());
     // The progress line is for a person watching; a log or a pipe gets nothing extra.

@@ -2,6 +2,7 @@
 
 #include <omp.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,8 +12,25 @@
 // LLVM's runtime only; null with GCC's, which reads its wait policy as it loads.
 extern "C" void kmp_set_blocktime(int milliseconds) __attribute__((weak));
 
-void WorkerPolicy::SleepWhenIdle(int workers)
+bool WorkerPolicy::SleepWhenIdle(int workers, std::string* error)
 {
+    rlimit limit{};
+    const bool cramped = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                         limit.rlim_cur < RegistrationBytes;
+    if (cramped && limit.rlim_max != RLIM_INFINITY && limit.rlim_max < RegistrationBytes)
+    {
+        if (error)
+            *error = "the file-size limit (ulimit -f) of " + std::to_string(limit.rlim_max) +
+                     " bytes leaves no room for the 1 KB file the threading runtime makes as "
+                     "it starts; raise it to at least 1 KB";
+        return false;
+    }
+    if (cramped)
+    {
+        rlimit roomy = limit;
+        roomy.rlim_cur = RegistrationBytes;
+        setrlimit(RLIMIT_FSIZE, &roomy);
+    }
     if (workers == 0)
         if (const char* given = std::getenv("VANTOR_THREADS"); given && *given)
         {
@@ -34,6 +52,10 @@ void WorkerPolicy::SleepWhenIdle(int workers)
     // For this thread even if the runtime had started before.
     if (ownBlockTime && kmp_set_blocktime)
         kmp_set_blocktime(0);
+    (void)omp_get_max_threads(); // started and registered by now
+    if (cramped)
+        setrlimit(RLIMIT_FSIZE, &limit);
+    return true;
 }
 
 void WorkerPolicy::EndWorkers()

@@ -27,7 +27,11 @@ int main(int argc, char** argv)
     // A save past the file-size limit then fails and is reported instead of killing the
     // window with the session's maps.
     std::signal(SIGXFSZ, SIG_IGN);
-    WorkerPolicy::SleepWhenIdle();
+    if (std::string error; !WorkerPolicy::SleepWhenIdle(0, &error))
+    {
+        std::cerr << "Vantor cannot start: " << error << "." << std::endl;
+        return 1;
+    }
     HeapPolicy::KeepWorkingMemory();
     QApplication app(argc, argv);
     AppIdentity::Apply();

@@ -290,6 +290,38 @@ const std::vector<Case>& Cases()
          0,
          {"Hero_Normal.png: is a FIFO (named pipe), not a regular file"},
          {"Hero_Depth.png"}},
+        // Outputs that would destroy what the line reads or writes are refused up front.
+        {"render named as a member the line reads",
+         [](const SetFolder& f)
+         {
+             f.WriteFourProfiles("Hero", 8, 8, true);
+             return f.Path("Hero_Diffuse.png");
+         },
+         {"-nSave", "-render", "{base}_Left.png"},
+         2,
+         {"-render {base}_Left.png names ",
+          "Hero_Left.png, which this line reads; nothing was run"},
+         {}},
+        {"render named as a map the line writes",
+         [](const SetFolder& f)
+         {
+             f.WriteFourProfiles("Hero", 8, 8, false);
+             return f.Path("Hero_Left.png");
+         },
+         {"-nSave", "-render", "{base}_Normal.png"},
+         2,
+         {"Hero_Normal.png, which this line writes; nothing was run"},
+         {}},
+        {"dependency file for a name with a line break",
+         [](const SetFolder& f)
+         {
+             f.WriteFourProfiles("Two\nLines", 8, 8, false);
+             return f.Path("Two\nLines_Left.png");
+         },
+         {"-nSave", "-depfile", "maps.d"},
+         2,
+         {"cannot write the dependency file maps.d: the name ", "has a line break"},
+         {}},
         // A map's name that is a link is replaced by the map; where it pointed is untouched.
         {"map name links out of the set's folder",
          [](const SetFolder& f)

@@ -1,0 +1,130 @@
+#include "LineCheck.h"
+
+#include "CliSource.h"
+#include "DependencyFile.h"
+#include "ImageSet.h"
+#include "RenderOptionParser.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+// One spelling per file: the folder resolved (links, "..", a relative path), the name kept.
+std::string SameFile(const std::string& path)
+{
+    const QFileInfo info(QString::fromStdString(path));
+    const QString folder = info.absoluteDir().canonicalPath();
+    if (folder.isEmpty())
+        return QDir::cleanPath(info.absoluteFilePath()).toStdString();
+    return (folder + "/" + info.fileName()).toStdString();
+}
+
+bool Writes(const CliOptions& o, ImageType type)
+{
+    switch (type)
+    {
+    // A combined map without both halves is saved as its halves.
+    case ImageType::Normal:
+        return o.saveNormal || o.saveNormalDepth || o.saveNormalOpacity;
+    case ImageType::Depth:
+        return o.saveDepth || o.saveNormalDepth;
+    case ImageType::NormalDepth:
+        return o.saveNormalDepth;
+    case ImageType::NormalOpacity:
+        return o.saveNormalOpacity;
+    case ImageType::AO:
+        return o.saveAO;
+    case ImageType::Palette:
+        return o.savePalette;
+    case ImageType::Index:
+        return o.saveIndex;
+    case ImageType::Anisotropy:
+        return o.saveAnisotropy;
+    default:
+        return false;
+    }
+}
+
+struct SetNames
+{
+    std::string basePath;
+    std::vector<std::pair<std::string, ImageType>> members;
+};
+
+std::vector<SetNames> SetsOf(const CliOptions& options)
+{
+    const SuffixSet suffixes;
+    std::vector<SetNames> sets;
+    for (const std::string& given : options.sources)
+    {
+        const ImageSet set(CliSource(given).Path(), suffixes, false);
+        if (!set.valid)
+            continue;
+        SetNames names{set.basePath, {}};
+        for (int i = 0; i < ImageTypeCount; ++i)
+            names.members.emplace_back(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes),
+                                       ImageTypeFromIndex(i));
+        sets.push_back(std::move(names));
+    }
+    return sets;
+}
+} // namespace
+
+bool LineCheck::OutputsAreFree(const CliOptions& options, std::string& error)
+{
+    const std::vector<SetNames> sets = SetsOf(options);
+    std::vector<std::pair<std::string, std::string>> outputs; // flag, path pattern
+    if (!options.render.stillPath.empty())
+        outputs.emplace_back("-render", options.render.stillPath);
+    if (!options.render.gifPath.empty())
+        outputs.emplace_back("-renderGif", options.render.gifPath);
+    if (!options.depfile.empty())
+        outputs.emplace_back("-depfile", options.depfile);
+    for (const auto& [flag, pattern] : outputs)
+        for (const SetNames& owner : sets)
+        {
+            // Each set's render is named from its own base; the dependency file is one.
+            const std::string path =
+                SameFile(flag == "-depfile" ? pattern
+                                            : RenderOptionParser::PathFor(pattern, owner.basePath));
+            for (const SetNames& set : sets)
+                for (const auto& [member, type] : set.members)
+                {
+                    const bool read = QFileInfo::exists(QString::fromStdString(member));
+                    if ((!read && !Writes(options, type)) || SameFile(member) != path)
+                        continue;
+                    error = flag + " " + pattern + " names " + member + ", which this line " +
+                            (read ? "reads" : "writes") + "; nothing was run";
+                    return false;
+                }
+        }
+    return true;
+}
+
+bool LineCheck::DependencyNamesWritable(const CliOptions& options, std::string& error)
+{
+    if (options.depfile.empty())
+        return true;
+    std::string escaped, why;
+    for (const SetNames& set : SetsOf(options))
+    {
+        std::vector<std::string> names;
+        for (const auto& slot : set.members)
+            names.push_back(slot.first);
+        for (const std::string& pattern : {options.render.stillPath, options.render.gifPath})
+            if (!pattern.empty())
+                names.push_back(RenderOptionParser::PathFor(pattern, set.basePath));
+        for (const std::string& name : names)
+            if (!DependencyFile::Escape(name, true, escaped, why))
+            {
+                error = "cannot write the dependency file " + options.depfile + ": " + why +
+                        "; nothing was run";
+                return false;
+            }
+    }
+    return true;
+}
