@@ -75,6 +75,28 @@ void AlphaRowBytes(QImage::Format colourFormat, const uchar* alphaRow, const uch
             out[x * step] = 255;
 }
 
+// A value as a 16-bit grey, rounded; out of range or NaN: 0.
+inline std::uint16_t ToWord(float v)
+{
+    if (!(v >= 0.0f && v <= 1.0f))
+        return 0;
+    return static_cast<std::uint16_t>(v * 65535.0f + 0.5f);
+}
+
+// Every 16-bit grey of the plane as a value, row-major.
+void ReadFine(const QImage& fine, float* out)
+{
+    const int w = fine.width(), h = fine.height();
+#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* in = reinterpret_cast<const std::uint16_t*>(fine.constScanLine(y));
+        float* o = out + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+            o[x] = in[x] / 65535.0f;
+    }
+}
+
 // Loaded planes are normalised to these formats, generated ones are RGB888.
 inline void FetchRgb(QImage::Format format, const uchar* row, int x, int& r, int& g, int& b)
 {
@@ -224,6 +246,8 @@ void Image::TakePlanes(const QImage& decoded)
         return;
     // The alpha stays in the colour plane (or there is none): no plane of its own.
     colourPlane = NormalisedColourPlane(decoded);
+    if (decoded.format() == QImage::Format_Grayscale16)
+        finePlane = decoded;
 }
 
 const QImage& Image::GetAlphaPlane() const
@@ -241,6 +265,7 @@ const uchar* Image::AlphaRow(int y) const
 
 void Image::PrepareForWrite(int r, int g, int b, int a)
 {
+    finePlane = QImage();
     if (colourPlane.format() == QImage::Format_Grayscale8 && !(r == g && g == b))
         colourPlane = ConvertedWithoutThreads(colourPlane, QImage::Format_RGB888);
     if (alphaPlane.isNull() && (a != 255 || colourPlane.format() == QImage::Format_ARGB32))
@@ -412,6 +437,7 @@ Image::Image(const Image& other)
     {
         colourPlane = other.colourPlane.copy();
         alphaPlane = other.alphaPlane.copy();
+        finePlane = other.finePlane.copy();
     }
 }
 
@@ -421,6 +447,7 @@ Image& Image::operator=(const Image& other)
     {
         colourPlane = other.colourPlane.copy();
         alphaPlane = other.alphaPlane.copy();
+        finePlane = other.finePlane.copy();
         alphaView = QImage();
         ++revision;
     }
@@ -479,6 +506,15 @@ std::vector<float> Image::ReadRed() const
             o[x] = f[r];
         }
     }
+    return out;
+}
+
+std::vector<float> Image::ReadFineRed() const
+{
+    if (finePlane.isNull())
+        return ReadRed();
+    std::vector<float> out(static_cast<std::size_t>(Width()) * Height());
+    ReadFine(finePlane, out.data());
     return out;
 }
 
@@ -580,6 +616,7 @@ std::vector<Colour> Image::ReadPixels() const
 
 void Image::EnsureWritablePlanes()
 {
+    finePlane = QImage();
     if (colourPlane.format() != QImage::Format_RGB888)
         colourPlane = QImage(colourPlane.size(), QImage::Format_RGB888);
     if (alphaPlane.format() != QImage::Format_Grayscale8)
@@ -670,6 +707,16 @@ void Image::WriteGreys(const float* values)
 
 void Image::WriteGreyRows(const std::function<void(int y, float* row)>& rowOf)
 {
+    WriteGreys(rowOf, false);
+}
+
+void Image::WriteFineGreyRows(const std::function<void(int y, float* row)>& rowOf)
+{
+    WriteGreys(rowOf, true);
+}
+
+void Image::WriteGreys(const std::function<void(int y, float* row)>& rowOf, bool fine)
+{
     if (IsEmpty())
         return;
     const int w = Width(), h = Height();
@@ -677,10 +724,13 @@ void Image::WriteGreyRows(const std::function<void(int y, float* row)>& rowOf)
         colourPlane = QImage(colourPlane.size(), QImage::Format_Grayscale8);
     alphaPlane = QImage();
     alphaView = QImage();
-    if (colourPlane.isNull())
+    finePlane = fine ? QImage(colourPlane.size(), QImage::Format_Grayscale16) : QImage();
+    if (colourPlane.isNull() || (fine && finePlane.isNull()))
         throw std::bad_alloc();
     uchar* bits = colourPlane.bits();
     const std::size_t stride = static_cast<std::size_t>(colourPlane.bytesPerLine());
+    uchar* fineBits = fine ? finePlane.bits() : nullptr;
+    const std::size_t fineStride = fine ? static_cast<std::size_t>(finePlane.bytesPerLine()) : 0;
 #pragma omp parallel if (WorthThreads(w, h))
     {
         std::vector<float> values(static_cast<std::size_t>(w));
@@ -694,6 +744,12 @@ void Image::WriteGreyRows(const std::function<void(int y, float* row)>& rowOf)
                 const int v = ToByte(values[static_cast<std::size_t>(x)]);
                 row[x] = static_cast<uchar>(v < 0 ? 0 : v);
             }
+            if (!fineBits)
+                continue;
+            auto* fineRow = reinterpret_cast<std::uint16_t*>(
+                fineBits + static_cast<std::size_t>(y) * fineStride);
+            for (int x = 0; x < w; ++x)
+                fineRow[x] = ToWord(values[static_cast<std::size_t>(x)]);
         }
     }
     ++revision;
@@ -740,6 +796,47 @@ void Image::CombinedRow(int y, uchar* out) const
         }
     }
     AlphaRowBytes(format, AlphaRow(y), crow, w, out + 3, 4);
+}
+
+void Image::ReadRgbaRow(int y, std::uint8_t* out) const
+{
+    CombinedRow(y, out);
+}
+
+void Image::ReadRed16Row(int y, std::uint16_t* out) const
+{
+    const int w = Width();
+    if (!finePlane.isNull())
+    {
+        const auto* in = reinterpret_cast<const std::uint16_t*>(finePlane.constScanLine(y));
+        std::copy(in, in + w, out);
+        return;
+    }
+    const uchar* row = colourPlane.constScanLine(y);
+    const QImage::Format format = colourPlane.format();
+    int r, g, b;
+    for (int x = 0; x < w; ++x)
+    {
+        FetchRgb(format, row, x, r, g, b);
+        out[x] = static_cast<std::uint16_t>(r * 257);
+    }
+}
+
+Image Image::Cropped(int x, int y, int width, int height) const
+{
+    Image part;
+    const QRect rect(x, y, width, height);
+    part.colourPlane = colourPlane.copy(rect);
+    if (!alphaPlane.isNull())
+        part.alphaPlane = alphaPlane.copy(rect);
+    if (!finePlane.isNull())
+        part.finePlane = finePlane.copy(rect);
+    if (part.colourPlane.isNull() || (!alphaPlane.isNull() && part.alphaPlane.isNull()) ||
+        (!finePlane.isNull() && part.finePlane.isNull()))
+        throw std::bad_alloc();
+    part.linearFiltering = linearFiltering;
+    part.verticalTextureRepeat = verticalTextureRepeat;
+    return part;
 }
 
 QImage Image::Combined() const

@@ -13,8 +13,11 @@
 // A map: a colour plane (8-bit grey, RGB or 32-bit colour, as loaded or made) and its
 // alpha. The alpha is a plane of its own (8-bit, the colour plane's size) when it was
 // written; without one it is the colour plane's own alpha, or opaque. An empty image has
-// no planes. Its GL texture belongs to the preview's texture cache, which
-// the revision and the liveness token tell when to upload and when to release.
+// no planes. A grey image read from a 16-bit file, or made with WriteFineGreyRows, also
+// keeps its 16-bit greys beside the 8-bit plane; only ReadFineRed and ReadRed16Row read
+// them, everything else (GetPixel, the texture, 8-bit files) reads the 8-bit plane. Its GL texture
+// belongs to the preview's texture cache, which the revision and the liveness token tell when to
+// upload and when to release.
 class Image
 {
 public:
@@ -63,6 +66,8 @@ public:
     // Bulk access, row-major x + y * width, with exactly the values GetPixel and
     // SetPixel would read and write.
     std::vector<float> ReadRed() const;
+    // The red as the 16-bit greys give it (v / 65535) when the image keeps them, else ReadRed.
+    std::vector<float> ReadFineRed() const;
     std::vector<float> ReadAlpha() const;
     std::vector<Colour> ReadPixels() const;
     void WritePixels(const Colour* pixels);
@@ -74,6 +79,9 @@ public:
     // The same from rows made on demand: rowOf(y, row) fills row y's Width() values;
     // called from several threads at once.
     void WriteGreyRows(const std::function<void(int y, float* row)>& rowOf);
+    // The same, keeping each grey also to 16 bits (round(v * 65535)); the 8-bit plane is
+    // exactly what WriteGreyRows writes.
+    void WriteFineGreyRows(const std::function<void(int y, float* row)>& rowOf);
     // An opaque black image with one byte per pixel, for WriteGreys; throws
     // std::bad_alloc when the plane cannot be had.
     static std::unique_ptr<Image> Grey(int width, int height);
@@ -85,6 +93,13 @@ public:
     void ReadRgbBytes(std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue) const;
     // The alpha as bytes, row-major.
     std::vector<std::uint8_t> ReadAlphaBytes() const;
+    // Row y as 8-bit R, G, B, A bytes, the pixels an 8-bit file gets.
+    void ReadRgbaRow(int y, std::uint8_t* out) const;
+    // Row y's red as 16-bit values: the 16-bit greys when kept, else each byte times 257.
+    void ReadRed16Row(int y, std::uint16_t* out) const;
+    bool HasFineGreys() const { return !finePlane.isNull(); }
+    // The part of the image inside the rectangle (which must lie within it), planes and all.
+    Image Cropped(int x, int y, int width, int height) const;
 
     // Writes through a temporary file beside the target, so a failed write never
     // replaces a good file. Returns false when nothing was written.
@@ -112,7 +127,9 @@ public:
     const QImage& StoredAlphaPlane() const { return alphaPlane; }
 
 private:
+    Image() = default;
     void TakePlanes(const QImage& decoded);
+    void WriteGreys(const std::function<void(int y, float* row)>& rowOf, bool fine);
     // Colour and alpha planes joined: one row as bytes R, G, B, A, or the whole image.
     void CombinedRow(int y, uchar* out) const;
     QImage Combined() const;
@@ -126,6 +143,8 @@ private:
     bool linearFiltering = false;
     QImage colourPlane;
     QImage alphaPlane;
+    // Format_Grayscale16, or null (see the class comment).
+    QImage finePlane;
     mutable QImage alphaView;
     std::uint64_t revision = FreshRevision();
     // A copy gets a token of its own: it is another image.

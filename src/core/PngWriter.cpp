@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
-constexpr int BytesPerPixel = 4;
 constexpr int IdatChunkBytes = 1 << 20;
 // libdeflate's level for the bands: on generated maps, as small in all as zlib's level 4
 // was (each band on its own, not primed with the one before) at three times its speed.
@@ -48,7 +48,7 @@ inline unsigned SignedSize(std::uint8_t v)
 // Bytes [from, to) of a row through one filter, with the sum of their signed sizes. The
 // row and the one above start with a pixel of zeros, the missing left neighbours, so
 // no byte needs a test; `out` may be null when only the sum is wanted.
-template <int Filter>
+template <int Filter, int BytesPerPixel>
 std::uint64_t FilterBytes(const std::uint8_t* row, const std::uint8_t* above, int from, int to,
                           std::uint8_t* out)
 {
@@ -66,7 +66,7 @@ std::uint64_t FilterBytes(const std::uint8_t* row, const std::uint8_t* above, in
 
 #if defined(__SSE2__)
 // Sixteen bytes at a time, exactly as FilterBytes computes them.
-template <int Filter>
+template <int Filter, int BytesPerPixel>
 inline __m128i FilterVector(const std::uint8_t* row, const std::uint8_t* above)
 {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
@@ -98,7 +98,7 @@ inline __m128i AddSignedSizes(__m128i sum, __m128i v)
 #endif
 
 // The whole row through one filter: vectors first, the bytes that do not fill one after.
-template <int Filter>
+template <int Filter, int BytesPerPixel>
 std::uint64_t FilterWith(const std::uint8_t* row, const std::uint8_t* above, int rowBytes,
                          std::uint8_t* out)
 {
@@ -108,7 +108,7 @@ std::uint64_t FilterWith(const std::uint8_t* row, const std::uint8_t* above, int
     __m128i sums = _mm_setzero_si128();
     for (; i + 16 <= rowBytes; i += 16)
     {
-        const __m128i v = FilterVector<Filter>(row + i, above + i);
+        const __m128i v = FilterVector<Filter, BytesPerPixel>(row + i, above + i);
         if (out)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
         sums = AddSignedSizes(sums, v);
@@ -116,19 +116,21 @@ std::uint64_t FilterWith(const std::uint8_t* row, const std::uint8_t* above, int
     sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
 #endif
-    return sum + FilterBytes<Filter>(row, above, i, rowBytes, out);
+    return sum + FilterBytes<Filter, BytesPerPixel>(row, above, i, rowBytes, out);
 }
 
 // One filtered row (filter byte first), chosen as libpng does by default: the filter
 // whose output has the smallest sum of bytes taken as signed values, the first such on
 // a tie. Sums first, then only the chosen filter is written. `row` and `above` start
 // with a pixel of zeros (see FilterBytes); `above` is all zeros for the first row.
+template <int BytesPerPixel>
 void FilterRow(const std::uint8_t* row, const std::uint8_t* above, int rowBytes, std::uint8_t* out)
 {
-    const std::uint64_t sums[5] = {
-        FilterWith<0>(row, above, rowBytes, nullptr), FilterWith<1>(row, above, rowBytes, nullptr),
-        FilterWith<2>(row, above, rowBytes, nullptr), FilterWith<3>(row, above, rowBytes, nullptr),
-        FilterWith<4>(row, above, rowBytes, nullptr)};
+    const std::uint64_t sums[5] = {FilterWith<0, BytesPerPixel>(row, above, rowBytes, nullptr),
+                                   FilterWith<1, BytesPerPixel>(row, above, rowBytes, nullptr),
+                                   FilterWith<2, BytesPerPixel>(row, above, rowBytes, nullptr),
+                                   FilterWith<3, BytesPerPixel>(row, above, rowBytes, nullptr),
+                                   FilterWith<4, BytesPerPixel>(row, above, rowBytes, nullptr)};
     const int best = static_cast<int>(std::min_element(sums, sums + 5) - sums);
     out[0] = static_cast<std::uint8_t>(best);
     std::uint8_t* bytes = out + 1;
@@ -138,16 +140,16 @@ void FilterRow(const std::uint8_t* row, const std::uint8_t* above, int rowBytes,
         std::copy(row, row + rowBytes, bytes);
         break;
     case 1:
-        FilterWith<1>(row, above, rowBytes, bytes);
+        FilterWith<1, BytesPerPixel>(row, above, rowBytes, bytes);
         break;
     case 2:
-        FilterWith<2>(row, above, rowBytes, bytes);
+        FilterWith<2, BytesPerPixel>(row, above, rowBytes, bytes);
         break;
     case 3:
-        FilterWith<3>(row, above, rowBytes, bytes);
+        FilterWith<3, BytesPerPixel>(row, above, rowBytes, bytes);
         break;
     default:
-        FilterWith<4>(row, above, rowBytes, bytes);
+        FilterWith<4, BytesPerPixel>(row, above, rowBytes, bytes);
         break;
     }
 }
@@ -178,6 +180,7 @@ struct Band
 };
 
 // Filtered rows [start, end), each led by its filter byte.
+template <int BytesPerPixel>
 std::vector<std::uint8_t> FilteredRows(const PngWriter::RowSource& rowOf, int width, int start,
                                        int end)
 {
@@ -194,8 +197,9 @@ std::vector<std::uint8_t> FilteredRows(const PngWriter::RowSource& rowOf, int wi
     for (int y = start; y < end; ++y)
     {
         rowOf(y, row);
-        FilterRow(row, above, static_cast<int>(rowBytes),
-                  filtered.data() + filteredRow * static_cast<std::size_t>(y - start));
+        FilterRow<BytesPerPixel>(row, above, static_cast<int>(rowBytes),
+                                 filtered.data() +
+                                     filteredRow * static_cast<std::size_t>(y - start));
         std::swap(row, above);
     }
     return filtered;
@@ -203,10 +207,12 @@ std::vector<std::uint8_t> FilteredRows(const PngWriter::RowSource& rowOf, int wi
 
 // Filters and deflates rows [first, end) into one band of the stream (see DeflatePiece):
 // the last band finishes the stream, the others end on a byte so the next can follow.
+template <int BytesPerPixel>
 void EncodeBand(const PngWriter::RowSource& rowOf, int width, int first, int end, bool last,
                 Band& band)
 {
-    const std::vector<std::uint8_t> filtered = FilteredRows(rowOf, width, first, end);
+    const std::vector<std::uint8_t> filtered =
+        FilteredRows<BytesPerPixel>(rowOf, width, first, end);
     band.compressed = DeflatePiece::Compress(filtered.data(), filtered.size(), BandLevel, last);
     band.compressed.shrink_to_fit(); // made in a buffer as large as the input
     band.ok = !band.compressed.empty();
@@ -216,9 +222,10 @@ void EncodeBand(const PngWriter::RowSource& rowOf, int width, int first, int end
 }
 
 // The whole zlib stream of an image that is one band, by libdeflate.
+template <int BytesPerPixel>
 QByteArray WholeStream(const PngWriter::RowSource& rowOf, int width, int height)
 {
-    const std::vector<std::uint8_t> filtered = FilteredRows(rowOf, width, 0, height);
+    const std::vector<std::uint8_t> filtered = FilteredRows<BytesPerPixel>(rowOf, width, 0, height);
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(WholeLevel);
     if (!compressor)
         return {};
@@ -233,14 +240,15 @@ QByteArray WholeStream(const PngWriter::RowSource& rowOf, int width, int height)
 }
 
 // The whole stream of a larger image, its bands deflated side by side.
+template <int BytesPerPixel>
 QByteArray BandedStream(const PngWriter::RowSource& rowOf, int width, int height, int bandRows)
 {
     const int bandCount = (height + bandRows - 1) / bandRows;
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
 #pragma omp parallel for schedule(dynamic) if (WorthThreads(width, height))
     for (int b = 0; b < bandCount; ++b)
-        EncodeBand(rowOf, width, b * bandRows, std::min(height, (b + 1) * bandRows),
-                   b == bandCount - 1, bands[static_cast<std::size_t>(b)]);
+        EncodeBand<BytesPerPixel>(rowOf, width, b * bandRows, std::min(height, (b + 1) * bandRows),
+                                  b == bandCount - 1, bands[static_cast<std::size_t>(b)]);
 
     QByteArray stream("\x78\x9c", 2);
     uLong adler = 1;
@@ -262,7 +270,7 @@ QByteArray PngWriter::Encode(const QImage& rgba)
 {
     if (rgba.isNull() || rgba.format() != QImage::Format_RGBA8888)
         return {};
-    const std::size_t rowBytes = static_cast<std::size_t>(rgba.width()) * BytesPerPixel;
+    const std::size_t rowBytes = static_cast<std::size_t>(rgba.width()) * 4;
     return Encode(
         rgba.width(), rgba.height(),
         [&rgba, rowBytes](int y, std::uint8_t* out)
@@ -273,13 +281,51 @@ QByteArray PngWriter::Encode(const QImage& rgba)
 QByteArray PngWriter::Encode(int width, int height, const RowSource& rowOf, int dotsPerMeterX,
                              int dotsPerMeterY)
 {
+    return Encode(Layout::Rgba8, width, height, rowOf, dotsPerMeterX, dotsPerMeterY);
+}
+
+int PngWriter::BytesPerPixel(Layout layout)
+{
+    switch (layout)
+    {
+    case Layout::Grey16:
+        return 2;
+    case Layout::Rgba16:
+        return 8;
+    default:
+        return 4;
+    }
+}
+
+QByteArray PngWriter::Encode(Layout layout, int width, int height, const RowSource& rowOf,
+                             int dotsPerMeterX, int dotsPerMeterY)
+{
     if (width <= 0 || height <= 0)
         return {};
-    const std::size_t filteredRow = static_cast<std::size_t>(width) * BytesPerPixel + 1;
+    const int bytesPerPixel = BytesPerPixel(layout);
+    const std::size_t filteredRow = static_cast<std::size_t>(width) * bytesPerPixel + 1;
     const int bandRows = static_cast<int>(
         std::max<std::size_t>(1, static_cast<std::size_t>(BandBytes) / filteredRow));
-    const QByteArray stream = height <= bandRows ? WholeStream(rowOf, width, height)
-                                                 : BandedStream(rowOf, width, height, bandRows);
+    // The pixel size is a template argument, so the 8-bit loops stay as they were.
+    auto streamOf = [&](auto pixelBytes)
+    {
+        constexpr int Bpp = decltype(pixelBytes)::value;
+        return height <= bandRows ? WholeStream<Bpp>(rowOf, width, height)
+                                  : BandedStream<Bpp>(rowOf, width, height, bandRows);
+    };
+    QByteArray stream;
+    switch (layout)
+    {
+    case Layout::Grey16:
+        stream = streamOf(std::integral_constant<int, 2>());
+        break;
+    case Layout::Rgba16:
+        stream = streamOf(std::integral_constant<int, 8>());
+        break;
+    default:
+        stream = streamOf(std::integral_constant<int, 4>());
+        break;
+    }
     if (stream.isEmpty())
         return {};
 
@@ -290,7 +336,11 @@ QByteArray PngWriter::Encode(int width, int height, const RowSource& rowOf, int 
     QByteArray header;
     AppendUint32(header, static_cast<std::uint32_t>(width));
     AppendUint32(header, static_cast<std::uint32_t>(height));
-    header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, adaptive, no interlace
+    // Bit depth and colour type (grey 0, RGBA 6); deflate, adaptive filters, no interlace.
+    const char depthAndType[2] = {layout == Layout::Rgba8 ? '\x08' : '\x10',
+                                  layout == Layout::Grey16 ? '\x00' : '\x06'};
+    header.append(depthAndType, 2);
+    header.append("\x00\x00\x00", 3);
     AppendChunk(file, "IHDR", header.constData(), header.size());
     if (dotsPerMeterX > 0 && dotsPerMeterY > 0)
     {

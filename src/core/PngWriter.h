@@ -18,11 +18,23 @@ public:
     // image is of another format or zlib fails.
     static QByteArray Encode(const QImage& rgba);
 
-    // Writes row y as 8-bit RGBA bytes; called from several threads at once.
-    using RowSource = std::function<void(int y, std::uint8_t* rgba)>;
+    // What the rows hold: 8-bit RGBA, or 16-bit grey or RGBA with each value's high byte
+    // first (the order the file stores).
+    enum class Layout
+    {
+        Rgba8,
+        Grey16,
+        Rgba16
+    };
+    static int BytesPerPixel(Layout layout);
+
+    // Writes row y's bytes in the layout; called from several threads at once.
+    using RowSource = std::function<void(int y, std::uint8_t* row)>;
     // The same from rows made on demand, so no full copy of the image is needed.
     static QByteArray Encode(int width, int height, const RowSource& rowOf, int dotsPerMeterX,
                              int dotsPerMeterY);
+    static QByteArray Encode(Layout layout, int width, int height, const RowSource& rowOf,
+                             int dotsPerMeterX, int dotsPerMeterY);
 
     // Raw bytes per band at most; small images are a single band.
     static constexpr int BandBytes = 256 * 1024;

@@ -24,7 +24,7 @@ const std::vector<float>& MeshDrawer::Heights(const DrawContext& context)
     // generated relief too shallow to see.
     const int w = depth ? depth->Width() : 0;
     const int h = depth ? depth->Height() : 0;
-    const std::vector<float> red = w > 0 && h > 0 ? depth->ReadRed() : std::vector<float>();
+    const std::vector<float> red = w > 0 && h > 0 ? depth->ReadFineRed() : std::vector<float>();
     const float scale = 0.03f * context.depthMultiplier;
     for (int r = 0; r < points && !red.empty(); ++r)
         for (int col = 0; col < points; ++col)

@@ -288,7 +288,7 @@ DepthMap DepthGenerator::Generate(NormalPyramid& normals, DepthPyramid& depth, i
             FreeCoarseLevels(normals, depth);
         Refine(normals, depth, steps, 0, edges, parameters.respectEdges, log);
     }
-    DepthMap map = DepthMapOf(depth, width, height, diffuse);
+    DepthMap map = DepthMapOf(depth, width, height, diffuse, parameters.fineGreys);
     LogOutput::AppendTo(log, "Depth map completed.");
     return map;
 }
@@ -383,7 +383,7 @@ void DepthGenerator::Inflate(const NormalPyramid& normals, DepthPyramid& depth, 
 }
 
 DepthMap DepthGenerator::DepthMapOf(const DepthPyramid& depth, int width, int height,
-                                    const Image* diffuse)
+                                    const Image* diffuse, bool fine)
 {
     DepthMap map;
     const std::size_t count = Row(height, width);
@@ -397,13 +397,15 @@ DepthMap DepthGenerator::DepthMapOf(const DepthPyramid& depth, int width, int he
     // Straight into the map's bytes, row by row: no plane of float greys at full size.
     const float lowest = map.statistics.minimum, range = map.statistics.Range();
     map.image = Image::Grey(width, height);
-    map.image->WriteGreyRows(
-        [=](int y, float* row)
-        {
-            const std::size_t at = Row(y, width);
-            GreyRow(level0 + at, diffuseAlpha ? diffuseAlpha + at : nullptr, width, lowest, range,
-                    row);
-        });
+    auto rowOf = [=](int y, float* row)
+    {
+        const std::size_t at = Row(y, width);
+        GreyRow(level0 + at, diffuseAlpha ? diffuseAlpha + at : nullptr, width, lowest, range, row);
+    };
+    if (fine)
+        map.image->WriteFineGreyRows(rowOf);
+    else
+        map.image->WriteGreyRows(rowOf);
     return map;
 }
 

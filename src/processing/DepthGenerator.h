@@ -25,6 +25,8 @@ struct DepthParameters
     // The normal mips and coarse depth levels are freed before the finest level is
     // relaxed: its working planes then take their place.
     bool freeCoarseLevels = false;
+    // The Depth map keeps its greys to 16 bits too (see DepthMapOf).
+    bool fineGreys = false;
 };
 
 // The bounds of the depths a Depth map was normalised with.
@@ -61,9 +63,10 @@ public:
     static void Inflate(const NormalPyramid& normals, DepthPyramid& depth, int level,
                         float emphasis, const LogOutput* log);
     // Greys of level 0 spread between its lowest and highest depth; pixels the diffuse map
-    // masks (see DiffuseMask) are left out and come out black.
+    // masks (see DiffuseMask) are left out and come out black. With `fine`, the map keeps
+    // the greys to 16 bits beside its 8-bit plane.
     static DepthMap DepthMapOf(const DepthPyramid& depth, int width, int height,
-                               const Image* diffuse);
+                               const Image* diffuse, bool fine);
     // The normal map's colours with the depth map's red as alpha, both sampled at
     // width x height with edge clamping (a missing image reads as transparent black).
     static std::unique_ptr<Image> ComposeNormalDepth(const Image* normal, const Image* depth,

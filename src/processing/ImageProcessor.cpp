@@ -466,7 +466,7 @@ void ImageProcessor::CopyDepthImageToLevel()
     if (depth && depthPyramid.LevelCount() > 0 && DepthFitsWorkingSize())
     {
         // Sampled with edge clamping, so a depth map smaller than the set still fills it.
-        const std::vector<float> red = depth->ReadRed();
+        const std::vector<float> red = depth->ReadFineRed();
         const int dw = depth->Width(), dh = depth->Height();
         std::vector<float>& level0 = DepthLevel(0);
 #pragma omp parallel for schedule(static) if (WorthThreads(width, height))
@@ -720,10 +720,10 @@ void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, f
     }
     if (depthPyramid.LevelCount() == 0)
         MakeDepthBuffers();
-    StoreDepthMap(
-        DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
-                                 DepthParameters{steps, respectEdges, emphasis, leanBuffers}, edges,
-                                 GetImage(ImageType::Diffuse), log));
+    StoreDepthMap(DepthGenerator::Generate(
+        normalLevels, depthPyramid, width, height,
+        DepthParameters{steps, respectEdges, emphasis, leanBuffers, fineDepth}, edges,
+        GetImage(ImageType::Diffuse), log));
     previous.reset();
     if (leanBuffers)
         ReleaseNormals();
@@ -820,8 +820,8 @@ void ImageProcessor::InflateDepthMip(int level, float emphasis)
 
 void ImageProcessor::PopulateDepthMapFromArray()
 {
-    StoreDepthMap(
-        DepthGenerator::DepthMapOf(depthPyramid, width, height, GetImage(ImageType::Diffuse)));
+    StoreDepthMap(DepthGenerator::DepthMapOf(depthPyramid, width, height,
+                                             GetImage(ImageType::Diffuse), fineDepth));
 }
 
 void ImageProcessor::StoreDepthMap(DepthMap map)

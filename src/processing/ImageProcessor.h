@@ -128,6 +128,10 @@ public:
     // the coarse depth levels before it relaxes the finest one, then the normals once the
     // depth is made. The batch tool's lines that do not render read neither again.
     void SetLeanBuffers(bool lean);
+    // On (the default), the Depth maps made here keep 16-bit greys beside their 8-bit
+    // plane, for the mesh view, the editor and 16-bit files; the batch tool turns it off
+    // when it writes no 16-bit depth.
+    void SetFineDepth(bool fine) { fineDepth = fine; }
     // Before editing: a Depth image (empty if there was none), level 0 holding it and an
     // editor for it.
     void PrepareDepthEditing();
@@ -223,6 +227,7 @@ private:
     bool depthLevelHoldsMap = false;
     bool depthEditorWanted = true;
     bool leanBuffers = false;
+    bool fineDepth = true;
     // The depth pyramid and the normal mips, for depth in buffers made without them.
     void MakeDepthBuffers();
     std::string resourcePath;

@@ -130,6 +130,48 @@ TEST_P(PngWriterTest, SameBytesForAnyThreadCount)
     EXPECT_EQ(one, many);
 }
 
+// 16-bit grey and RGBA: every value back exactly, in the formats Qt reads them to.
+TEST_P(PngWriterTest, SixteenBitLayoutsReadBackExactly)
+{
+    const PngCase& c = GetParam();
+    auto value = [&c](int x, int y, int k)
+    {
+        const std::uint32_t v = c.pixel(x, y) ^ PixelHash(y, x + 7 * k);
+        return static_cast<std::uint16_t>(c.pixel == Gradient ? (x * 97 + y * 31 + k * 5000) : v);
+    };
+    for (const auto layout : {PngWriter::Layout::Grey16, PngWriter::Layout::Rgba16})
+    {
+        const int channels = layout == PngWriter::Layout::Grey16 ? 1 : 4;
+        const QByteArray file = PngWriter::Encode(
+            layout, c.width, c.height,
+            [&](int y, std::uint8_t* row)
+            {
+                for (int x = 0; x < c.width; ++x)
+                    for (int k = 0; k < channels; ++k)
+                    {
+                        const std::uint16_t v = value(x, y, k);
+                        row[2 * (x * channels + k)] = static_cast<std::uint8_t>(v >> 8);
+                        row[2 * (x * channels + k) + 1] = static_cast<std::uint8_t>(v);
+                    }
+            },
+            0, 0);
+        QImage byQt;
+        ASSERT_TRUE(byQt.loadFromData(file, "PNG")) << channels;
+        ASSERT_EQ(byQt.format(),
+                  channels == 1 ? QImage::Format_Grayscale16 : QImage::Format_RGBA64);
+        ASSERT_EQ(byQt.size(), QSize(c.width, c.height));
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+        {
+            const auto* row = reinterpret_cast<const std::uint16_t*>(byQt.constScanLine(y));
+            for (int x = 0; x < c.width; ++x)
+                for (int k = 0; k < channels; ++k)
+                    wrong += row[x * channels + k] != value(x, y, k);
+        }
+        EXPECT_EQ(wrong, 0) << channels << " channels";
+    }
+}
+
 TEST(PngWriterSizeTest, NoMoreThanAFewPercentAboveQtsWriter)
 {
     const QImage source = Fill(PngCase{"Gradient", 1024, 512, Gradient});
