@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ImageType.h"
 #include "RenderOptions.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +64,9 @@ struct CliOptions
     std::optional<int> specularBlur;
     bool specularInvert = false;
 
+    // The export preset by name or file (empty: the default).
+    std::string preset;
+
     // Outputs
     bool saveNormal = false;
     bool saveDepth = false;
@@ -72,14 +77,31 @@ struct CliOptions
     bool saveIndex = false;
     bool saveAnisotropy = false;
     bool saveSpecular = false;
+    // The preset's packed maps (and its engine resource).
+    bool savePacked = false;
+    // The maps the preset's packed maps read, once the preset is known.
+    std::vector<ImageType> packedSources;
 
     RenderOptions render;
 
     bool AnySave() const
     {
         return saveNormal || saveDepth || saveNormalDepth || saveNormalOpacity || saveAO ||
-               savePalette || saveIndex || saveAnisotropy || saveSpecular;
+               savePalette || saveIndex || saveAnisotropy || saveSpecular || savePacked;
     }
-    bool NeedsDepth() const { return saveDepth || saveNormalDepth || saveAO; }
-    bool NeedsNormals() const { return saveNormal || saveNormalOpacity || NeedsDepth(); }
+    // A packed map to write reads this map.
+    bool Packs(ImageType map) const
+    {
+        return savePacked &&
+               std::find(packedSources.begin(), packedSources.end(), map) != packedSources.end();
+    }
+    bool MakesAO() const { return saveAO || Packs(ImageType::AO); }
+    bool NeedsDepth() const
+    {
+        return saveDepth || saveNormalDepth || MakesAO() || Packs(ImageType::Depth);
+    }
+    bool NeedsNormals() const
+    {
+        return saveNormal || saveNormalOpacity || NeedsDepth() || Packs(ImageType::Normal);
+    }
 };

@@ -80,6 +80,7 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         {"-picDetailInvert", &options.pictureDetailInvert},
         {"-sInvert", &options.specularInvert},
         {"-sSave", &options.saveSpecular},
+        {"-packSave", &options.savePacked},
     };
     const std::map<std::string, std::optional<float>*> floats = {
         {"-nRotAmount", &options.normalRotationAmount},
@@ -146,7 +147,7 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             continue;
         }
         const bool takesValue = flag == "-source" || flag == "-depfile" || flag == "-spineInfo" ||
-                                flag == "-picKey" || choices.count(flag) > 0 ||
+                                flag == "-picKey" || flag == "-preset" || choices.count(flag) > 0 ||
                                 floats.count(flag) > 0 || ints.count(flag) > 0;
         if (!takesValue)
         {
@@ -166,6 +167,10 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         else if (flag == "-depfile")
         {
             options.depfile = value;
+        }
+        else if (flag == "-preset")
+        {
+            options.preset = value;
         }
         else if (flag == "-spineInfo")
         {
@@ -258,7 +263,8 @@ std::string CliParser::Usage()
            "  -nRotDirect <degrees>     direction of the tilt, anticlockwise from +x (0)\n"
            "  -nBend <factor>           larger values give flatter normals (1)\n"
            "  -nFlatFix                 rescale flat regions\n"
-           "  -nFlipY                   write green inverted\n"
+           "  -nFlipY                   green down, Y\u2212 (DirectX, Unreal); left out, green\n"
+           "                            is up, Y+ (OpenGL, Godot, Unity)\n"
            "  -nSource <source>         for sets with lighting profiles: profiles, picture\n"
            "                            (the diffuse map alone) or blend (the profiles' shape\n"
            "                            with the picture's detail); sets without profiles\n"
@@ -304,6 +310,13 @@ std::string CliParser::Usage()
            "  -nSave _Normal   -dSave _Depth   -ndSave _NormalDepth   -noSave _NormalOpacity\n"
            "  -aoSave _AO      -pSave _Palette -iSave _Index          -aSave _Aniso\n"
            "  -sSave _Specular (made from the picture; replaces the set's _Specular file)\n"
+           "  -packSave                 the export preset's packed maps (and its engine\n"
+           "                            resource file, for Godot 4)\n"
+           "  -preset <name|file>       export preset: names, green convention, normal\n"
+           "                            transparency, bit depth and packed maps of what is\n"
+           "                            written. Shipped: \"Vantor\" (the default: the\n"
+           "                            suffixes above), \"Godot 4\", \"Unity URP 2D\",\n"
+           "                            \"TexturePacker\"; your own in ~/.config/Vantor/presets\n"
            "AO needs depth and depth needs normals: what a requested map needs is generated\n"
            "too. A set with only a _Diffuse map gets its normals from the picture. An index\n"
            "map uses the set's _Palette file when there is one and -pSave is not given.\n"

@@ -195,6 +195,7 @@ int CliRunner::Run(const CliOptions& options)
             one.console = &out;
             one.dependencies = dependencies;
             one.setIndex = index;
+            one.preset = preset;
             return one.ProcessSet(source, options);
         };
         entries.push_back(std::move(entry));
@@ -330,9 +331,14 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
     { Tell(given, message); };
     core.SelectImageSet(0);
     ApplyParameters(core, options);
+    core.SetExportPreset(preset);
+    // 16-bit greys cost memory; renders read them (as the window does) and 16-bit files do.
+    core.GetCurrentProcessor()->SetFineDepth(options.render.AnyRender() ||
+                                             WritesFineDepth(options));
 
     const Refusals refused = Generate(core, options, given);
-    const bool saved = SaveOutputs(core, options, refused, given);
+    const bool saved = SaveOutputs(core, options, refused, given) &&
+                       (!options.savePacked || SavePacked(core, options, refused, given));
     if (!options.render.AnyRender())
         return saved;
     const bool normalsInArray = options.NeedsNormals() && refused.count(ImageType::Normal) == 0;
@@ -494,14 +500,15 @@ CliRunner::Refusals CliRunner::Generate(VantorCore& core, const CliOptions& opti
     Refusals refused;
     if (options.NeedsNormals())
         PrepareNormalsAndDepth(core, options, source, refused);
-    if (options.saveAO && refused.count(ImageType::AO) == 0)
+    if (options.MakesAO() && refused.count(ImageType::AO) == 0)
     {
         BeginStage(source, "generating ambient occlusion");
         if (!core.AttemptAOGeneration())
             Refuse(refused, {ImageType::AO}, "its ambient occlusion could not be generated");
     }
     const bool ownPalette = core.HasNonDefaultImageOfType(ImageType::Palette);
-    if (options.savePalette || (options.saveIndex && !ownPalette))
+    const bool indexWanted = options.saveIndex || options.Packs(ImageType::Index);
+    if (options.savePalette || (indexWanted && !ownPalette))
     {
         BeginStage(source, "generating palette");
         if (!core.AttemptPaletteGeneration())
@@ -511,7 +518,7 @@ CliRunner::Refusals CliRunner::Generate(VantorCore& core, const CliOptions& opti
                    "an index map needs the palette, which could not be generated");
         }
     }
-    if (options.saveIndex && refused.count(ImageType::Index) == 0)
+    if (indexWanted && refused.count(ImageType::Index) == 0)
     {
         BeginStage(source, "generating index");
         if (!core.AttemptIndexGeneration())
@@ -523,13 +530,45 @@ CliRunner::Refusals CliRunner::Generate(VantorCore& core, const CliOptions& opti
         if (!core.AttemptSpecularGeneration())
             Refuse(refused, {ImageType::Specular}, "its specular map could not be generated");
     }
-    if (options.saveAnisotropy)
+    if (options.saveAnisotropy || options.Packs(ImageType::Anisotropy))
     {
         BeginStage(source, "generating anisotropy");
         if (!core.AttemptAnisotropyGeneration())
             Refuse(refused, {ImageType::Anisotropy}, "its anisotropy map could not be generated");
     }
     return refused;
+}
+
+bool CliRunner::WritesFineDepth(const CliOptions& options) const
+{
+    bool packedSixteen = false;
+    for (const PackedMap& map : preset.packed)
+        packedSixteen = packedSixteen || map.bits == 16;
+    return (preset.depthBits == 16 && (options.saveDepth || options.saveNormalDepth)) ||
+           (packedSixteen && options.Packs(ImageType::Depth));
+}
+
+bool CliRunner::SavePacked(VantorCore& core, const CliOptions& options, const Refusals& refused,
+                           const std::string& source) const
+{
+    for (ImageType read : options.packedSources)
+        if (auto reason = refused.find(read); reason != refused.end())
+        {
+            Tell(source, "the packed maps of the preset \"" + preset.name +
+                             "\" not written: " + reason->second);
+            return false;
+        }
+    std::vector<std::string> skipped;
+    std::vector<std::string> written;
+    writtenPaths = &written;
+    const bool all = core.SavePackedMaps(&skipped);
+    writtenPaths = nullptr;
+    for (const std::string& path : written)
+        if (dependencies)
+            dependencies->AddOutput(setIndex, path);
+    for (const std::string& path : skipped)
+        Tell(source, path + " not written: the set holds none of the maps it is packed from");
+    return all;
 }
 
 bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const Refusals& refused,
@@ -551,7 +590,7 @@ bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const R
         {
             if (auto reason = refused.find(type); reason != refused.end())
                 Tell(source,
-                     core.GetDefaultFilenameByType(type) + " not written: " + reason->second);
+                     core.GetExportFilenameByType(type) + " not written: " + reason->second);
             else
                 written[k] = core.SaveCurrentImageByType(type);
         }

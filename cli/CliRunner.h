@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "ExportPreset.h"
 #include "ImageType.h"
 
 #include <cstdint>
@@ -35,6 +36,8 @@ public:
     // With peers, each stage of a set runs with an even share of the workers among the
     // batch tool's processes running at that moment.
     void SetPeers(const BatchPeers* others) { peers = others; }
+    // How every set's maps are named and encoded (the default unless set).
+    void SetPreset(const ExportPreset& exportPreset) { preset = exportPreset; }
 
 private:
     // Why a requested map was not made; maps without an entry are ready to write.
@@ -48,6 +51,10 @@ private:
                                 const std::string& source, Refusals& refused) const;
     bool SaveOutputs(VantorCore& core, const CliOptions& options, const Refusals& refused,
                      const std::string& source) const;
+    bool SavePacked(VantorCore& core, const CliOptions& options, const Refusals& refused,
+                    const std::string& source) const;
+    // A line writes depth at 16 bits (so the depth maps keep their 16-bit greys).
+    bool WritesFineDepth(const CliOptions& options) const;
     // Checks the lighting file and makes the context; false after saying why.
     bool PrepareRendering(OffscreenGL& gl, const RenderOptions& render) const;
     bool RenderSet(VantorCore& core, const CliOptions& options, bool normalsInArray,
@@ -69,4 +76,5 @@ private:
     const BatchPeers* peers = nullptr;
     int teamLimit = 0;
     std::size_t setIndex = 0;
+    ExportPreset preset = ExportPreset::Default();
 };

@@ -29,24 +29,29 @@ ImageProcessor::MemberReadings LineReadings(const CliOptions& options,
         // ... and without normals either, occlusion from the set's own depth map.
         if (depthWanted)
             set(ImageType::Depth, MemberReading::Skip);
-        else if (options.saveAO && !profiles && !present(ImageType::Normal))
+        else if (options.MakesAO() && !profiles && !present(ImageType::Normal))
             set(ImageType::Depth, MemberReading::Whole);
     }
     if (normalsWanted)
         set(ImageType::NormalOpacity, MemberReading::Skip);
     if (options.NeedsDepth())
         set(ImageType::NormalDepth, MemberReading::Skip);
-    if (options.saveAO)
+    if (options.MakesAO())
         set(ImageType::AO, MemberReading::Skip);
-    if (options.savePalette || options.saveIndex)
+    const bool index = options.saveIndex || options.Packs(ImageType::Index);
+    if (options.savePalette || index)
         set(ImageType::Diffuse, MemberReading::Whole);
     if (options.savePalette)
         set(ImageType::Palette, MemberReading::Skip);
-    else if (options.saveIndex)
+    else if (index)
         set(ImageType::Palette, MemberReading::Whole);
-    if (options.saveIndex)
+    if (index)
         set(ImageType::Index, MemberReading::Skip);
-    if (options.saveAnisotropy)
+    // The members packed maps read (specular, emissive, diffuse), as they are.
+    for (ImageType type : {ImageType::Specular, ImageType::Emissive, ImageType::Diffuse})
+        if (options.Packs(type))
+            set(type, MemberReading::Whole);
+    if (options.saveAnisotropy || options.Packs(ImageType::Anisotropy))
     {
         set(ImageType::Flow, MemberReading::Whole);
         set(ImageType::Anisotropy, MemberReading::Skip);

@@ -5,6 +5,7 @@
 #include "HeapPolicy.h"
 #include "OffscreenGL.h"
 #include "PathFunctions.h"
+#include "PresetLibrary.h"
 #include "SpineInfo.h"
 #include "VantorVersion.h"
 #include "WorkerPolicy.h"
@@ -87,6 +88,26 @@ int main(int argc, char** argv)
     }
     const std::string resources =
         ResourceFolderBeside(QCoreApplication::applicationDirPath().toStdString());
+    ExportPreset preset = ExportPreset::Default();
+    if (!options.preset.empty())
+    {
+        const PresetLibrary library(PresetLibrary::Folders(resources));
+        std::optional<ExportPreset> found = library.Lookup(options.preset, error);
+        if (!found)
+        {
+            std::cerr << "VantorCLI: -preset: " << error << std::endl;
+            return 2;
+        }
+        preset = *found;
+    }
+    if (options.savePacked && preset.packed.empty() && !preset.godotResource)
+    {
+        std::cerr << "VantorCLI: -packSave: the preset \"" << preset.name
+                  << "\" has no packed maps (see -preset)" << std::endl;
+        return 2;
+    }
+    if (options.savePacked)
+        options.packedSources = preset.PackedSources();
     // The progress line is for a person watching; a log or a pipe gets nothing extra.
     std::unique_ptr<BatchProgress> progress;
     if (isatty(STDERR_FILENO))
@@ -96,6 +117,7 @@ int main(int argc, char** argv)
         progress = std::make_unique<BatchProgress>(std::cout, std::cerr, width);
     }
     CliRunner runner(resources, progress ? progress->Errors() : std::cerr);
+    runner.SetPreset(preset);
     // A worker count given is kept; otherwise runs side by side share the cores.
     std::unique_ptr<BatchPeers> peers;
     const char* workersVariable = std::getenv("VANTOR_THREADS");

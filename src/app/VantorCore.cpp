@@ -3,6 +3,7 @@
 #include "CliNumber.h"
 #include "DepthEditor.h"
 #include "LightingPreview.h"
+#include "MapExport.h"
 #include "SpineData.h"
 #include "SpineQtConnection.h"
 
@@ -486,20 +487,19 @@ std::string VantorCore::GetCustomFilename(const std::string& suffix,
 bool VantorCore::WriteImage(ImageType type, const std::string& path)
 {
     ImageProcessor* processor = GetCurrentProcessor();
-    if (!processor || !processor->IsLoaded(type))
+    if (!processor || !processor->IsLoaded(type) || path.empty())
         return true; // a blank is never written, and that is not a failure
     std::string reason;
-    if (processor->GetImage(type)->SaveToDisk(path, reason))
+    const bool written = exportPreset.IsDefault()
+                             ? processor->GetImage(type)->SaveToDisk(path, reason)
+                             : ExportOf(*processor).Write(type, path, reason);
+    if (written)
     {
         if (imageWritten)
             imageWritten(path);
         return true;
     }
-    if (messageBox)
-        messageBox("Couldn't write the image file " + path + ": " + reason +
-                       ". Check that the folder exists, can be written to and has space left.",
-                   "Couldn't save image");
-    return false;
+    return TellWriteFailure(path, reason);
 }
 
 bool VantorCore::SaveByRules(ImageType type, const std::function<std::string(ImageType)>& nameFor)
@@ -531,7 +531,7 @@ bool VantorCore::SaveCurrentImageByType(ImageType type, const std::string& path)
 
 bool VantorCore::SaveCurrentImageByType(ImageType type)
 {
-    return SaveByRules(type, [this](ImageType t) { return GetDefaultFilenameByType(t); });
+    return SaveByRules(type, [this](ImageType t) { return GetExportFilenameByType(t); });
 }
 
 std::int64_t VantorCore::CheckNormalsTime(bool all) const

@@ -3,6 +3,7 @@
 #include "AnimationType.h"
 #include "Colour.h"
 #include "DepthEditMode.h"
+#include "ExportPreset.h"
 #include "GenerationSpeed.h"
 #include "ImageProcessor.h"
 #include "ImageSet.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 class LightSettings;
+class MapExport;
 class SpineData;
 
 // The one object the interface (and the batch tool) goes through: loaded image sets,
@@ -137,6 +139,19 @@ public:
     // False (after telling the user) when a file could not be written.
     bool SaveCurrentImageByType(ImageType type, const std::string& path);
     bool SaveCurrentImageByType(ImageType type);
+
+    // Export presets: how saved maps are named and encoded (see ExportPreset). The default
+    // writes every map as it is under its usual name.
+    void SetExportPreset(const ExportPreset& preset) { exportPreset = preset; }
+    const ExportPreset& GetExportPreset() const { return exportPreset; }
+    // The file the current preset saves a map of the current set to; empty when it saves
+    // none (or no set is loaded).
+    std::string GetExportFilenameByType(ImageType type) const;
+    // The preset's packed maps of the current set, and its Godot resource when it has one.
+    // A packed map whose maps the set holds none of is left out (its file named in
+    // `skipped`), and that is no failure. False (after telling the user) when a file could
+    // not be written.
+    bool SavePackedMaps(std::vector<std::string>* skipped = nullptr);
 
     // Cost estimates in 64 bits, so large sets never wrap.
     std::int64_t CheckNormalsTime(bool all) const;
@@ -262,6 +277,9 @@ private:
     // Writes the map of `type`, or its fallbacks; `nameFor` gives each written image's path.
     bool SaveByRules(ImageType type, const std::function<std::string(ImageType)>& nameFor);
     bool WriteImage(ImageType type, const std::string& path);
+    // The writer of the current set's maps (held by `processor`) under the current preset.
+    MapExport ExportOf(const ImageProcessor& processor) const;
+    bool TellWriteFailure(const std::string& path, const std::string& reason);
     // Runs `edit` on the current editor and marks the depth map edited; false without one.
     template <typename Edit> bool Edited(Edit edit);
 
@@ -276,4 +294,5 @@ private:
     bool leanBuffers = false;
     std::int64_t bufferLimit = 0;
     float spineMixDuration = 0.2f;
+    ExportPreset exportPreset = ExportPreset::Default();
 };

@@ -1,0 +1,77 @@
+// The core's saving under export presets: names, packed maps and engine resources.
+#include "MapExport.h"
+#include "VantorCore.h"
+
+MapExport VantorCore::ExportOf(const ImageProcessor& processor) const
+{
+    ExportTarget target;
+    if (const ImageSet* set = GetImageSet(currentIndex))
+    {
+        target.basePath = set->basePath;
+        target.extension = set->extension;
+        target.diffusePath = set->GetFilenameOfType(ImageType::Diffuse, suffixes);
+    }
+    target.normalsFlippedY = flipNormalsY;
+    return MapExport(processor, exportPreset, target);
+}
+
+std::string VantorCore::GetExportFilenameByType(ImageType type) const
+{
+    const bool current = currentIndex >= 0 && currentIndex < GetProcessorCount();
+    if (exportPreset.IsDefault() || !ExportPreset::IsPresetMap(type) || !current ||
+        !GetImageSet(currentIndex))
+        return GetDefaultFilenameByType(type);
+    return ExportOf(*processors[static_cast<std::size_t>(currentIndex)]).FileOf(type);
+}
+
+bool VantorCore::TellWriteFailure(const std::string& path, const std::string& reason)
+{
+    if (messageBox)
+        messageBox("Couldn't write the image file " + path + (reason.empty() ? "" : ": " + reason) +
+                       ". Check that the folder exists, can be written to and has space left.",
+                   "Couldn't save image");
+    return false;
+}
+
+bool VantorCore::SavePackedMaps(std::vector<std::string>* skipped)
+{
+    const ImageProcessor* processor = GetCurrentProcessor();
+    if (!processor || !GetImageSet(currentIndex))
+        return true;
+    const MapExport output = ExportOf(*processor);
+    bool all = true;
+    auto written = [this](const std::string& path)
+    {
+        if (imageWritten)
+            imageWritten(path);
+    };
+    for (const PackedMap& map : exportPreset.packed)
+    {
+        const std::string path = output.FileOf(map);
+        if (!output.CanPack(map))
+        {
+            if (skipped)
+                skipped->push_back(path);
+            continue;
+        }
+        std::string reason;
+        if (output.WritePacked(map, path, reason))
+            written(path);
+        else
+            all = TellWriteFailure(path, reason) && all;
+    }
+    if (exportPreset.godotResource)
+    {
+        const std::string path = output.GodotResourceFile();
+        std::string reason;
+        if (output.WriteGodotResource(path, reason))
+            written(path);
+        else if (messageBox)
+        {
+            messageBox("Couldn't write the Godot resource " + path + ": " + reason + ".",
+                       "Couldn't save resource");
+            all = false;
+        }
+    }
+    return all;
+}

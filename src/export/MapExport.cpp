@@ -1,0 +1,497 @@
+#include "MapExport.h"
+
+#include "Image.h"
+#include "ImageProcessor.h"
+#include "MathFunctions.h"
+#include "ParallelWork.h"
+#include "PathFunctions.h"
+#include "PngWriter.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+using Words = std::vector<std::uint16_t>;
+
+// The flat normal (0, 0, 1) as generated maps store it, whichever way green points.
+constexpr std::uint8_t FlatLevel = static_cast<std::uint8_t>(0.5f * 255);
+
+std::uint8_t ByteOf(float v)
+{
+    return static_cast<std::uint8_t>(std::lround(Clamp(v, 0.0f, 1.0f) * 255));
+}
+
+std::uint16_t WordOf(float v)
+{
+    return static_cast<std::uint16_t>(std::lround(Clamp(v, 0.0f, 1.0f) * 65535));
+}
+
+void PutWord(std::uint8_t* out, std::uint16_t v)
+{
+    out[0] = static_cast<std::uint8_t>(v >> 8);
+    out[1] = static_cast<std::uint8_t>(v);
+}
+
+// Row y of the image read at width x height, its edges clamped as the generators sample
+// maps of another size; a missing or empty image reads as transparent black.
+void SampledRow(const Image* image, int width, int height, int y, std::uint8_t* rgba)
+{
+    if (!image || image->IsEmpty())
+    {
+        std::fill(rgba, rgba + 4 * static_cast<std::size_t>(width), std::uint8_t(0));
+        return;
+    }
+    const int w = image->Width(), h = image->Height();
+    const int sy = h == height ? y : Clamp(y, 0, h - 1);
+    if (w == width)
+    {
+        image->ReadRgbaRow(sy, rgba);
+        return;
+    }
+    Bytes row(4 * static_cast<std::size_t>(w));
+    image->ReadRgbaRow(sy, row.data());
+    for (int x = 0; x < width; ++x)
+        std::copy_n(row.data() + 4 * Clamp(x, 0, w - 1), 4, rgba + 4 * x);
+}
+
+// The same for the 16-bit red (see Image::ReadRed16Row).
+void SampledRed16(const Image* image, int width, int height, int y, std::uint16_t* out)
+{
+    if (!image || image->IsEmpty())
+    {
+        std::fill(out, out + width, std::uint16_t(0));
+        return;
+    }
+    const int w = image->Width(), h = image->Height();
+    Words row(static_cast<std::size_t>(w));
+    image->ReadRed16Row(h == height ? y : Clamp(y, 0, h - 1), row.data());
+    for (int x = 0; x < width; ++x)
+        out[x] = row[static_cast<std::size_t>(w == width ? x : Clamp(x, 0, w - 1))];
+}
+
+bool HasOwnAlpha(const Image* image)
+{
+    return image && !image->IsEmpty() &&
+           (!image->StoredAlphaPlane().isNull() ||
+            image->GetColourPlane().format() == QImage::Format_ARGB32);
+}
+
+std::string FileName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A path inside a Godot resource's quotes.
+std::string Quoted(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+bool Commit(QSaveFile& file, const QByteArray& bytes)
+{
+    // Unbuffered, as Image::SaveToDisk writes: a write that fails only at the final flush
+    // would otherwise be reported as saved.
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size())
+    {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+} // namespace
+
+MapExport::MapExport(const ImageProcessor& processor, const ExportPreset& preset,
+                     ExportTarget target)
+    : processor(processor), preset(preset), target(std::move(target))
+{
+}
+
+bool MapExport::InvertGreen() const
+{
+    return (preset.green == GreenConvention::Up && target.normalsFlippedY) ||
+           (preset.green == GreenConvention::Down && !target.normalsFlippedY);
+}
+
+std::string MapExport::BaseFor() const
+{
+    if (!preset.namesFromDiffuse || target.diffusePath.empty())
+        return target.basePath;
+    return GetDirectoryWithoutFilename(target.diffusePath) + "/" +
+           GetFilenameWithoutExtension(target.diffusePath);
+}
+
+std::string MapExport::ExtensionFor(bool sixteenBits) const
+{
+    return preset.png || sixteenBits || target.extension.empty() ? ".png" : target.extension;
+}
+
+std::string MapExport::FileOf(ImageType map) const
+{
+    const std::string& suffix = preset.SuffixOf(map);
+    if (suffix.empty())
+        return {};
+    const bool sixteen =
+        preset.depthBits == 16 && (map == ImageType::Depth || map == ImageType::NormalDepth);
+    return BaseFor() + suffix + ExtensionFor(sixteen);
+}
+
+std::string MapExport::FileOf(const PackedMap& map) const
+{
+    return BaseFor() + map.suffix + ExtensionFor(map.bits == 16);
+}
+
+namespace
+{
+// Rows of the layout into a file of the path's format (16-bit layouts: PNG only).
+bool WriteRows(const std::string& path, PngWriter::Layout pngLayout, int width, int height,
+               const PngWriter::RowSource& rowOf, std::string& error)
+{
+    const QString target = QString::fromStdString(path);
+    const QByteArray format = QFileInfo(target).suffix().toLower().toLatin1();
+    QSaveFile file(target);
+    if (format == "png")
+    {
+        if (!Commit(file, PngWriter::Encode(pngLayout, width, height, rowOf, 0, 0)))
+        {
+            error = "cannot be written";
+            return false;
+        }
+        return true;
+    }
+    if (pngLayout != PngWriter::Layout::Rgba8)
+    {
+        error = "16-bit maps are written as PNG only";
+        return false;
+    }
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        throw std::bad_alloc();
+    uchar* bits = image.bits();
+    const std::size_t stride = static_cast<std::size_t>(image.bytesPerLine());
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
+    for (int y = 0; y < height; ++y)
+    {
+        Bytes row(4 * static_cast<std::size_t>(width));
+        rowOf(y, row.data());
+        auto* out = reinterpret_cast<QRgb*>(bits + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < width; ++x)
+            out[x] = qRgba(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
+    }
+    if (!file.open(QIODevice::WriteOnly) || !QImageWriter(&file, format).write(image) ||
+        !file.commit())
+    {
+        file.cancelWriting();
+        error = "cannot be written";
+        return false;
+    }
+    return true;
+}
+
+// The normal map's rows on their way out: green turned, and the pixels the diffuse map
+// leaves transparent made flat or transparent.
+struct NormalRows
+{
+    const Image* normal = nullptr;
+    const Image* diffuse = nullptr; // null: no mask
+    int width = 0;
+    int height = 0;
+    bool invertGreen = false;
+    NormalTransparency transparency = NormalTransparency::Computed;
+
+    bool Changes() const
+    {
+        return invertGreen || (diffuse && transparency != NormalTransparency::Computed);
+    }
+
+    void Row(int y, std::uint8_t* rgba) const
+    {
+        SampledRow(normal, width, height, y, rgba);
+        if (invertGreen)
+            for (int x = 0; x < width; ++x)
+                rgba[4 * x + 1] = static_cast<std::uint8_t>(255 - rgba[4 * x + 1]);
+        if (!diffuse || transparency == NormalTransparency::Computed)
+            return;
+        Bytes mask(4 * static_cast<std::size_t>(width));
+        SampledRow(diffuse, width, height, y, mask.data());
+        for (int x = 0; x < width; ++x)
+        {
+            const std::uint8_t alpha = mask[4 * x + 3];
+            if (transparency == NormalTransparency::Transparent)
+            {
+                rgba[4 * x + 3] = alpha;
+            }
+            else if (alpha == 0)
+            {
+                rgba[4 * x] = rgba[4 * x + 1] = FlatLevel;
+                rgba[4 * x + 2] = 255;
+                rgba[4 * x + 3] = 255;
+            }
+        }
+    }
+};
+} // namespace
+
+bool MapExport::Write(ImageType map, const std::string& path, std::string& error) const
+{
+    const Image* image = processor.GetImage(map);
+    if (!image || image->IsEmpty())
+    {
+        error = "the set holds no such map";
+        return false;
+    }
+    const int w = image->Width(), h = image->Height();
+    const Image* diffuse =
+        processor.IsLoaded(ImageType::Diffuse) ? processor.GetImage(ImageType::Diffuse) : nullptr;
+    NormalRows normal{image, nullptr, w, h, InvertGreen(), preset.transparency};
+    const bool normalLike = map == ImageType::Normal || map == ImageType::NormalOpacity ||
+                            map == ImageType::NormalDepth;
+    // Transparency only concerns the plain normal map: the opacity map's alpha is the
+    // diffuse alpha already, the normal/depth map's is depth (flat still applies to it).
+    if (map == ImageType::Normal ||
+        (map == ImageType::NormalDepth && preset.transparency == NormalTransparency::Flat))
+        normal.diffuse = diffuse;
+    const bool sixteen =
+        preset.depthBits == 16 && (map == ImageType::Depth || map == ImageType::NormalDepth);
+    if (!sixteen && !(normalLike && normal.Changes()))
+    {
+        if (image->SaveToDisk(path))
+            return true;
+        error = "cannot be written";
+        return false;
+    }
+    if (map == ImageType::Depth)
+        return WriteRows(
+            path, PngWriter::Layout::Grey16, w, h,
+            [image, w](int y, std::uint8_t* row)
+            {
+                Words values(static_cast<std::size_t>(w));
+                image->ReadRed16Row(y, values.data());
+                for (int x = 0; x < w; ++x)
+                    PutWord(row + 2 * x, values[static_cast<std::size_t>(x)]);
+            },
+            error);
+    if (!sixteen)
+        return WriteRows(
+            path, PngWriter::Layout::Rgba8, w, h,
+            [&normal](int y, std::uint8_t* row) { normal.Row(y, row); }, error);
+    // 16-bit normal/depth: the normal's bytes widened, the depth map's 16-bit greys as alpha.
+    const Image* depth =
+        processor.IsLoaded(ImageType::Depth) ? processor.GetImage(ImageType::Depth) : nullptr;
+    return WriteRows(
+        path, PngWriter::Layout::Rgba16, w, h,
+        [&normal, depth, w, h](int y, std::uint8_t* row)
+        {
+            Bytes rgba(4 * static_cast<std::size_t>(w));
+            normal.Row(y, rgba.data());
+            Words alpha(static_cast<std::size_t>(w));
+            if (depth)
+                SampledRed16(depth, w, h, y, alpha.data());
+            for (int x = 0; x < w; ++x)
+            {
+                for (int c = 0; c < 3; ++c)
+                    PutWord(row + 8 * x + 2 * c, static_cast<std::uint16_t>(rgba[4 * x + c] * 257));
+                PutWord(row + 8 * x + 6, depth ? alpha[static_cast<std::size_t>(x)]
+                                               : static_cast<std::uint16_t>(rgba[4 * x + 3] * 257));
+            }
+        },
+        error);
+}
+
+bool MapExport::CanPack(const PackedMap& map) const
+{
+    for (const ChannelSource& channel : map.channels)
+    {
+        switch (channel.kind)
+        {
+        case ChannelSource::Kind::Channel:
+        case ChannelSource::Kind::Grey:
+            if (processor.IsLoaded(channel.map))
+                return true;
+            break;
+        case ChannelSource::Kind::Gloss:
+            if (processor.IsLoaded(ImageType::Specular))
+                return true;
+            break;
+        case ChannelSource::Kind::Opacity:
+            if (processor.IsLoaded(ImageType::Diffuse))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool MapExport::WritePacked(const PackedMap& map, const std::string& path, std::string& error) const
+{
+    // The set's working size; a set without one takes the size of the first map it reads.
+    int w = processor.GetWidth(), h = processor.GetHeight();
+    const Image* specular = processor.GetImage(ImageType::Specular);
+    const Image* diffuse =
+        processor.IsLoaded(ImageType::Diffuse) ? processor.GetImage(ImageType::Diffuse) : nullptr;
+    // The maps read, each once per row; the normal map through the preset's transforms.
+    std::vector<ImageType> reads;
+    for (const ChannelSource& channel : map.channels)
+    {
+        ImageType type = channel.map;
+        if (channel.kind == ChannelSource::Kind::Gloss)
+            type = ImageType::Specular;
+        else if (channel.kind == ChannelSource::Kind::Opacity)
+            type = ImageType::Diffuse;
+        else if (channel.kind == ChannelSource::Kind::Constant)
+            continue;
+        if (std::find(reads.begin(), reads.end(), type) == reads.end())
+            reads.push_back(type);
+        const Image* image = processor.GetImage(type);
+        if ((w <= 0 || h <= 0) && processor.IsLoaded(type) && image && !image->IsEmpty())
+        {
+            w = image->Width();
+            h = image->Height();
+        }
+    }
+    if (w <= 0 || h <= 0)
+    {
+        error = "the set holds none of the maps it is packed from";
+        return false;
+    }
+    const bool glossFromSpecular = HasOwnAlpha(specular) && processor.IsLoaded(ImageType::Specular);
+    const bool sixteen = map.bits == 16;
+    const NormalRows normal{
+        processor.GetImage(ImageType::Normal), diffuse, w, h, InvertGreen(), preset.transparency};
+    const float gloss = preset.gloss;
+    auto rowOf = [&, w, h](int y, std::uint8_t* row)
+    {
+        std::vector<Bytes> rows(reads.size(), Bytes(4 * static_cast<std::size_t>(w)));
+        for (std::size_t k = 0; k < reads.size(); ++k)
+        {
+            if (reads[k] == ImageType::Normal)
+                normal.Row(y, rows[k].data());
+            else
+                SampledRow(processor.GetImage(reads[k]), w, h, y, rows[k].data());
+        }
+        auto bytesOf = [&](ImageType type)
+        {
+            return rows[static_cast<std::size_t>(std::find(reads.begin(), reads.end(), type) -
+                                                 reads.begin())]
+                .data();
+        };
+        // Depth keeps its 16-bit greys in a 16-bit map.
+        Words depth;
+        if (sixteen && std::find(reads.begin(), reads.end(), ImageType::Depth) != reads.end())
+        {
+            depth.resize(static_cast<std::size_t>(w));
+            SampledRed16(processor.GetImage(ImageType::Depth), w, h, y, depth.data());
+        }
+        const int step = sixteen ? 8 : 4;
+        auto put = [&](int x, int c, std::uint16_t word, int byte)
+        {
+            if (sixteen)
+                PutWord(row + step * x + 2 * c, word);
+            else
+                row[step * x + c] = static_cast<std::uint8_t>(byte);
+        };
+        for (int c = 0; c < 4; ++c)
+        {
+            const ChannelSource& source = map.channels[static_cast<std::size_t>(c)];
+            const bool constant =
+                source.kind == ChannelSource::Kind::Constant ||
+                (source.kind == ChannelSource::Kind::Gloss && !glossFromSpecular) ||
+                (source.kind == ChannelSource::Kind::Opacity && !diffuse);
+            if (constant)
+            {
+                const float v = source.kind == ChannelSource::Kind::Gloss     ? gloss
+                                : source.kind == ChannelSource::Kind::Opacity ? 1.0f
+                                                                              : source.value;
+                for (int x = 0; x < w; ++x)
+                    put(x, c, WordOf(v), ByteOf(v));
+                continue;
+            }
+            if (source.kind != ChannelSource::Kind::Channel &&
+                source.kind != ChannelSource::Kind::Grey)
+            {
+                // Gloss and opacity: the alpha of the specular or diffuse map.
+                const std::uint8_t* p =
+                    bytesOf(source.kind == ChannelSource::Kind::Gloss ? ImageType::Specular
+                                                                      : ImageType::Diffuse);
+                for (int x = 0; x < w; ++x)
+                    put(x, c, static_cast<std::uint16_t>(p[4 * x + 3] * 257), p[4 * x + 3]);
+                continue;
+            }
+            const bool grey = source.kind == ChannelSource::Kind::Grey;
+            if (!depth.empty() && source.map == ImageType::Depth && (grey || source.channel < 3))
+            {
+                for (int x = 0; x < w; ++x)
+                    put(x, c, depth[static_cast<std::size_t>(x)], 0);
+                continue;
+            }
+            const std::uint8_t* p = bytesOf(source.map);
+            for (int x = 0; x < w; ++x)
+            {
+                const int byte = grey ? (p[4 * x] + p[4 * x + 1] + p[4 * x + 2] + 1) / 3
+                                      : p[4 * x + source.channel];
+                put(x, c, static_cast<std::uint16_t>(byte * 257), byte);
+            }
+        }
+    };
+    return WriteRows(path, sixteen ? PngWriter::Layout::Rgba16 : PngWriter::Layout::Rgba8, w, h,
+                     rowOf, error);
+}
+
+std::string MapExport::GodotResourceFile() const
+{
+    return BaseFor() + ".tres";
+}
+
+std::string MapExport::GodotResourceText() const
+{
+    std::vector<std::pair<std::string, std::string>> textures; // property, file
+    auto add = [&](const char* property, const std::string& path)
+    {
+        if (!path.empty() && QFileInfo(QString::fromStdString(path)).isFile())
+            textures.push_back({property, FileName(path)});
+    };
+    add("diffuse_texture", target.diffusePath);
+    add("normal_texture", FileOf(ImageType::Normal));
+    if (!preset.packed.empty())
+        add("specular_texture", FileOf(preset.packed.front()));
+    std::string text =
+        "[gd_resource type=\"CanvasTexture\" load_steps=" + std::to_string(textures.size() + 1) +
+        " format=3]\n\n";
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        text += "[ext_resource type=\"Texture2D\" path=\"" + Quoted(textures[i].second) +
+                "\" id=\"" + std::to_string(i + 1) + "\"]\n";
+    text += "\n[resource]\n";
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        text += textures[i].first + " = ExtResource(\"" + std::to_string(i + 1) + "\")\n";
+    return text;
+}
+
+bool MapExport::WriteGodotResource(const std::string& path, std::string& error) const
+{
+    QSaveFile file(QString::fromStdString(path));
+    if (Commit(file, QByteArray::fromStdString(GodotResourceText())))
+        return true;
+    error = "cannot be written";
+    return false;
+}
