@@ -7,10 +7,13 @@
 #include "PathFunctions.h"
 #include "PngWriter.h"
 
+#include "FileResolution.h"
+#include "ReplacingFile.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -106,17 +109,14 @@ std::string Quoted(const std::string& text)
     return out;
 }
 
-bool Commit(QSaveFile& file, const QByteArray& bytes)
+bool Commit(const std::string& path, const QByteArray& bytes, std::string& error)
 {
-    // Unbuffered, as Image::SaveToDisk writes: a write that fails only at the final flush
-    // would otherwise be reported as saved.
-    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size())
+    if (bytes.isEmpty())
     {
-        file.cancelWriting();
+        error = "the map could not be encoded";
         return false;
     }
-    return file.commit();
+    return WriteReplacing(path, bytes.constData(), static_cast<std::size_t>(bytes.size()), error);
 }
 } // namespace
 
@@ -166,18 +166,9 @@ namespace
 bool WriteRows(const std::string& path, PngWriter::Layout pngLayout, int width, int height,
                const PngWriter::RowSource& rowOf, std::string& error)
 {
-    const QString target = QString::fromStdString(path);
-    const QByteArray format = QFileInfo(target).suffix().toLower().toLatin1();
-    QSaveFile file(target);
+    const QByteArray format = QFileInfo(QString::fromStdString(path)).suffix().toLower().toLatin1();
     if (format == "png")
-    {
-        if (!Commit(file, PngWriter::Encode(pngLayout, width, height, rowOf, 0, 0)))
-        {
-            error = "cannot be written";
-            return false;
-        }
-        return true;
-    }
+        return Commit(path, PngWriter::Encode(pngLayout, width, height, rowOf, 0, 0), error);
     if (pngLayout != PngWriter::Layout::Rgba8)
     {
         error = "16-bit maps are written as PNG only";
@@ -197,14 +188,16 @@ bool WriteRows(const std::string& path, PngWriter::Layout pngLayout, int width, 
         for (int x = 0; x < width; ++x)
             out[x] = qRgba(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
     }
-    if (!file.open(QIODevice::WriteOnly) || !QImageWriter(&file, format).write(image) ||
-        !file.commit())
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(FileResolution::Fixed(image)))
     {
-        file.cancelWriting();
-        error = "cannot be written";
+        error = writer.errorString().toStdString();
         return false;
     }
-    return true;
+    return Commit(path, encoded, error);
 }
 
 // The normal map's rows on their way out: green turned, and the pixels the diffuse map
@@ -273,12 +266,7 @@ bool MapExport::Write(ImageType map, const std::string& path, std::string& error
     const bool sixteen =
         preset.depthBits == 16 && (map == ImageType::Depth || map == ImageType::NormalDepth);
     if (!sixteen && !(normalLike && normal.Changes()))
-    {
-        if (image->SaveToDisk(path))
-            return true;
-        error = "cannot be written";
-        return false;
-    }
+        return image->SaveToDisk(path, error);
     if (map == ImageType::Depth)
         return WriteRows(
             path, PngWriter::Layout::Grey16, w, h,
@@ -489,9 +477,6 @@ std::string MapExport::GodotResourceText() const
 
 bool MapExport::WriteGodotResource(const std::string& path, std::string& error) const
 {
-    QSaveFile file(QString::fromStdString(path));
-    if (Commit(file, QByteArray::fromStdString(GodotResourceText())))
-        return true;
-    error = "cannot be written";
-    return false;
+    const std::string text = GodotResourceText();
+    return WriteReplacing(path, text.data(), text.size(), error);
 }

@@ -2,8 +2,9 @@
 
 #include "SuffixSet.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "RegularFile.h"
+
+#include <algorithm>
 
 #include <cctype>
 #include <cerrno>
@@ -378,28 +379,13 @@ std::optional<ExportPreset> PresetReader::Parse(const std::string& text, std::st
 
 std::optional<ExportPreset> PresetReader::ReadFile(const std::string& path, std::string& error)
 {
-    const QString name = QString::fromStdString(path);
-    const QFileInfo info(name);
-    if (!info.isFile())
+    std::string bytes;
+    if (!ReadRegularFile(path, static_cast<std::size_t>(MaxFileBytes), bytes, error))
     {
-        error = path + ": " + (info.exists() ? "not a regular file" : "no such file");
+        error = path + ": " + error;
         return std::nullopt;
     }
-    if (info.size() > MaxFileBytes)
-    {
-        error =
-            path + ": larger than a preset can be (" + std::to_string(MaxFileBytes / 1024) + " KB)";
-        return std::nullopt;
-    }
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-    {
-        error = path + ": " + file.errorString().toStdString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
-    std::optional<ExportPreset> preset =
-        Parse(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
+    std::optional<ExportPreset> preset = Parse(bytes, error);
     if (!preset)
     {
         error = path + ": " + error;

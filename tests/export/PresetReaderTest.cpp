@@ -165,5 +165,5 @@ TEST(PresetLibraryTest, UserPresetsReplaceShippedOnesAndBadFilesAreNamed)
         << error;
     EXPECT_NE(error.find("broken.txt: line 2"), std::string::npos) << error;
     EXPECT_FALSE(library.Lookup(user.filePath("missing.txt").toStdString(), error));
-    EXPECT_NE(error.find("no such file"), std::string::npos) << error;
+    EXPECT_NE(error.find("missing.txt: File not found"), std::string::npos) << error;
 }
