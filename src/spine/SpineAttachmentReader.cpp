@@ -34,9 +34,10 @@ std::unique_ptr<SpineAttachment> SpineAttachmentReader::Read(const QJsonObject& 
 {
     auto a = std::make_unique<SpineAttachment>();
     a->name = V::String(map, "name", key);
-    a->path = SequencePath(map, V::String(map, "path", a->name));
+    a->path = V::String(map, "path", a->name);
     a->type = TypeOf(V::String(map, "type", "region"), a->linked, a->legacyWeighted);
     V::Colour(map, "color", a->colour);
+    ReadSequence(map, *a);
     switch (a->type)
     {
     case SpineAttachmentType::Region:
@@ -53,25 +54,68 @@ std::unique_ptr<SpineAttachment> SpineAttachmentReader::Read(const QJsonObject& 
         a->y = V::Float(map, "y", 0) * scale;
         a->rotation = V::Float(map, "rotation", 0);
         break;
-    default:
-        break; // bounding boxes, paths and clipping are never drawn
+    case SpineAttachmentType::Path:
+        ReadPath(map, *a);
+        break;
+    case SpineAttachmentType::Clipping:
+    {
+        ReadVertices(map, *a);
+        const std::string end = V::String(map, "end", "");
+        if (!end.empty())
+        {
+            a->endSlot = data.FindSlot(end);
+            if (a->endSlot < 0)
+                throw SpineFormatError("Clipping end slot not found: " + end);
+        }
+        break;
+    }
+    case SpineAttachmentType::BoundingBox:
+        ReadVertices(map, *a);
+        break;
     }
     return a;
 }
 
-std::string SpineAttachmentReader::SequencePath(const QJsonObject& map, const std::string& path)
+void SpineAttachmentReader::ReadSequence(const QJsonObject& map, SpineAttachment& a)
 {
     const auto it = map.constFind(QLatin1String("sequence"));
     if (it == map.constEnd() || it->isNull())
-        return path;
+        return;
     const QJsonObject sequence = V::Object(*it, "sequence");
-    const int start = V::Int(sequence, "start", 1, 0, 1 << 24);
-    const int setup = V::Int(sequence, "setup", 0, 0, 1 << 24);
-    const int digits = V::Int(sequence, "digits", 0, 0, 16);
-    std::string number = std::to_string(start + setup);
-    while (static_cast<int>(number.size()) < digits)
-        number.insert(number.begin(), '0');
-    return path + number;
+    a.hasSequence = true;
+    a.sequence.count = V::Int(sequence, "count", 1, 1, maxFrames);
+    a.sequence.start = V::Int(sequence, "start", 1, 0, 1 << 24);
+    a.sequence.digits = V::Int(sequence, "digits", 0, 0, 16);
+    a.sequence.setupIndex = V::Int(sequence, "setup", 0, 0, a.sequence.count - 1);
+}
+
+void SpineAttachmentReader::ReadVertices(const QJsonObject& map, SpineAttachment& a) const
+{
+    const int count = V::Int(map, "vertexCount", 0, 0, maxVertices);
+    const QJsonArray vertices = V::Array(map.value("vertices"), "vertices");
+    a.vertexCount = count;
+    a.weighted = vertices.size() != 2 * count;
+    if (a.weighted)
+        ReadWeightedVertices(vertices, a);
+    else
+        for (const QJsonValue& v : vertices)
+            a.vertices.push_back(V::Number(v, "vertices") * scale);
+}
+
+void SpineAttachmentReader::ReadPath(const QJsonObject& map, SpineAttachment& a) const
+{
+    ReadVertices(map, a);
+    a.closed = V::Bool(map, "closed", false);
+    a.constantSpeed = V::Bool(map, "constantSpeed", true);
+    // Each point has two handles; an open path needs two points, a closed one one.
+    if (a.vertexCount % 3 != 0 || a.vertexCount < (a.closed ? 3 : 6))
+        throw SpineFormatError("path '" + a.name + "' needs " +
+                               (a.closed ? "one point" : "two points") + " with their handles");
+    const QJsonArray lengths = V::Array(map.value("lengths"), "lengths");
+    if (lengths.size() < a.vertexCount / 3)
+        throw SpineFormatError("path '" + a.name + "' has fewer lengths than curves");
+    for (int i = 0; i < a.vertexCount / 3; ++i)
+        a.lengths.push_back(V::Number(lengths[i], "lengths") * scale);
 }
 
 void SpineAttachmentReader::ReadRegion(const QJsonObject& map, SpineAttachment& a) const
@@ -159,6 +203,8 @@ void SpineAttachmentReader::ReadLinkedMesh(const QJsonObject& map, SpineAttachme
     if (a.parentMesh.empty())
         throw SpineFormatError("linked mesh '" + a.name + "' names no parent");
     a.parentSkin = V::String(map, "skin", "");
+    // 4.1 on say "timelines", before "deform": whether the parent's keys move it too.
+    a.parentTimelines = V::Bool(map, "timelines", V::Bool(map, "deform", true));
     a.width = V::Float(map, "width", 0) * scale;
     a.height = V::Float(map, "height", 0) * scale;
 }

@@ -17,6 +17,7 @@ public:
     std::unique_ptr<SpineAttachment> Read(const QJsonObject& map, const std::string& key) const;
 
     static constexpr int maxVertices = 1 << 22;
+    static constexpr int maxFrames = 1 << 16;
 
 private:
     const SpineSkeletonData& data;
@@ -27,5 +28,8 @@ private:
     void ReadLinkedMesh(const QJsonObject& map, SpineAttachment& a) const;
     void ReadWeightedVertices(const QJsonArray& values, SpineAttachment& a) const;
     void ReadTriangles(const QJsonObject& map, SpineAttachment& a) const;
-    static std::string SequencePath(const QJsonObject& map, const std::string& path);
+    static void ReadSequence(const QJsonObject& map, SpineAttachment& a);
+    // Vertices of paths, clipping polygons and bounding boxes: "vertexCount" of them.
+    void ReadVertices(const QJsonObject& map, SpineAttachment& a) const;
+    void ReadPath(const QJsonObject& map, SpineAttachment& a) const;
 };

@@ -1,7 +1,5 @@
 #include "SpineCurve.h"
 
-#include <algorithm>
-
 SpineCurve SpineCurve::MakeStepped()
 {
     SpineCurve c;
@@ -9,11 +7,32 @@ SpineCurve SpineCurve::MakeStepped()
     return c;
 }
 
-SpineCurve SpineCurve::MakeBezier(float cx1, float cy1, float cx2, float cy2)
+SpineCurve SpineCurve::MakeBezier(float time1, float value1, float cx1, float cy1, float cx2,
+                                  float cy2, float time2, float value2)
 {
     SpineCurve c;
     c.kind = Bezier;
-    c.cx1 = cx1, c.cy1 = cy1, c.cx2 = cx2, c.cy2 = cy2;
+    // The samples by forward differences, with the editor's constants and roundings: near
+    // a fully stretched IK chain a last-bit difference shows.
+    const float tmpx = static_cast<float>((time1 - cx1 * 2 + cx2) * 0.03);
+    const float tmpy = static_cast<float>((value1 - cy1 * 2 + cy2) * 0.03);
+    const float dddx = static_cast<float>(((cx1 - cx2) * 3 - time1 + time2) * 0.006);
+    const float dddy = static_cast<float>(((cy1 - cy2) * 3 - value1 + value2) * 0.006);
+    float ddx = tmpx * 2 + dddx, ddy = tmpy * 2 + dddy;
+    float dx = static_cast<float>((cx1 - time1) * 0.3 + tmpx + dddx * 0.16666667);
+    float dy = static_cast<float>((cy1 - value1) * 0.3 + tmpy + dddy * 0.16666667);
+    float x = time1 + dx, y = value1 + dy;
+    for (int k = 0; k < pieces - 1; ++k)
+    {
+        c.points[2 * k] = x;
+        c.points[2 * k + 1] = y;
+        dx += ddx;
+        dy += ddy;
+        ddx += dddx;
+        ddy += dddy;
+        x += dx;
+        y += dy;
+    }
     return c;
 }
 
@@ -21,34 +40,28 @@ SpineCurve SpineCurve::MakeNormalisedBezier(float cx1, float cy1, float cx2, flo
                                             float value1, float time2, float value2)
 {
     const float dt = time2 - time1, dv = value2 - value1;
-    return MakeBezier(time1 + cx1 * dt, value1 + cy1 * dv, time1 + cx2 * dt, value1 + cy2 * dv);
+    return MakeBezier(time1, value1, time1 + cx1 * dt, value1 + cy1 * dv, time1 + cx2 * dt,
+                      value1 + cy2 * dv, time2, value2);
 }
 
 float SpineCurve::Evaluate(float time1, float value1, float time2, float value2, float time) const
 {
     if (kind == Stepped)
         return value1;
-    const float span = time2 - time1;
-    if (!(span > 0.0f))
-        return value2;
     if (kind == Linear)
-        return value1 + (value2 - value1) * (time - time1) / span;
-    // Handles outside the segment's time would let the curve turn back on itself; held
-    // inside it, time grows with the parameter and halving the interval finds it.
-    const double x1 = std::clamp(cx1, time1, time2), x2 = std::clamp(cx2, time1, time2);
-    double low = 0.0, high = 1.0;
-    auto at = [](double p0, double p1, double p2, double p3, double u)
     {
-        const double v = 1.0 - u;
-        return v * v * v * p0 + 3.0 * v * v * u * p1 + 3.0 * v * u * u * p2 + u * u * u * p3;
-    };
-    for (int i = 0; i < 40; ++i)
-    {
-        const double mid = 0.5 * (low + high);
-        if (at(time1, x1, x2, time2, mid) < time)
-            low = mid;
-        else
-            high = mid;
+        const float span = time2 - time1;
+        return span > 0.0f ? value1 + (time - time1) / span * (value2 - value1) : value2;
     }
-    return static_cast<float>(at(value1, cy1, cy2, value2, 0.5 * (low + high)));
+    // The first sample past time, and the straight piece leading to it. Handles outside
+    // the segment's time can make the samples turn back; the first crossing counts.
+    float x = time1, y = value1;
+    for (int i = 0; i < pieces - 1; ++i)
+    {
+        const float nx = points[2 * i], ny = points[2 * i + 1];
+        if (nx >= time && (i > 0 || nx > time))
+            return nx > x ? y + (time - x) / (nx - x) * (ny - y) : ny;
+        x = nx, y = ny;
+    }
+    return time2 > x ? y + (time - x) / (time2 - x) * (value2 - y) : value2;
 }

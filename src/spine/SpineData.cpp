@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <iostream>
 
-const uint32_t SpineData::quadTriangles[6] = {0, 1, 2, 2, 3, 0};
-
 SpineData::SpineData(const std::string& jsonPath, SpineHost host)
     : SpineData(jsonPath, std::move(host), std::cout)
 {
@@ -63,56 +61,46 @@ void SpineData::Load(const std::string& jsonPath, const SpineHost& host, std::os
     animationState->SetDefaultMix(mixDuration);
     if (!skeletonData->animations.empty())
         animationState->SetAnimation(0, &skeletonData->animations.front(), true);
+    Frame(0.0f);
+}
+
+void SpineData::Frame(float realSeconds)
+{
+    // Animation time runs at the playback speed and direction; the skeleton's own clock,
+    // which physics follows, runs at real time.
+    const float animationSeconds =
+        realSeconds * timeScale * 1000.0f * (playingBackwards ? -1.0f : 1.0f);
+    animationState->Update(animationSeconds);
     animationState->Apply(*skeleton);
-    skeleton->UpdateWorldTransform();
+    skeleton->Update(realSeconds);
+    skeleton->UpdateWorldTransform(restartPhysics ? SpinePhysics::Reset : SpinePhysics::Update);
+    restartPhysics = false;
 }
 
 void SpineData::Update(float dtMilliseconds)
 {
-    if (!skeleton)
+    if (!skeleton || !(dtMilliseconds > 0.0f))
         return;
-    const float dt = playingBackwards ? -dtMilliseconds : dtMilliseconds;
-    skeleton->time += dt;
-    animationState->Update(dt * timeScale);
-    animationState->Apply(*skeleton);
-    skeleton->UpdateWorldTransform();
+    pendingMilliseconds += dtMilliseconds;
+    // A long stall (the window hidden, a debugger) is not caught up frame by frame.
+    constexpr double frameMilliseconds = 1000.0 / 60.0, longest = 1000.0;
+    if (pendingMilliseconds > longest)
+        pendingMilliseconds = longest;
+    while (pendingMilliseconds >= frameMilliseconds - 1e-6)
+    {
+        pendingMilliseconds -= frameMilliseconds;
+        Frame(frameSeconds);
+    }
 }
 
 void SpineData::CollectDrawList(SpineDrawList& list) const
 {
     list.items.clear();
+    list.omitted.clear();
     if (!skeleton)
         return;
-    const std::vector<SpineSlot>& slotList = skeleton->Slots();
-    size_t floats = 0;
-    for (const SpineSlot& slot : slotList)
-        if (slot.attachment && slot.attachment->IsDrawn())
-            floats += 2 * static_cast<size_t>(slot.attachment->WorldVertexCount());
-    list.positions.resize(floats);
-    size_t at = 0;
-    // The last slot in the draw order is the front-most; with the depth test on, the
-    // first fragment at a pixel stays, so it is drawn first.
-    for (size_t i = slotList.size(); i-- > 0;)
-    {
-        const SpineSlot& slot = slotList[i];
-        const SpineAttachment* a = slot.attachment;
-        if (!a || !a->IsDrawn())
-            continue;
-        SpineDrawItem item;
-        item.vertexCount = a->WorldVertexCount();
-        item.positions = list.positions.data() + at;
-        a->ComputeWorldVertices(*skeleton, skeleton->Bones()[static_cast<size_t>(slot.bone)],
-                                list.positions.data() + at);
-        at += 2 * static_cast<size_t>(item.vertexCount);
-        item.uvs = a->uvs.data();
-        item.quad = a->type == SpineAttachmentType::Region;
-        item.triangles = item.quad ? quadTriangles : a->triangles.data();
-        item.triangleIndexCount = item.quad ? 6 : static_cast<int>(a->triangles.size());
-        for (int k = 0; k < 4; ++k)
-            item.colour[k] = slot.colour[k] * a->colour[k];
-        item.page = a->region ? a->region->page : 0;
-        list.items.push_back(item);
-    }
+    list.Collect(*skeleton);
+    std::reverse(list.items.begin(), list.items.end());
 }
 
 std::vector<std::string> SpineData::GetSkinNames() const
@@ -135,16 +123,19 @@ std::vector<std::string> SpineData::GetAnimationNames() const
 
 void SpineData::SetAnimation(const std::string& name)
 {
-    if (animationState)
-        animationState->SetAnimationByName(0, name, true);
+    if (!animationState || !animationState->SetAnimationByName(0, name, true))
+        return;
+    // Switching at once jumps the pose: the simulation starts afresh from the new one.
+    if (mixDuration == 0)
+        restartPhysics = true;
 }
 
 void SpineData::SetSkin(const std::string& name)
 {
     if (!skeleton || !skeleton->SetSkin(name))
         return;
-    animationState->Apply(*skeleton);
-    skeleton->UpdateWorldTransform();
+    restartPhysics = true;
+    Frame(0.0f);
 }
 
 void SpineData::SetPlaybackSpeed(float speed)

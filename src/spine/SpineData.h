@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SpineDrawList.h"
 #include "SpineHost.h"
 
 #include <cstdint>
@@ -12,28 +13,6 @@ class SpineAnimationState;
 class SpineAtlas;
 class SpineSkeleton;
 class SpineSkeletonData;
-
-// One attachment as the drawer gets it: world positions and page texture coordinates,
-// two floats per vertex, triangles indexing them, and the colour of slot and attachment.
-struct SpineDrawItem
-{
-    const float* positions = nullptr;
-    const float* uvs = nullptr;
-    int vertexCount = 0;
-    const uint32_t* triangles = nullptr;
-    int triangleIndexCount = 0;
-    bool quad = false; // a region: four corners, also listed as two triangles
-    float colour[4] = {1, 1, 1, 1};
-    int page = 0; // atlas page index
-};
-
-// Everything the drawer needs for one frame, in drawing order: the last slot first. The
-// pointers stay valid until the next CollectDrawList or until the SpineData goes.
-struct SpineDrawList
-{
-    std::vector<SpineDrawItem> items;
-    std::vector<float> positions;
-};
 
 // A skeleton loaded from its JSON file and the atlas beside it, posed and played.
 class SpineData
@@ -50,7 +29,10 @@ public:
     bool IsLoaded() const { return skeleton != nullptr; }
     const std::string& Error() const { return error; }
 
+    // Plays dtMilliseconds on: whole frames of 1/60 s, each posing the skeleton once, so
+    // that physics moves alike however the caller's frames fall.
     void Update(float dtMilliseconds);
+    // The draw list from the front-most attachment to the back-most.
     void CollectDrawList(SpineDrawList& list) const;
 
     std::vector<std::string> GetSkinNames() const;
@@ -74,6 +56,7 @@ public:
     const SpineAtlas* Atlas() const { return atlas.get(); }
 
     static std::string AtlasPathFor(const std::string& jsonPath);
+    static constexpr float frameSeconds = 1.0f / 60.0f;
     static constexpr float worldScale = 0.001f; // 1000 skeleton units to one world unit
 
 private:
@@ -84,8 +67,11 @@ private:
     float timeScale = 1.0f; // animation seconds per elapsed millisecond
     bool playingBackwards = false;
     float mixDuration = defaultMixDuration;
+    double pendingMilliseconds = 0; // played but not yet a whole frame
+    bool restartPhysics = true;     // the next frame starts the simulation afresh
     std::string error;
-    static const uint32_t quadTriangles[6];
+
+    void Frame(float realSeconds);
 
     void Load(const std::string& jsonPath, const SpineHost& host, std::ostream& out);
 };

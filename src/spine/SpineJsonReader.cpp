@@ -3,6 +3,7 @@
 #include "SpineAnimationReader.h"
 #include "SpineAtlas.h"
 #include "SpineAttachmentReader.h"
+#include "SpineConstraintReader.h"
 #include "SpineJsonKeyOrder.h"
 #include "SpineJsonSyntax.h"
 #include "SpineJsonValues.h"
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -106,7 +108,9 @@ std::unique_ptr<SpineSkeletonData> SpineJsonReader::Parse(const QJsonObject& roo
     ReadBones(root, *data);
     ReadSlots(root, *data);
     data->IndexNames();
+    SpineConstraintReader(*data, scale, majorVersion).Read(root);
     ReadSkins(root, *data);
+    NumberAttachments(*data);
     ResolveLinkedMeshes(*data);
     BindRegions(*data);
     ReadAnimations(root, *data);
@@ -122,6 +126,7 @@ void SpineJsonReader::ReadHeader(const QJsonObject& root, SpineSkeletonData& dat
     data.y = V::Float(skeleton, "y", 0);
     data.width = V::Float(skeleton, "width", 0);
     data.height = V::Float(skeleton, "height", 0);
+    data.referenceScale = V::Float(skeleton, "referenceScale", 100) * scale;
     majorVersion = MajorVersion(data.version, root.value("skins").isArray());
 }
 
@@ -155,7 +160,8 @@ void SpineJsonReader::ReadBones(const QJsonObject& root, SpineSkeletonData& data
         b.scaleY = V::Float(map, "scaleY", 1);
         b.shearX = V::Float(map, "shearX", 0);
         b.shearY = V::Float(map, "shearY", 0);
-        b.inherit = V::String(map, "inherit", V::String(map, "transform", "normal"));
+        b.inherit = ReadInherit(map);
+        b.skinRequired = V::Bool(map, "skin", false);
         seen.emplace(b.name, static_cast<int>(data.bones.size()));
         data.bones.push_back(std::move(b));
     }
@@ -182,6 +188,14 @@ void SpineJsonReader::ReadSlots(const QJsonObject& root, SpineSkeletonData& data
             throw SpineFormatError("Slot bone not found: " + bone);
         s.bone = it->second;
         V::Colour(map, "color", s.colour);
+        const QJsonValue dark = map.value("dark");
+        s.hasDark = !dark.isUndefined() && !dark.isNull();
+        if (s.hasDark)
+        {
+            float rgb[4] = {0, 0, 0, 1};
+            V::ColourText(dark, "dark", rgb, false);
+            std::copy(rgb, rgb + 3, s.dark);
+        }
         const QJsonValue attachment = map.value("attachment");
         s.hasAttachment = attachment.isString();
         if (s.hasAttachment)
@@ -201,6 +215,7 @@ void SpineJsonReader::ReadSkins(const QJsonObject& root, SpineSkeletonData& data
         std::string name;
         QJsonObject slotList;
         std::string path;
+        QJsonObject skin; // 3.8 on: the skin's own object, with what it switches on
     };
     std::vector<Entry> entries;
     const std::string skinsPath = SpineJsonKeyOrder::Child("", "skins");
@@ -213,7 +228,8 @@ void SpineJsonReader::ReadSkins(const QJsonObject& root, SpineSkeletonData& data
             const QJsonObject skin = V::Object(list.at(i), "skin");
             entries.push_back(
                 {V::String(skin, "name", ""), OptionalObject(skin, "attachments"),
-                 SpineJsonKeyOrder::Child(SpineJsonKeyOrder::Child(skinsPath, i), "attachments")});
+                 SpineJsonKeyOrder::Child(SpineJsonKeyOrder::Child(skinsPath, i), "attachments"),
+                 skin});
         }
     }
     else if (skins.isObject())
@@ -223,18 +239,19 @@ void SpineJsonReader::ReadSkins(const QJsonObject& root, SpineSkeletonData& data
         for (const QString& key : keyOrder.Keys(map, skinsPath))
         {
             const std::string name = key.toStdString();
-            entries.push_back(
-                {name, V::Object(map.value(key), name), SpineJsonKeyOrder::Child(skinsPath, name)});
+            entries.push_back({name, V::Object(map.value(key), name),
+                               SpineJsonKeyOrder::Child(skinsPath, name), QJsonObject()});
         }
     }
     else if (!skins.isUndefined() && !skins.isNull())
         throw SpineFormatError("'skins' must be a list or an object");
-    for (const auto& [name, slotList, path] : entries)
+    for (const auto& [name, slotList, path, object] : entries)
     {
         if (name.empty())
             throw SpineFormatError("a skin has no name");
         auto skin = std::make_unique<SpineSkin>();
         skin->name = name;
+        ReadSkinParts(object, data, *skin);
         ReadSkinAttachments(slotList, path, data, *skin);
         if (name == "default" && data.defaultSkin < 0)
             data.defaultSkin = static_cast<int>(data.skins.size());
@@ -291,6 +308,8 @@ void SpineJsonReader::ResolveLinkedMeshes(SpineSkeletonData& data) const
                     continue;
                 }
                 attachment->CopyGeometryFrom(*parent);
+                if (attachment->parentTimelines)
+                    attachment->timelineAttachment = parent;
                 progress = true;
             }
         if (pending && !progress)
@@ -300,27 +319,49 @@ void SpineJsonReader::ResolveLinkedMeshes(SpineSkeletonData& data) const
 
 void SpineJsonReader::BindRegions(SpineSkeletonData& data)
 {
+    auto bind = [&](const SpineSkin& skin, int slot, const std::string& key,
+                    const std::string& path) -> const SpineAtlasRegion*
+    {
+        const SpineAtlasRegion* region = atlas ? atlas->FindRegion(path) : nullptr;
+        if (!region)
+        {
+            if (!lenientRegions)
+                throw SpineFormatError("Region not found in atlas: " + path + " (attachment " +
+                                       key + ")");
+            missing.push_back(
+                {skin.name, data.slotList[static_cast<size_t>(slot)].name, key, path});
+        }
+        return region;
+    };
+    auto pageSize = [&](const SpineAtlasRegion* region, int& w, int& h)
+    {
+        w = h = 0;
+        if (!region)
+            return;
+        const SpineAtlasPage& page = atlas->Pages()[static_cast<size_t>(region->page)];
+        w = page.width, h = page.height;
+    };
     for (auto& skin : data.skins)
         for (auto& [key, attachment] : skin->attachments)
         {
             if (!attachment->IsDrawn())
                 continue;
-            const SpineAtlasRegion* region = atlas ? atlas->FindRegion(attachment->path) : nullptr;
-            if (!region)
-            {
-                if (!lenientRegions)
-                    throw SpineFormatError("Region not found in atlas: " + attachment->path +
-                                           " (attachment " + attachment->name + ")");
-                missing.push_back({skin->name, data.slotList[static_cast<size_t>(key.first)].name,
-                                   key.second, attachment->path});
-            }
-            attachment->region = region;
             int w = 0, h = 0;
-            if (region)
+            if (attachment->hasSequence)
             {
-                const SpineAtlasPage& page = atlas->Pages()[static_cast<size_t>(region->page)];
-                w = page.width, h = page.height;
+                // Every frame's region; the setup frame's also stands for the attachment.
+                const std::vector<std::string> frames = attachment->FramePaths();
+                for (size_t i = 0; i < frames.size(); ++i)
+                {
+                    const SpineAtlasRegion* region = bind(*skin, key.first, key.second, frames[i]);
+                    pageSize(region, w, h);
+                    attachment->SetFrameRegion(static_cast<int>(i), region, w, h);
+                }
+                attachment->region = attachment->FrameRegion(-1);
             }
+            else
+                attachment->region = bind(*skin, key.first, key.second, attachment->path);
+            pageSize(attachment->region, w, h);
             attachment->UpdateUVs(w, h);
         }
 }
@@ -336,4 +377,74 @@ void SpineJsonReader::ReadAnimations(const QJsonObject& root, SpineSkeletonData&
         data.animations.push_back(reader.Read(name, V::Object(animations.value(key), name),
                                               SpineJsonKeyOrder::Child(path, name)));
     }
+}
+
+void SpineJsonReader::NumberAttachments(SpineSkeletonData& data)
+{
+    int id = 0;
+    for (auto& skin : data.skins)
+        for (auto& entry : skin->attachments)
+        {
+            entry.second->id = ++id;
+            entry.second->timelineAttachment = entry.second.get();
+        }
+}
+
+SpineInherit SpineJsonReader::ReadInherit(const QJsonObject& bone) const
+{
+    // 4.2 says "inherit", 3.5 to 4.1 "transform"; 3.4 had two switches instead.
+    const std::string mode = V::String(bone, "inherit", V::String(bone, "transform", ""));
+    SpineInherit inherit = SpineInherit::Normal;
+    if (!mode.empty())
+    {
+        if (!SpineInheritFromName(mode, inherit))
+            throw SpineFormatError("Unknown inherit mode: " + mode);
+        return inherit;
+    }
+    const bool rotation = V::Bool(bone, "inheritRotation", true);
+    const bool scaling = V::Bool(bone, "inheritScale", true);
+    if (!rotation && !scaling)
+        return SpineInherit::OnlyTranslation;
+    if (!rotation)
+        return SpineInherit::NoRotationOrReflection;
+    return scaling ? SpineInherit::Normal : SpineInherit::NoScale;
+}
+
+void SpineJsonReader::ReadSkinParts(const QJsonObject& skinObject, const SpineSkeletonData& data,
+                                    SpineSkin& skin) const
+{
+    auto names = [&](const char* key, auto&& add)
+    {
+        const QJsonValue list = skinObject.value(QLatin1String(key));
+        if (list.isUndefined() || list.isNull())
+            return;
+        for (const QJsonValue& value : V::Array(list, key))
+        {
+            if (!value.isString())
+                throw SpineFormatError(std::string("'") + key + "' must list names");
+            add(value.toString().toStdString());
+        }
+    };
+    names("bones",
+          [&](const std::string& name)
+          {
+              const int bone = data.FindBone(name);
+              if (bone < 0)
+                  throw SpineFormatError("Skin bone not found: " + name);
+              skin.bones.push_back(bone);
+          });
+    const std::pair<const char*, SpineConstraintKind> kinds[] = {
+        {"ik", SpineConstraintKind::Ik},
+        {"transform", SpineConstraintKind::Transform},
+        {"path", SpineConstraintKind::Path},
+        {"physics", SpineConstraintKind::Physics}};
+    for (const auto& [key, kind] : kinds)
+        names(key,
+              [&, kind = kind](const std::string& name)
+              {
+                  const int index = data.FindConstraint(kind, name);
+                  if (index < 0)
+                      throw SpineFormatError("Skin constraint not found: " + name);
+                  skin.constraints.emplace_back(kind, index);
+              });
 }

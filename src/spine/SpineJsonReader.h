@@ -51,6 +51,10 @@ private:
     void ReadSkinAttachments(const QJsonObject& slotList, const std::string& path,
                              SpineSkeletonData& data, SpineSkin& skin) const;
     void ReadAnimations(const QJsonObject& root, SpineSkeletonData& data) const;
+    void ReadSkinParts(const QJsonObject& skinObject, const SpineSkeletonData& data,
+                       SpineSkin& skin) const;
+    SpineInherit ReadInherit(const QJsonObject& bone) const;
+    static void NumberAttachments(SpineSkeletonData& data);
     void ResolveLinkedMeshes(SpineSkeletonData& data) const;
     void BindRegions(SpineSkeletonData& data);
 };

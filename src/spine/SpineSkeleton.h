@@ -1,30 +1,26 @@
 #pragma once
 
+#include "SpineBone.h"
+#include "SpineIkConstraint.h"
+#include "SpinePathConstraint.h"
+#include "SpinePhysicsConstraint.h"
+#include "SpineSkeletonData.h"
+#include "SpineTransformConstraint.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-class SpineAttachment;
-class SpineSkeletonData;
-struct SpineBoneData;
-struct SpineSkin;
-struct SpineSlotData;
-
-// A bone's local pose and its world transform: world = (a b; c d) * local + (worldX, worldY).
-struct SpineBone
-{
-    const SpineBoneData* data = nullptr;
-    int parent = -1;
-    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
-    float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
-};
 
 struct SpineSlot
 {
     const SpineSlotData* data = nullptr;
     int bone = 0;
     float colour[4] = {1, 1, 1, 1};
+    float dark[3] = {0, 0, 0}; // two-colour tint, where the slot has one
     const SpineAttachment* attachment = nullptr;
+    std::vector<float> deform; // vertices (or offsets, weighted) from deform keys; empty: none
+    int sequenceIndex = -1;    // the frame a sequence shows; -1: its setup frame
+    int attachmentState = 0;   // for the animation state: who set the attachment, when
 };
 
 // The posed instance of a skeleton's data.
@@ -38,11 +34,22 @@ public:
     const std::vector<SpineBone>& Bones() const { return bones; }
     std::vector<SpineSlot>& Slots() { return slotList; }
     const std::vector<SpineSlot>& Slots() const { return slotList; }
+    // Slot indices from back to front.
+    std::vector<int>& DrawOrder() { return drawOrder; }
+    const std::vector<int>& DrawOrder() const { return drawOrder; }
+    std::vector<SpineIkConstraint>& IkConstraints() { return ik; }
+    std::vector<SpineTransformConstraint>& TransformConstraints() { return transform; }
+    std::vector<SpinePathConstraint>& PathConstraints() { return path; }
+    std::vector<SpinePhysicsConstraint>& PhysicsConstraints() { return physics; }
 
     void SetToSetupPose();
-    void SetBonesToSetupPose();
-    void SetSlotsToSetupPose();
-    void UpdateWorldTransform();
+    void SetBonesToSetupPose(); // and the constraints' mixes
+    void SetSlotsToSetupPose(); // and the draw order
+    // Poses every active bone, then applies the constraints in the file's order, each
+    // after the bones it reads and before those it moves have their children posed.
+    void UpdateWorldTransform(SpinePhysics physics = SpinePhysics::Update);
+    // Advances the clock physics runs by.
+    void Update(float delta) { time += delta; }
 
     // The named skin, looked up first, then the default skin. False (and no change) when
     // the skeleton has no skin of that name.
@@ -50,15 +57,45 @@ public:
     const SpineSkin* Skin() const { return skin; }
     const SpineAttachment* GetAttachment(int slot, const std::string& name) const;
     void SetAttachment(int slot, const std::optional<std::string>& name);
+    // Shows an attachment on a slot; deform keys survive only a change to an attachment
+    // that takes the same keys.
+    static void ShowAttachment(SpineSlot& slot, const SpineAttachment* attachment);
 
     float x = 0, y = 0, scaleX = 1, scaleY = 1;
-    float time = 0; // the skeleton's own clock, seconds or whatever the caller advances it by
+    float time = 0; // seconds, for physics
 
 private:
     const SpineSkeletonData& data;
     std::vector<SpineBone> bones;
     std::vector<SpineSlot> slotList;
+    std::vector<int> drawOrder;
+    std::vector<SpineIkConstraint> ik;
+    std::vector<SpineTransformConstraint> transform;
+    std::vector<SpinePathConstraint> path;
+    std::vector<SpinePhysicsConstraint> physics;
     const SpineSkin* skin = nullptr;
-    std::vector<const SpineAttachment*> setupAttachments; // per slot, for the current skin
-    void FindSetupAttachments();
+
+    struct Step
+    {
+        enum Kind
+        {
+            Bone,
+            Ik,
+            Transform,
+            Path,
+            Physics
+        } kind;
+        int index;
+    };
+    std::vector<Step> updateCache;
+
+    void UpdateCache();
+    void SortBone(int index);
+    void SortReset(const std::vector<int>& children);
+    void SortIk(int index);
+    void SortTransform(int index);
+    void SortPath(int index);
+    void SortPhysics(int index);
+    void SortPathAttachment(const SpineAttachment* attachment, int slotBone);
+    bool ConstraintWanted(SpineConstraintKind kind, int index, bool skinRequired) const;
 };

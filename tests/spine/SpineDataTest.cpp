@@ -112,7 +112,8 @@ TEST_F(SpineChainTest, PlaysAtRealTimeForwardsAndBackwards)
     spine.SetPlayingBackwards(true);
     spine.Update(500.0f); // 0.25 back past the start: 0.75 into the loop
     EXPECT_NEAR(UpperRotation(spine), 30.0f + 45.0f, 1e-3f);
-    EXPECT_NEAR(spine.Skeleton()->time, 250.0f - 500.0f, 1e-3f);
+    // The skeleton's own clock, which physics follows, runs on in real time.
+    EXPECT_NEAR(spine.Skeleton()->time, 0.75f, 1e-5f);
 }
 
 TEST_F(SpineChainTest, SpeedZeroFreezesThePoseWhileTheSkeletonClockRuns)
@@ -123,10 +124,10 @@ TEST_F(SpineChainTest, SpeedZeroFreezesThePoseWhileTheSkeletonClockRuns)
     spine.SetPlaybackSpeed(0.0f);
     spine.Update(400.0f);
     EXPECT_NEAR(UpperRotation(spine), 30.0f + 6.0f, 1e-3f);
-    EXPECT_NEAR(spine.Skeleton()->time, 500.0f, 1e-3f);
+    EXPECT_NEAR(spine.Skeleton()->time, 0.5f, 1e-5f);
     spine.SetPlaybackSpeed(10.0f); // the slider's top: ten times real time
-    spine.Update(25.0f);
-    EXPECT_NEAR(UpperRotation(spine), 30.0f + 21.0f, 1e-3f);
+    spine.Update(50.0f);           // three frames, half a second of animation
+    EXPECT_NEAR(UpperRotation(spine), 30.0f + 36.0f, 1e-3f);
 }
 
 TEST_F(SpineChainTest, SetAnimationReplacesTheTrackAndIgnoresUnknownNames)

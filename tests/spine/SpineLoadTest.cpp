@@ -287,16 +287,17 @@ TEST(SpineLoadTest, SkeletonOrAtlasThatIsNoRegularFileIsRefusedAtOnce)
     }
 }
 
-// Kinds the layer does not pose are read past, and later versions' extra timelines too.
-TEST(SpineLoadTest, ConstraintsEventsAndOtherAttachmentsAreReadPast)
+// Every kind a 4.2 file holds is read; events only count towards the duration.
+TEST(SpineLoadTest, ConstraintsEventsAndEveryAttachmentKindAreRead)
 {
     const char* json = R"({
      "skeleton": {"spine": "4.2.22", "hash": "h"},
-     "bones": [{"name": "a", "inherit": "noScale"}, {"name": "b", "parent": "a"}],
+     "bones": [{"name": "a", "inherit": "noScale"}, {"name": "b", "parent": "a"},
+               {"name": "c", "parent": "a"}],
      "slots": [{"name": "s", "bone": "a", "attachment": "box", "dark": "ffffff",
                 "blend": "additive"}],
-     "ik": [{"name": "ik", "bones": ["a"], "target": "b"}],
-     "transform": [{"name": "t", "bones": ["a"], "target": "b"}],
+     "ik": [{"name": "ik", "bones": ["b"], "target": "c"}],
+     "transform": [{"name": "t", "bones": ["b"], "target": "c"}],
      "path": [], "physics": [{"name": "p", "bone": "b"}],
      "events": {"step": {"int": 1}},
      "skins": [{"name": "default", "attachments": {"s": {
@@ -315,8 +316,11 @@ TEST(SpineLoadTest, ConstraintsEventsAndOtherAttachmentsAreReadPast)
     const TestRig rig = ReadRig(json);
     ASSERT_TRUE(rig.data) << rig.error;
     EXPECT_EQ(rig.data->version, "4.2.22");
-    EXPECT_EQ(rig.data->bones[0].inherit, "noScale");
+    EXPECT_EQ(rig.data->bones[0].inherit, SpineInherit::NoScale);
     ASSERT_EQ(rig.data->animations.size(), 1u);
     EXPECT_FLOAT_EQ(rig.data->animations[0].duration, 3.0f); // the deform key's time
     EXPECT_EQ(rig.data->skins[0]->attachments.size(), 4u);
+    EXPECT_EQ(rig.data->ikConstraints.size(), 1u);
+    EXPECT_EQ(rig.data->transformConstraints.size(), 1u);
+    EXPECT_EQ(rig.data->physicsConstraints.size(), 1u);
 }

@@ -60,7 +60,8 @@ TEST(SpinePoseTest, TwoBoneChainAtSetupAndHalfWayThroughAnAnimation)
 
 // A rotate timeline held at 0 until one second, then eased from 90 back to 0 with
 // handles a third of the way along in time, so time runs evenly along the curve and the
-// value is the plain cubic: 90 (1 - u)^3 + 270 (1 - u)^2 u.
+// value is the plain cubic 90 (1 - u)^2 (1 + 2u) at tenths of the segment, straight
+// between them: at 1.25 s half way from 80.64 to 70.56, not the exact 75.94.
 TEST(SpinePoseTest, SteppedThenBezierRotationInEveryCurveEncoding)
 {
     struct Case
@@ -86,8 +87,8 @@ TEST(SpinePoseTest, SteppedThenBezierRotationInEveryCurveEncoding)
     const struct
     {
         float time, rotation;
-    } expected[] = {{0.0f, 0.0f},  {0.99f, 0.0f},     {1.0f, 90.0f}, {1.25f, 75.9375f},
-                    {1.5f, 45.0f}, {1.75f, 14.0625f}, {2.0f, 0.0f},  {2.5f, 0.0f}};
+    } expected[] = {{0.0f, 0.0f},  {0.99f, 0.0f},  {1.0f, 90.0f}, {1.25f, 75.6f},
+                    {1.5f, 45.0f}, {1.75f, 14.4f}, {2.0f, 0.0f},  {2.5f, 0.0f}};
     for (const Case& c : cases)
     {
         const std::string json = std::string(R"({"skeleton": {"spine": ")") + c.version +
