@@ -19,6 +19,8 @@ struct CliOptions
     bool verbose = false;
     // Where a Make-syntax list of the maps written and the files read goes (none if empty).
     std::string depfile;
+    // Where the maps go (beside the inputs if empty).
+    std::string outputFolder;
     // A skeleton to describe instead of generating maps.
     std::optional<std::string> spineInfo;
     // Worker threads; left out, VANTOR_THREADS or every core.

@@ -146,9 +146,10 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             *s->second = true;
             continue;
         }
-        const bool takesValue = flag == "-source" || flag == "-depfile" || flag == "-spineInfo" ||
-                                flag == "-picKey" || flag == "-preset" || choices.count(flag) > 0 ||
-                                floats.count(flag) > 0 || ints.count(flag) > 0;
+        const bool takesValue = flag == "-source" || flag == "-depfile" || flag == "-outDir" ||
+                                flag == "-spineInfo" || flag == "-picKey" || flag == "-preset" ||
+                                choices.count(flag) > 0 || floats.count(flag) > 0 ||
+                                ints.count(flag) > 0;
         if (!takesValue)
         {
             error = "unknown option '" + flag + "' (see --help)";
@@ -171,6 +172,15 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         else if (flag == "-preset")
         {
             options.preset = value;
+        }
+        else if (flag == "-outDir")
+        {
+            if (value.empty())
+            {
+                error = "-outDir needs a folder";
+                return false;
+            }
+            options.outputFolder = value;
         }
         else if (flag == "-spineInfo")
         {
@@ -306,7 +316,7 @@ std::string CliParser::Usage()
            "                            else one per core, shared evenly with the batch\n"
            "                            runs going on beside); the maps written are the same\n"
            "\n"
-           "Save flags (maps written as <base><suffix> beside the inputs):\n"
+           "Save flags (maps written as <base><suffix> beside the inputs, or in -outDir):\n"
            "  -nSave _Normal   -dSave _Depth   -ndSave _NormalDepth   -noSave _NormalOpacity\n"
            "  -aoSave _AO      -pSave _Palette -iSave _Index          -aSave _Aniso\n"
            "  -sSave _Specular (made from the picture; replaces the set's _Specular file)\n"
@@ -324,6 +334,9 @@ std::string CliParser::Usage()
            RenderOptionParser::Usage() +
            "\n"
            "Other:\n"
+           "  -outDir <folder>          write the maps into this folder (made when missing)\n"
+           "                            instead of beside each set's files; render paths\n"
+           "                            stay as given\n"
            "  -depfile <file>           write a Make-syntax dependency file: every map\n"
            "                            written depends on every file read\n"
            "  --verbose                 also print the generators' and the renderer's notes\n"

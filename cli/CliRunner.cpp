@@ -16,6 +16,7 @@
 #include "SetRenderer.h"
 #include "VantorCore.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <omp.h>
@@ -158,7 +159,8 @@ CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
 int CliRunner::Run(const CliOptions& options)
 {
     if (std::string clash; !LineCheck::OutputsAreFree(options, clash) ||
-                           !LineCheck::DependencyNamesWritable(options, clash))
+                           !LineCheck::DependencyNamesWritable(options, clash) ||
+                           !LineCheck::SetsApartInOutputFolder(options, clash))
     {
         errors << "VantorCLI: " << clash << std::endl;
         return 2;
@@ -166,6 +168,8 @@ int CliRunner::Run(const CliOptions& options)
     // One context for every set's renders, made before anything runs.
     OffscreenGL gl;
     if (options.render.AnyRender() && !PrepareRendering(gl, options.render))
+        return 1;
+    if (!options.outputFolder.empty() && !PrepareOutputFolder(options))
         return 1;
     DependencyFile record;
     dependencies = options.depfile.empty() ? nullptr : &record;
@@ -211,6 +215,17 @@ int CliRunner::Run(const CliOptions& options)
     if (!options.depfile.empty() && !WriteDependencies(record, options.depfile))
         return 1;
     return all ? 0 : 1;
+}
+
+bool CliRunner::PrepareOutputFolder(const CliOptions& options) const
+{
+    const std::string& folder = options.outputFolder;
+    if (!QDir().mkpath(QString::fromStdString(folder)))
+    {
+        errors << "VantorCLI: cannot make the output folder " << folder << std::endl;
+        return false;
+    }
+    return true;
 }
 
 bool CliRunner::WriteDependencies(const DependencyFile& record, const std::string& path) const
@@ -270,6 +285,7 @@ bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
     teamLimit = omp_get_max_threads();
     VantorCore core(resourcePath);
     core.log.console = console;
+    core.outputFolder = options.outputFolder;
     core.SetDepthEditorsWanted(false);
     core.SetMemberReadings(ReadingsFor(source, options));
     // Renders read the normals and the pyramids; the maps alone are made once each.

@@ -57,6 +57,8 @@ private:
     bool WritesFineDepth(const CliOptions& options) const;
     // Checks the lighting file and makes the context; false after saying why.
     bool PrepareRendering(OffscreenGL& gl, const RenderOptions& render) const;
+    // Makes -outDir's folder; false after saying why.
+    bool PrepareOutputFolder(const CliOptions& options) const;
     bool RenderSet(VantorCore& core, const CliOptions& options, bool normalsInArray,
                    const std::string& source) const;
     void Tell(const std::string& source, const std::string& message) const;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,14 @@ bool Writes(const CliOptions& o, ImageType type)
     default:
         return false;
     }
+}
+
+// Where the line writes the map a set would hold as `member`: there, or in -outDir.
+std::string WrittenAs(const CliOptions& o, const std::string& member)
+{
+    if (o.outputFolder.empty())
+        return member;
+    return o.outputFolder + "/" + member.substr(member.rfind('/') + 1);
 }
 
 struct SetNames
@@ -94,11 +103,14 @@ bool LineCheck::OutputsAreFree(const CliOptions& options, std::string& error)
             for (const SetNames& set : sets)
                 for (const auto& [member, type] : set.members)
                 {
-                    const bool read = QFileInfo::exists(QString::fromStdString(member));
-                    if ((!read && !Writes(options, type)) || SameFile(member) != path)
+                    const std::string written = WrittenAs(options, member);
+                    const bool read = QFileInfo::exists(QString::fromStdString(member)) &&
+                                      SameFile(member) == path;
+                    if (!read && !(Writes(options, type) && SameFile(written) == path))
                         continue;
-                    error = flag + " " + pattern + " names " + member + ", which this line " +
-                            (read ? "reads" : "writes") + "; nothing was run";
+                    error = flag + " " + pattern + " names " + (read ? member : written) +
+                            ", which this line " + (read ? "reads" : "writes") +
+                            "; nothing was run";
                     return false;
                 }
         }
@@ -113,8 +125,12 @@ bool LineCheck::DependencyNamesWritable(const CliOptions& options, std::string& 
     for (const SetNames& set : SetsOf(options))
     {
         std::vector<std::string> names;
-        for (const auto& slot : set.members)
-            names.push_back(slot.first);
+        for (const auto& [member, type] : set.members)
+        {
+            names.push_back(member);
+            if (Writes(options, type))
+                names.push_back(WrittenAs(options, member));
+        }
         for (const std::string& pattern : {options.render.stillPath, options.render.gifPath})
             if (!pattern.empty())
                 names.push_back(RenderOptionParser::PathFor(pattern, set.basePath));
@@ -125,6 +141,23 @@ bool LineCheck::DependencyNamesWritable(const CliOptions& options, std::string& 
                         "; nothing was run";
                 return false;
             }
+    }
+    return true;
+}
+
+bool LineCheck::SetsApartInOutputFolder(const CliOptions& options, std::string& error)
+{
+    if (options.outputFolder.empty())
+        return true;
+    std::map<std::string, std::string> baseOf; // name in the folder, the set's base path
+    for (const SetNames& set : SetsOf(options))
+    {
+        const auto [at, added] = baseOf.emplace(WrittenAs(options, set.basePath), set.basePath);
+        if (added || at->second == set.basePath)
+            continue;
+        error = at->second + " and " + set.basePath + " would write the same maps into " +
+                options.outputFolder + "; nothing was run";
+        return false;
     }
     return true;
 }

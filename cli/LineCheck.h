@@ -14,4 +14,7 @@ bool OutputsAreFree(const CliOptions& options, std::string& error);
 // With -depfile, a name the file would have to hold that Make and Ninja cannot both read
 // back; the maps would be written and then the file could not be.
 bool DependencyNamesWritable(const CliOptions& options, std::string& error);
+// With -outDir, two sets of one base name from different folders: their maps would
+// overwrite each other there.
+bool SetsApartInOutputFolder(const CliOptions& options, std::string& error);
 } // namespace LineCheck

@@ -140,6 +140,10 @@ public:
     bool SaveCurrentImageByType(ImageType type, const std::string& path);
     bool SaveCurrentImageByType(ImageType type);
 
+    // Where saved and packed maps go under their usual names: beside the set's files when
+    // empty, else this folder (the batch tool's -outDir).
+    std::string outputFolder;
+
     // Export presets: how saved maps are named and encoded (see ExportPreset). The default
     // writes every map as it is under its usual name.
     void SetExportPreset(const ExportPreset& preset) { exportPreset = preset; }
@@ -279,6 +283,8 @@ private:
     bool WriteImage(ImageType type, const std::string& path);
     // The writer of the current set's maps (held by `processor`) under the current preset.
     MapExport ExportOf(const ImageProcessor& processor) const;
+    // `path` moved into outputFolder, when one is set.
+    std::string InOutputFolder(const std::string& path) const;
     bool TellWriteFailure(const std::string& path, const std::string& reason);
     // Runs `edit` on the current editor and marks the depth map edited; false without one.
     template <typename Edit> bool Edited(Edit edit);

@@ -2,12 +2,19 @@
 #include "MapExport.h"
 #include "VantorCore.h"
 
+std::string VantorCore::InOutputFolder(const std::string& path) const
+{
+    if (outputFolder.empty() || path.empty())
+        return path;
+    return outputFolder + "/" + path.substr(path.rfind('/') + 1);
+}
+
 MapExport VantorCore::ExportOf(const ImageProcessor& processor) const
 {
     ExportTarget target;
     if (const ImageSet* set = GetImageSet(currentIndex))
     {
-        target.basePath = set->basePath;
+        target.basePath = InOutputFolder(set->basePath);
         target.extension = set->extension;
         target.diffusePath = set->GetFilenameOfType(ImageType::Diffuse, suffixes);
     }
@@ -20,7 +27,7 @@ std::string VantorCore::GetExportFilenameByType(ImageType type) const
     const bool current = currentIndex >= 0 && currentIndex < GetProcessorCount();
     if (exportPreset.IsDefault() || !ExportPreset::IsPresetMap(type) || !current ||
         !GetImageSet(currentIndex))
-        return GetDefaultFilenameByType(type);
+        return InOutputFolder(GetDefaultFilenameByType(type));
     return ExportOf(*processors[static_cast<std::size_t>(currentIndex)]).FileOf(type);
 }
 

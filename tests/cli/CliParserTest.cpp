@@ -105,13 +105,16 @@ TEST(CliParserTest, SaveFlagsAndOrder)
     EXPECT_EQ(o.sources, (std::vector<std::string>{"x_Left.png", "y_Top.png"}));
 }
 
-TEST(CliParserTest, DepfileAndVersion)
+TEST(CliParserTest, DepfileOutputFolderAndVersion)
 {
     CliOptions o;
     std::string error;
-    ASSERT_TRUE(
-        CliParser::Parse(SplitWords("-source a_Left.png -depfile maps.d -nSave"), o, error));
+    ASSERT_TRUE(CliParser::Parse(
+        SplitWords("-source a_Left.png -depfile maps.d -outDir build/maps -nSave --verbose"), o,
+        error));
     EXPECT_EQ(o.depfile, "maps.d");
+    EXPECT_EQ(o.outputFolder, "build/maps");
+    EXPECT_TRUE(o.verbose);
     EXPECT_TRUE(o.saveNormal);
     // Asks for nothing else, so it needs neither a set nor a save flag.
     CliOptions version;
@@ -145,6 +148,7 @@ TEST(CliParserTest, BadValuesAreRefused)
         {"-source a_Left.png -nsave", "unknown option '-nsave'"},
         {"-source", "missing value after -source"},
         {"-source a_Left.png -nSave -depfile", "missing value after -depfile"},
+        {"-source a_Left.png -nSave -outDir", "missing value after -outDir"},
         {"-spineInfo", "missing value after -spineInfo"},
         {"-spineInfo rig.json -source a_Left.png", "-spineInfo describes a skeleton only"},
         {"-spineInfo rig.json -nSave", "-spineInfo describes a skeleton only"},

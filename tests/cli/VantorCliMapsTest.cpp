@@ -330,3 +330,58 @@ TEST(VantorCliMapsTest, EarlierMapsChangeNothingWritten)
     EXPECT_FALSE(depth.isEmpty());
     EXPECT_EQ(bytes(brokenProfiles.Path("Hero_Depth.png")), depth);
 }
+
+// -outDir keeps the source folder clean: the same maps under the same names, in a folder
+// made for them; two sets of one base name, or a render named as a map, would collide
+// there and are refused first.
+TEST(VantorCliMapsTest, AnOutputFolderTakesTheMapsBesideTheInputs)
+{
+    SetFolder folder;
+    WriteFixtureSet(folder, "Hero");
+    ASSERT_EQ(RunCli({"-source", folder.Path("Hero_Diffuse.png"), "-nSave", "-aoSave"}).exitCode,
+              0);
+    QDir().rename(QString::fromStdString(folder.Path("Hero_Normal.png")),
+                  QString::fromStdString(folder.Path("beside_Normal.png")));
+    QDir().rename(QString::fromStdString(folder.Path("Hero_AO.png")),
+                  QString::fromStdString(folder.Path("beside_AO.png")));
+    const QStringList members =
+        QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files);
+
+    const CliResult r =
+        RunCli({"-source", folder.Path("Hero_Diffuse.png"), "-nSave", "-aoSave", "-outDir",
+                folder.Path("build/maps"), "-depfile", folder.Path("maps.d")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files),
+              members + QStringList{"maps.d"});
+    for (const char* map : {"Normal", "AO"})
+    {
+        SCOPED_TRACE(map);
+        QFile made(
+            QString::fromStdString(folder.Path(std::string("build/maps/Hero_") + map + ".png")));
+        QFile beside(QString::fromStdString(folder.Path(std::string("beside_") + map + ".png")));
+        ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(beside.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(made.readAll() == beside.readAll());
+    }
+    QFile depfile(QString::fromStdString(folder.Path("maps.d")));
+    ASSERT_TRUE(depfile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(depfile.readAll().startsWith(
+        QByteArray::fromStdString(folder.Path("build/maps/Hero_Normal.png"))));
+
+    SetFolder other;
+    WriteFixtureSet(other, "Hero");
+    const CliResult clash =
+        RunCli({"-source", folder.Path("Hero_Diffuse.png"), "-source",
+                other.Path("Hero_Diffuse.png"), "-nSave", "-outDir", folder.Path("clash")});
+    EXPECT_EQ(clash.exitCode, 2);
+    EXPECT_NE(clash.err.find("would write the same maps into"), std::string::npos) << clash.err;
+    EXPECT_FALSE(folder.Exists("clash"));
+
+    // A render named as a map the line writes into the folder would destroy it.
+    const CliResult render =
+        RunCli({"-source", folder.Path("Hero_Diffuse.png"), "-nSave", "-outDir", folder.Path("out"),
+                "-render", folder.Path("out/Hero_Normal.png")});
+    EXPECT_EQ(render.exitCode, 2);
+    EXPECT_NE(render.err.find("Hero_Normal.png, which this line writes"), std::string::npos)
+        << render.err;
+}
