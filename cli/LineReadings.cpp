@@ -20,7 +20,12 @@ ImageProcessor::MemberReadings LineReadings(const CliOptions& options,
         for (ImageType type : {ImageType::Left, ImageType::Right, ImageType::Top, ImageType::Bottom,
                                ImageType::Front})
             set(type, MemberReading::Red);
-        set(ImageType::Diffuse, MemberReading::Alpha);
+        // Normals from the picture read all of it; from profiles its alpha only masks. A
+        // set without profiles uses its picture unless its own normal or depth map will do.
+        const bool ownMaps = !normalsWanted && (present(ImageType::Normal) ||
+                                                (!depthWanted && present(ImageType::Depth)));
+        const bool picture = profiles ? options.normalSource.value_or(0) != 0 : !ownMaps;
+        set(ImageType::Diffuse, picture ? MemberReading::Whole : MemberReading::Alpha);
         // Without profiles a line that keeps its normals makes depth from the set's own.
         if (normalsWanted)
             set(ImageType::Normal, MemberReading::Skip);
@@ -51,6 +56,12 @@ ImageProcessor::MemberReadings LineReadings(const CliOptions& options,
     for (ImageType type : {ImageType::Specular, ImageType::Emissive, ImageType::Diffuse})
         if (options.Packs(type))
             set(type, MemberReading::Whole);
+    // A specular map made from the picture replaces the set's own, packed or not.
+    if (options.saveSpecular)
+    {
+        set(ImageType::Diffuse, MemberReading::Whole);
+        set(ImageType::Specular, MemberReading::Skip);
+    }
     if (options.saveAnisotropy || options.Packs(ImageType::Anisotropy))
     {
         set(ImageType::Flow, MemberReading::Whole);

@@ -4,8 +4,9 @@
 
 // A silhouette blown up into a rounded volume. The height is the square root of the
 // solution u of -lap(u) = 4 inside the silhouette with u = 0 on its outline, so a disc
-// of radius R becomes a hemisphere of radius R and an ellipse a half-ellipsoid at any
-// size, while a strip w pixels wide stays about w / 2 high however large its neighbours.
+// of radius R becomes a hemisphere of radius R and an ellipse with semi-axes a and b a
+// half-ellipsoid sqrt(2 a^2 b^2 / (a^2 + b^2)) high, at any size, while a strip w pixels
+// wide stays about 0.7 w high however large the shapes it joins.
 //
 // The outline runs along pixel edges: between an inside pixel and an outside one, or the
 // image border. Holes are outline like any other. u is found by full multigrid (red-black

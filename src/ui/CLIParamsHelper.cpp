@@ -48,6 +48,8 @@ void CLIParamsHelper::Refresh()
     set(form->aoGenParams, core->GetAOCLIParams());
     set(form->paletteGenParams, core->GetPaletteCLIParams());
     set(form->anisoGenParams, core->GetAnisotropyCLIParams());
+    set(form->pictureGenParams, core->GetPictureCLIParams());
+    set(form->specularGenParams, core->GetSpecularCLIParams());
 }
 
 void CLIParamsHelper::RefreshSaveParams()
@@ -68,6 +70,7 @@ std::string CLIParamsHelper::SaveFlags() const
         {form->saveNormalDepthCheck, "-ndSave "}, {form->saveNormalOpacityCheck, "-noSave "},
         {form->saveAoCheck, "-aoSave "},          {form->savePaletteCheck, "-pSave "},
         {form->saveIndexCheck, "-iSave "},        {form->saveAnisotropyCheck, "-aSave "},
+        {form->saveSpecularCheck, "-sSave "},
     };
     std::string text;
     for (const auto& [check, flag] : flags)
@@ -86,13 +89,18 @@ std::string CLIParamsHelper::FinalCommand(const std::string& saveFlags) const
     const bool palette = form->savePaletteCheck->isChecked();
     const bool index = form->saveIndexCheck->isChecked();
     const bool anisotropy = form->saveAnisotropyCheck->isChecked();
+    const bool specular = form->saveSpecularCheck->isChecked();
 
     // The batch tool finds the whole set from the diffuse map's name.
     std::string command = "VantorCLI -source " +
                           ShellQuoted(core->GetDefaultFilenameByType(ImageType::Diffuse)) + " ";
     // Each map needs the parameters of everything it is derived from.
-    if (normal || depth || normalDepth || normalOpacity || ao)
+    const bool normals = normal || depth || normalDepth || normalOpacity || ao;
+    if (normals)
         command += core->GetNormalCLIParams() + " ";
+    // The picture's outline shapes its specular map too.
+    if ((normals && core->CurrentNormalSource() != NormalSource::Profiles) || specular)
+        command += core->GetPictureCLIParams() + " ";
     if (depth || normalDepth || ao)
         command += core->GetDepthCLIParams() + " ";
     if (ao)
@@ -101,6 +109,8 @@ std::string CLIParamsHelper::FinalCommand(const std::string& saveFlags) const
         command += core->GetPaletteCLIParams() + " ";
     if (anisotropy)
         command += core->GetAnisotropyCLIParams() + " ";
+    if (specular)
+        command += core->GetSpecularCLIParams() + " ";
     return command + saveFlags;
 }
 
@@ -140,6 +150,11 @@ void CLIParamsHelper::on_saveIndexCheck_clicked()
 }
 
 void CLIParamsHelper::on_saveAnisotropyCheck_clicked()
+{
+    RefreshSaveParams();
+}
+
+void CLIParamsHelper::on_saveSpecularCheck_clicked()
 {
     RefreshSaveParams();
 }

@@ -27,7 +27,7 @@ public:
     void Open();
     bool WasShown() const { return shown; }
 
-    // The five parameter boxes from the core.
+    // The parameter boxes from the core.
     void Refresh();
     // Everything, once the helper has been shown; until then nothing.
     void RefreshSaveParams();
@@ -41,6 +41,7 @@ private slots:
     void on_savePaletteCheck_clicked();
     void on_saveIndexCheck_clicked();
     void on_saveAnisotropyCheck_clicked();
+    void on_saveSpecularCheck_clicked();
 
 private:
     std::string SaveFlags() const;

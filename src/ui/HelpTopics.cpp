@@ -7,6 +7,7 @@ const std::vector<HelpTopic>& HelpTopics()
         {"normalMapGenHelpButton", "normalMapParams"},
         {"depthMapGenHelpButton", "depthMapParams"},
         {"aoMapGenHelpButton", "aoMapParams"},
+        {"pictureHelpButton", "fromPicture"},
         {"lightSetttingsHelpButton", "lightingParameters"},
         {"shaderSettingsHelpButton", "shaderParameters"},
         {"geometrySettingsHelpButton", "geometryParameters"},

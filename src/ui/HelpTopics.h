@@ -10,7 +10,7 @@ struct HelpTopic
     const char* anchor;
 };
 
-// The twelve "?" buttons in form order; every anchor exists in the manual.
+// The "?" buttons in form order; every anchor exists in the manual.
 const std::vector<HelpTopic>& HelpTopics();
 // The anchor of a "?" button's object name, or empty for any other name.
 std::string HelpAnchorOfButton(const std::string& buttonName);

@@ -40,15 +40,19 @@ void LiveMaps::SetEnabled(bool on)
     {
         timer.stop();
         pendingRank = -1;
+        pendingSpecular = false;
     }
 }
 
 void LiveMaps::Changed(ImageType stage)
 {
     const int rank = RankOf(stage);
-    if (!enabled || rank < 0)
+    if (!enabled || (rank < 0 && stage != ImageType::Specular))
         return;
-    pendingRank = pendingRank < 0 ? rank : std::min(pendingRank, rank);
+    if (stage == ImageType::Specular)
+        pendingSpecular = true;
+    else
+        pendingRank = pendingRank < 0 ? rank : std::min(pendingRank, rank);
     if (onReleaseOnly && hooks.held())
         return;
     // Never restarted: a steady drag still gets a run every few milliseconds.
@@ -58,7 +62,7 @@ void LiveMaps::Changed(ImageType stage)
 
 void LiveMaps::Released()
 {
-    if (enabled && pendingRank >= 0 && !timer.isActive())
+    if (enabled && IsPending() && !timer.isActive())
         timer.start(0);
 }
 
@@ -74,13 +78,19 @@ bool LiveMaps::RunScheduledNow()
 void LiveMaps::Run()
 {
     // A message box inside a run spins the event loop; that must not start another run.
-    if (running || pendingRank < 0 || (onReleaseOnly && hooks.held()))
+    if (running || !IsPending() || (onReleaseOnly && hooks.held()))
         return;
-    const ImageType stage = stages[pendingRank];
+    const int rank = pendingRank;
+    const bool specular = pendingSpecular;
     pendingRank = -1;
+    pendingSpecular = false;
     running = true;
     const qint64 start = hooks.now();
-    hooks.regenerate(stage);
+    if (rank >= 0)
+        hooks.regenerate(stages[rank]);
+    // Made from the picture alone, beside the chain.
+    if (specular)
+        hooks.regenerate(ImageType::Specular);
     const qint64 took = hooks.now() - start;
     running = false;
     if (!onReleaseOnly && took > slowMs)
@@ -95,6 +105,6 @@ void LiveMaps::Run()
         onReleaseOnly = false;
         hooks.status("Live maps follow the sliders again.");
     }
-    if (pendingRank >= 0 && !(onReleaseOnly && hooks.held()))
+    if (IsPending() && !(onReleaseOnly && hooks.held()))
         timer.start(coalesceMs);
 }

@@ -37,9 +37,10 @@ public:
     void SetEnabled(bool on);
     bool IsEnabled() const { return enabled; }
     bool OnReleaseOnly() const { return onReleaseOnly; }
-    bool IsPending() const { return pendingRank >= 0; }
+    bool IsPending() const { return pendingRank >= 0 || pendingSpecular; }
 
-    // A parameter of `stage` (Normal, Depth or AO) changed.
+    // A parameter of `stage` (Normal, Depth or AO, or Specular, which nothing follows)
+    // changed.
     void Changed(ImageType stage);
     // A parameter slider or dial was let go.
     void Released();
@@ -56,4 +57,5 @@ private:
     bool onReleaseOnly = false;
     bool running = false;
     int pendingRank = -1; // earliest changed stage; -1: nothing to do
+    bool pendingSpecular = false;
 };

@@ -95,6 +95,8 @@ QString MapCommands::MapName(ImageType type)
         return "index map";
     case ImageType::Anisotropy:
         return "anisotropy map";
+    case ImageType::Specular:
+        return "specular map";
     default:
         return "map";
     }
@@ -245,6 +247,9 @@ bool MapCommands::GenerateOnCurrent(ImageType map)
     case ImageType::Anisotropy:
         produced = core->AttemptAnisotropyGeneration();
         break;
+    case ImageType::Specular:
+        produced = core->AttemptSpecularGeneration();
+        break;
     default:
         break;
     }
@@ -304,10 +309,31 @@ bool MapCommands::ConfirmDiscardDepthEdits(bool allSets)
                           "Discard depth edits?");
 }
 
+bool MapCommands::ConfirmReplaceLoadedSpecular(bool allSets)
+{
+    QStringList loaded;
+    for (int set = 0; set < core->GetImageSetCount(); ++set)
+    {
+        const ImageProcessor* processor = core->GetProcessor(set);
+        if ((allSets || set == core->GetCurrentIndex()) && processor &&
+            processor->IsLoaded(ImageType::Specular) &&
+            !sessionMaps.IsGenerated(set, ImageType::Specular))
+            loaded << QString::fromStdString(core->GetSetFilenameByType(set, ImageType::Specular));
+    }
+    if (loaded.isEmpty())
+        return true;
+    return prompts->yesNo("This specular map was loaded from a file:\n" + loaded.join("\n") +
+                              "\n\nGenerating one from the picture replaces it here (the file "
+                              "stays as it is unless you save over it). Generate anyway?",
+                          "Replace specular map?");
+}
+
 void MapCommands::Generate(ImageType map, const LongRun* warning)
 {
     const bool all = ui->processAllSetsCheck->isChecked();
     if (map == ImageType::Depth && !ConfirmDiscardDepthEdits(all))
+        return;
+    if (map == ImageType::Specular && !ConfirmReplaceLoadedSpecular(all))
         return;
     if (warning && core->EstimatedSeconds(map, all) > VantorCore::LongProcessSeconds &&
         !prompts->yesNo(warning->warning, "Long process warning"))
@@ -384,10 +410,17 @@ void MapCommands::SaveCheckedOutputs(QStringList* failed)
         {ui->saveIndexCheck, ImageType::Index},
         {ui->saveAnisotropyCheck, ImageType::Anisotropy},
         {ui->saveNormalOpacityCheck, ImageType::NormalOpacity},
-        {ui->saveNormalDepthCheck, ImageType::NormalDepth}};
+        {ui->saveNormalDepthCheck, ImageType::NormalDepth},
+        {ui->saveSpecularCheck, ImageType::Specular}};
     for (const auto& [check, type] : outputs)
+    {
+        // A specular map read from a file is the artist's: it is never written over.
+        if (type == ImageType::Specular &&
+            !sessionMaps.IsGenerated(core->GetCurrentIndex(), ImageType::Specular))
+            continue;
         if (check->isChecked())
             SaveTypeOfCurrent(type, failed);
+    }
 }
 
 bool MapCommands::SaveOutputs(bool allSets, QStringList* failed)
@@ -647,8 +680,19 @@ void MapCommands::RegenerateInOrder(const std::vector<ImageType>& maps,
 
 std::vector<QAbstractSlider*> MapCommands::LiveSliders() const
 {
-    return {ui->rotateNormalsAmountDial, ui->rotateNormalsDial, ui->lowFrequencyEmphasisSlider,
-            ui->aoFlatnessSlider};
+    std::vector<QAbstractSlider*> sliders = {ui->rotateNormalsAmountDial, ui->rotateNormalsDial,
+                                             ui->lowFrequencyEmphasisSlider, ui->aoFlatnessSlider};
+    sliders.insert(sliders.end(), moreSliders.begin(), moreSliders.end());
+    return sliders;
+}
+
+void MapCommands::AddLiveSliders(const std::vector<QAbstractSlider*>& sliders)
+{
+    for (QAbstractSlider* slider : sliders)
+    {
+        moreSliders.push_back(slider);
+        connect(slider, &QAbstractSlider::sliderReleased, liveMaps, &LiveMaps::Released);
+    }
 }
 
 void MapCommands::CreateLiveMaps(QStatusBar* status)

@@ -81,6 +81,8 @@ public:
 
     // A generation parameter of `stage` changed.
     void ParameterChanged(ImageType stage);
+    // Sliders of a group outside the form's own whose drag live maps follow too.
+    void AddLiveSliders(const std::vector<QAbstractSlider*>& sliders);
     // The core wrote `path`: the watcher must not take it for someone else's change.
     void ImageWritten(const std::string& path);
     void LogLine(const QString& text);
@@ -109,6 +111,8 @@ private:
     bool DepthEditedIn(int set);
     // False when the user keeps hand edits that generating depth would discard.
     bool ConfirmDiscardDepthEdits(bool allSets);
+    // False when the user keeps a specular map loaded from a file.
+    bool ConfirmReplaceLoadedSpecular(bool allSets);
     // Yes/No: may a change of `type` on disk replace the set's hand-edited depth map?
     bool MayReplaceEditedDepth(int set, ImageType type, const QString& path);
     void MemberChanged(int set, int type, const QString& path);
@@ -145,5 +149,6 @@ private:
     SessionMaps sessionMaps;
     MemberFileWatcher* watcher = nullptr;
     LiveMaps* liveMaps = nullptr;
+    std::vector<QAbstractSlider*> moreSliders;
     QString lastSetFolder;
 };

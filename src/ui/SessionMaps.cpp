@@ -14,8 +14,11 @@ unsigned InputsOf(ImageType map)
     switch (map)
     {
     case ImageType::Normal:
+        // The diffuse map masks normals from profiles and is the picture of the others.
         return Bit(ImageType::Top) | Bit(ImageType::Bottom) | Bit(ImageType::Left) |
-               Bit(ImageType::Right) | Bit(ImageType::Front);
+               Bit(ImageType::Right) | Bit(ImageType::Front) | Bit(ImageType::Diffuse);
+    case ImageType::Specular:
+        return Bit(ImageType::Diffuse);
     case ImageType::Depth:
         return Bit(ImageType::Normal);
     case ImageType::AO:
@@ -43,9 +46,9 @@ unsigned CoveredBy(ImageType written)
 
 const std::vector<ImageType>& SessionMaps::GenerationOrder()
 {
-    static const std::vector<ImageType> order = {ImageType::Normal, ImageType::Depth,
-                                                 ImageType::AO,     ImageType::Palette,
-                                                 ImageType::Index,  ImageType::Anisotropy};
+    static const std::vector<ImageType> order = {
+        ImageType::Normal, ImageType::Depth,      ImageType::AO,      ImageType::Palette,
+        ImageType::Index,  ImageType::Anisotropy, ImageType::Specular};
     return order;
 }
 

@@ -13,6 +13,7 @@
 #include "MapGenerationTab.h"
 #include "PalettesTab.h"
 #include "PathFunctions.h"
+#include "PictureGroup.h"
 #include "PreviewCommandBar.h"
 #include "PreviewTab.h"
 #include "SavedLighting.h"
@@ -97,6 +98,7 @@ void VantorMainWindow::BindPages()
 {
     ui->imagesTab->Bind(ui, core, commands, &prompts);
     ui->mapGenerationTab->Bind(ui, core, commands);
+    ui->pictureGroup->Bind(core, commands, &prompts);
     ui->previewWindowTab->Bind(ui, core, &prompts);
     ui->palettesTab->Bind(ui, core, commands);
     ui->spineTab->Bind(ui, core, commands, &prompts);
@@ -139,6 +141,7 @@ void VantorMainWindow::CreateSecondaryWindows()
     const auto refresh = [helper = paramsHelper] { helper->RefreshSaveParams(); };
     connect(ui->imagesTab, &ImagesTab::ParametersChanged, paramsHelper, refresh);
     connect(ui->mapGenerationTab, &MapGenerationTab::ParametersChanged, paramsHelper, refresh);
+    connect(ui->pictureGroup, &PictureGroup::ParametersChanged, paramsHelper, refresh);
     connect(ui->palettesTab, &PalettesTab::ParametersChanged, paramsHelper, refresh);
     connect(ui->anisotropyTab, &AnisotropyTab::ParametersChanged, paramsHelper, refresh);
 }
@@ -196,7 +199,8 @@ void VantorMainWindow::InitialisePreviewBoxPointers()
     previewBoxes[ImageType::Right] = {ui->rightLightPreview, ui->rightLightPreviewMapGen};
     previewBoxes[ImageType::Front] = {ui->frontLightPreview, ui->frontLightPreviewMapGen};
     previewBoxes[ImageType::Diffuse] = {ui->diffuseMapPreview, ui->diffuseMapPreviewPaletteTab};
-    previewBoxes[ImageType::Specular] = {ui->specularMapPreview};
+    previewBoxes[ImageType::Specular] = {ui->specularMapPreview,
+                                         ui->pictureGroup->SpecularPreview()};
     previewBoxes[ImageType::Emissive] = {ui->emissiveMapPreview};
     previewBoxes[ImageType::Silhouette] = {ui->silhouetteMapPreview,
                                            ui->silhouettePreviewDepthEditor};
@@ -237,6 +241,8 @@ void VantorMainWindow::UpdatePreviewOfType(ImageType type)
 
 void VantorMainWindow::UpdateAllPreviews()
 {
+    // Every change of the current set passes here.
+    ui->pictureGroup->ShowCurrentSet();
     for (int i = ToIndex(ImageType::Top); i <= ToIndex(ImageType::Index); ++i)
         UpdatePreviewOfType(ImageTypeFromIndex(i));
 }

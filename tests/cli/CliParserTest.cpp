@@ -98,10 +98,10 @@ TEST(CliParserTest, SaveFlagsAndOrder)
     CliOptions o;
     std::string error;
     ASSERT_TRUE(CliParser::Parse(SplitWords("-aSave -iSave -pSave -aoSave -noSave -ndSave -dSave "
-                                            "-nSave -source x_Left.png -source y_Top.png"),
+                                            "-nSave -sSave -source x_Left.png -source y_Top.png"),
                                  o, error));
     EXPECT_TRUE(o.saveNormal && o.saveDepth && o.saveNormalDepth && o.saveNormalOpacity &&
-                o.saveAO && o.savePalette && o.saveIndex && o.saveAnisotropy);
+                o.saveAO && o.savePalette && o.saveIndex && o.saveAnisotropy && o.saveSpecular);
     EXPECT_EQ(o.sources, (std::vector<std::string>{"x_Left.png", "y_Top.png"}));
 }
 
@@ -156,6 +156,19 @@ TEST(CliParserTest, BadValuesAreRefused)
         {"-source a_Left.png -nSave -threads 1025", "-threads must be from 1 to 1024"},
         {"-source a_Left.png -nSave -threads all", "invalid whole number 'all' after -threads"},
         {"-source a_Left.png -nSave -threads", "missing value after -threads"},
+        {"-source a_Diffuse.png -nSave -nSource both",
+         "unknown normal source 'both' after -nSource (profiles, picture or blend)"},
+        {"-source a_Diffuse.png -nSave -picBevelProfile soft",
+         "unknown bevel profile 'soft' after -picBevelProfile (linear, round or sharp)"},
+        {"-source a_Diffuse.png -nSave -picDetailChannel alpha", "unknown detail channel 'alpha'"},
+        {"-source a_Diffuse.png -nSave -picKey magenta", "invalid colour 'magenta' after -picKey"},
+        {"-source a_Diffuse.png -nSave -picKey #ff00f", "invalid colour '#ff00f'"},
+        {"-source a_Diffuse.png -nSave -picDetailRadius 0",
+         "-picDetailRadius must be from 1 to 64"},
+        {"-source a_Diffuse.png -nSave -picBevelWidth 0", "-picBevelWidth must be from 1"},
+        {"-source a_Diffuse.png -nSave -picKeyTolerance 256", "-picKeyTolerance must be from 0"},
+        {"-source a_Diffuse.png -sSave -sBlur 65", "-sBlur must be from 0 to 64"},
+        {"-source a_Diffuse.png -sSave -sContrast nan", "invalid number 'nan' after -sContrast"},
     };
     for (const auto& c : cases)
     {

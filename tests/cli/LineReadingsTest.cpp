@@ -17,6 +17,7 @@ const std::set<T> fullSet = {T::Left,    T::Right,    T::Top,   T::Bottom,  T::F
                              T::AO,      T::Palette,  T::Index, T::Emissive};
 const std::set<T> ownMapsOnly = {T::Diffuse, T::Normal, T::Depth, T::AO};
 const std::set<T> ownDepthOnly = {T::Diffuse, T::Depth};
+const std::set<T> pictureOnly = {T::Diffuse};
 } // namespace
 
 TEST(LineReadingsTest, ReadsOnlyWhatTheMapsAreMadeFrom)
@@ -78,6 +79,18 @@ TEST(LineReadingsTest, ReadsOnlyWhatTheMapsAreMadeFrom)
          fullSet,
          {{T::Diffuse, R::Whole}, {T::Palette, R::Skip}, {T::Index, R::Skip}}},
         {"-aSave", fullSet, {{T::Flow, R::Whole}, {T::Anisotropy, R::Skip}}},
+        // Normals from the picture read all of it; so does its specular map.
+        {"-nSave -dSave -aoSave -sSave", pictureOnly,
+         with({{T::Diffuse, R::Whole},
+               {T::Specular, R::Skip},
+               {T::Normal, R::Skip},
+               {T::NormalOpacity, R::Skip},
+               {T::Depth, R::Skip},
+               {T::NormalDepth, R::Skip},
+               {T::AO, R::Skip}})},
+        {"-nSave -nSource blend", fullSet,
+         with({{T::Diffuse, R::Whole}, {T::Normal, R::Skip}, {T::NormalOpacity, R::Skip}})},
+        {"-sSave", fullSet, {{T::Diffuse, R::Whole}, {T::Specular, R::Skip}}},
         {"-noSave -aoSave", fullSet,
          with({{T::Diffuse, R::Alpha},
                {T::Normal, R::Skip},
@@ -96,6 +109,9 @@ TEST(LineReadingsTest, ReadsOnlyWhatTheMapsAreMadeFrom)
         options.savePalette = line.find("-pSave") != std::string::npos;
         options.saveIndex = line.find("-iSave") != std::string::npos;
         options.saveAnisotropy = line.find("-aSave") != std::string::npos;
+        options.saveSpecular = line.find("-sSave") != std::string::npos;
+        if (line.find("-nSource blend") != std::string::npos)
+            options.normalSource = static_cast<int>(NormalSource::Blend);
         const auto readings = LineReadings(
             options, [&](T type) { return c.present.count(type) > 0; }, T::Left);
         for (int i = 0; i < ImageTypeCount; ++i)

@@ -17,8 +17,9 @@ namespace
 {
 
 const char* const checkNames[] = {
-    "saveNormalCheck", "saveDepthCheck",   "saveNormalDepthCheck", "saveNormalOpacityCheck",
-    "saveAoCheck",     "savePaletteCheck", "saveIndexCheck",       "saveAnisotropyCheck",
+    "saveNormalCheck",        "saveDepthCheck",      "saveNormalDepthCheck",
+    "saveNormalOpacityCheck", "saveAoCheck",         "savePaletteCheck",
+    "saveIndexCheck",         "saveAnisotropyCheck", "saveSpecularCheck",
 };
 
 class CLIParamsHelperTest : public testing::Test
@@ -84,7 +85,9 @@ TEST_F(CLIParamsHelperTest, EachMapBringsTheParametersItIsDerivedFrom)
     helper.Open();
     const std::string n = core.GetNormalCLIParams() + " ", d = core.GetDepthCLIParams() + " ",
                       ao = core.GetAOCLIParams() + " ", p = core.GetPaletteCLIParams() + " ",
-                      a = core.GetAnisotropyCLIParams() + " ";
+                      a = core.GetAnisotropyCLIParams() + " ",
+                      pic = core.GetPictureCLIParams() + " ",
+                      sp = core.GetSpecularCLIParams() + " ";
     struct
     {
         std::vector<std::string> ticked;
@@ -99,9 +102,12 @@ TEST_F(CLIParamsHelperTest, EachMapBringsTheParametersItIsDerivedFrom)
         {{"saveAnisotropyCheck", "saveNormalCheck", "saveIndexCheck"},
          "-nSave -iSave -aSave ",
          n + p + a + "-nSave -iSave -aSave "},
+        // The specular map is made from the picture, whose outline it takes.
+        {{"saveSpecularCheck"}, "-sSave ", pic + sp + "-sSave "},
         {{std::begin(checkNames), std::end(checkNames)},
-         "-nSave -dSave -ndSave -noSave -aoSave -pSave -iSave -aSave ",
-         n + d + ao + p + a + "-nSave -dSave -ndSave -noSave -aoSave -pSave -iSave -aSave "},
+         "-nSave -dSave -ndSave -noSave -aoSave -pSave -iSave -aSave -sSave ",
+         n + pic + d + ao + p + a + sp +
+             "-nSave -dSave -ndSave -noSave -aoSave -pSave -iSave -aSave -sSave "},
     };
     for (const auto& c : cases)
     {
@@ -116,6 +122,34 @@ TEST_F(CLIParamsHelperTest, EachMapBringsTheParametersItIsDerivedFrom)
     EXPECT_EQ(Box("finalParams"), "");
     EXPECT_EQ(Box("normalGenParams"), " -nFlatFix");
     EXPECT_EQ(Box("anisoGenParams"), " -anisoExpandCount 3 -anisoType vector");
+}
+
+// Normals from the picture bring its parameters; normals from profiles do not.
+TEST_F(CLIParamsHelperTest, PictureNormalsBringThePictureParameters)
+{
+    SetFolder folder;
+    folder.WriteDiffuse("Egg_Diffuse.png", 16, 16);
+    folder.WriteFourProfiles("Dome", 16, 16, true);
+    ASSERT_TRUE(core.LoadMultipleImageSets({folder.Path("Egg_Diffuse.png")}));
+    core.SelectImageSet(0);
+    core.pictureHeight.bevel = 0.5f;
+    helper.Open();
+    Tick({"saveNormalCheck"});
+    const std::string n = core.GetNormalCLIParams() + " ", pic = core.GetPictureCLIParams() + " ";
+    EXPECT_EQ(Box("pictureGenParams"),
+              " -picShape 1 -picBevel 0.5 -picBevelWidth 8 -picBevelProfile round -picDetail 0.5 "
+              "-picDetailRadius 4");
+    EXPECT_EQ(Box("finalParams"), Source() + n + pic + "-nSave ");
+
+    ASSERT_TRUE(core.LoadMultipleImageSets({folder.Path("Dome_Left.png")}));
+    core.SelectImageSet(0);
+    helper.RefreshSaveParams();
+    EXPECT_EQ(Box("finalParams"), Source() + core.GetNormalCLIParams() + " -nSave ");
+    core.ChooseNormalSource(NormalSource::Blend);
+    helper.RefreshSaveParams();
+    EXPECT_EQ(Box("normalGenParams"), " -nFlatFix -nSource blend");
+    EXPECT_EQ(Box("finalParams"),
+              Source() + " -nFlatFix -nSource blend " + core.GetPictureCLIParams() + " -nSave ");
 }
 
 // The set lives in a folder whose name a shell would otherwise split, expand or run.

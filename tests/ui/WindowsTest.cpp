@@ -57,7 +57,7 @@ TEST(HelpWindowTest, EveryHelpButtonHasItsSectionInTheManual)
         EXPECT_TRUE(buttons.insert(topic.button).second) << topic.button;
         EXPECT_EQ(HelpAnchorOfButton(topic.button), topic.anchor);
     }
-    EXPECT_EQ(buttons.size(), 12u);
+    EXPECT_EQ(buttons.size(), 13u);
     EXPECT_EQ(HelpAnchorOfButton("showLogButton"), "");
 }
 
