@@ -176,19 +176,16 @@ int CliRunner::Run(const CliOptions& options)
     std::unordered_set<std::string> done;
     const SuffixSet suffixes;
     std::vector<SetBatch::Entry> entries;
+    std::vector<ImageSet> sets;
     for (const std::string& given : options.sources)
     {
         const CliSource source(given);
         // Two members of one set name the same work.
-        const ImageSet set(source.Path(), suffixes, false);
+        ImageSet set(source.Path(), suffixes, false);
         if (set.valid && !done.insert(set.basePath).second)
             continue;
         SetBatch::Entry entry;
         entry.name = given;
-        // Only runs of small sets go side by side; one set is never small. Renders draw in
-        // the context of this thread, so those sets never run side by side either.
-        entry.small = options.sources.size() > 1 && !options.render.AnyRender() &&
-                      !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
         const std::size_t index = entries.size();
         entry.job = [this, source, index, &options](std::ostream& out, std::ostream& setErrors)
         {
@@ -203,6 +200,22 @@ int CliRunner::Run(const CliOptions& options)
             return one.ProcessSet(source, options);
         };
         entries.push_back(std::move(entry));
+        sets.push_back(std::move(set));
+    }
+    // Only runs of small sets go side by side; one set is never small. Renders draw in
+    // the context of this thread, so those sets never run side by side either. The
+    // headers of hundreds of sets are looked at side by side too: one after another they
+    // kept every worker waiting.
+    if (entries.size() > 1 && !options.render.AnyRender())
+    {
+        const long long count = static_cast<long long>(entries.size());
+#pragma omp parallel for schedule(dynamic, 4)
+        for (long long k = 0; k < count; ++k)
+        {
+            const ImageSet& set = sets[static_cast<std::size_t>(k)];
+            entries[static_cast<std::size_t>(k)].small =
+                !WorthThreads(set.valid ? LargestMember(set, suffixes) : 0);
+        }
     }
     SetBatch batch(console ? *console : std::cout, errors, omp_get_max_threads());
     if (progress)

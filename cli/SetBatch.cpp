@@ -1,5 +1,7 @@
 #include "SetBatch.h"
 
+#include "HeapPolicy.h"
+
 #include <omp.h>
 
 #include <algorithm>
@@ -142,7 +144,11 @@ bool SetBatch::RunTogether(const std::vector<Entry>& entries, std::size_t begin,
             finished.notify_all();
         }
     };
-    const std::size_t workers = std::min<std::size_t>(count, static_cast<std::size_t>(threads));
+    HeapPolicy::HeapPerThread();
+    // A small set's work is short beside the wait for its files to reach the disk: more
+    // workers than threads keep every core busy while some of them wait.
+    const std::size_t workers =
+        std::min<std::size_t>(count, static_cast<std::size_t>(threads) * WorkersPerThread);
     std::vector<std::thread> pool;
     for (std::size_t w = 0; w < workers; ++w)
         pool.emplace_back(work);

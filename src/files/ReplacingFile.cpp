@@ -13,14 +13,18 @@ namespace
 {
 constexpr std::size_t StreamBuffer = 1 << 16;
 
+std::string NextTempName(const std::string& target)
+{
+    thread_local std::mt19937 pick(std::random_device{}());
+    return target + "." + std::to_string(pick() % 1000000) + ".tmp";
+}
+
 // Exclusive creation with mode 0666, so the umask applies as for any new file.
 int CreateUnique(const std::string& target, std::string& created)
 {
-    std::random_device seed;
-    std::mt19937 pick(seed());
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const std::string name = target + "." + std::to_string(pick() % 1000000) + ".tmp";
+        const std::string name = NextTempName(target);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
@@ -31,6 +35,28 @@ int CreateUnique(const std::string& target, std::string& created)
             return -1;
     }
     return -1;
+}
+
+// For a name not taken yet: a file with no name in the target's folder, given the name
+// once written. Every name made or changed in a folder waits for that folder's lock, and
+// many small sets written side by side into one folder queued on it.
+int CreateUnnamed(const std::string& target)
+{
+    struct stat existing;
+    if (::lstat(target.c_str(), &existing) == 0 || errno != ENOENT)
+        return -1;
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : target.substr(0, slash);
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// Names the unnamed file; false when the name was taken meanwhile (or cannot be made).
+bool LinkUnnamed(int fd, const std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // A replaced file keeps its permissions; a replaced link gives none of its target's.
@@ -52,13 +78,18 @@ bool ReplacingFile::Open(const std::string& target)
 {
     Discard();
     error.clear();
-    const int fd = CreateUnique(target, tempPath);
-    if (fd < 0)
+    int fd = CreateUnnamed(target);
+    unnamed = fd >= 0;
+    if (!unnamed)
     {
-        Note(errno);
-        return false;
+        fd = CreateUnique(target, tempPath);
+        if (fd < 0)
+        {
+            Note(errno);
+            return false;
+        }
+        KeepModeOf(target, fd);
     }
-    KeepModeOf(target, fd);
     descriptor = fd;
     // Through our own write function: a buffered write that fails keeps its reason.
     cookie_io_functions_t io{};
@@ -115,6 +146,26 @@ bool ReplacingFile::Commit()
         ok = false;
     if (!ok)
         Note(errno);
+    // Named straight away when the name is still free; otherwise given a temporary name
+    // and renamed over what took it, as a named temporary file is.
+    bool linked = false;
+    if (ok && unnamed)
+    {
+        linked = LinkUnnamed(descriptor, targetPath);
+        for (int attempt = 0; !linked && attempt < 100 && tempPath.empty(); ++attempt)
+        {
+            const std::string name = NextTempName(targetPath);
+            if (LinkUnnamed(descriptor, name))
+                tempPath = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (!linked && tempPath.empty())
+        {
+            Note(errno);
+            ok = false;
+        }
+    }
     std::fclose(stream);
     stream = nullptr;
     if (::close(descriptor) != 0 && ok)
@@ -123,14 +174,15 @@ bool ReplacingFile::Commit()
         ok = false;
     }
     descriptor = -1;
-    if (ok && std::rename(tempPath.c_str(), targetPath.c_str()) != 0)
+    if (ok && !linked && std::rename(tempPath.c_str(), targetPath.c_str()) != 0)
     {
         Note(errno);
         ok = false;
     }
-    if (!ok)
+    if (!ok && !tempPath.empty())
         ::unlink(tempPath.c_str());
     tempPath.clear();
+    unnamed = false;
     return ok;
 }
 
@@ -142,8 +194,10 @@ void ReplacingFile::Discard()
     stream = nullptr;
     ::close(descriptor);
     descriptor = -1;
-    ::unlink(tempPath.c_str());
+    if (!tempPath.empty())
+        ::unlink(tempPath.c_str());
     tempPath.clear();
+    unnamed = false;
 }
 
 bool WriteReplacing(const std::string& target, const void* data, std::size_t count,

@@ -39,6 +39,8 @@ private:
     int descriptor = -1;
     std::string targetPath;
     std::string tempPath;
+    // The file has no name yet (the target's did not exist): Commit names it.
+    bool unnamed = false;
     std::string error;
 };
 

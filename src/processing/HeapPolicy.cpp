@@ -19,6 +19,13 @@ void HeapPolicy::KeepWorkingMemory()
     mallopt(M_ARENA_MAX, 1);
 }
 
+void HeapPolicy::HeapPerThread()
+{
+    // The C library's own limit.
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    mallopt(M_ARENA_MAX, static_cast<int>(8 * (cores > 0 ? cores : 1)));
+}
+
 void HeapPolicy::ReturnFreePages(std::size_t freedBytes)
 {
     if (freedBytes >= TrimWorthBytes)

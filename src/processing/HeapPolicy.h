@@ -13,6 +13,10 @@ public:
     // which keeps freed memory for the next call instead of handing it back, and every
     // thread shares one heap.
     static void KeepWorkingMemory();
+    // Before many small sets are worked on side by side: threads made from now on get
+    // heaps of their own. Their blocks are small, and on one heap every allocation of
+    // every worker waits for the same lock.
+    static void HeapPerThread();
     // After `freedBytes` were freed that a run will not ask for again in the same shape:
     // hands the free pages back, wherever they lie in the heap. Kept, a freed plane
     // between live ones still counts as resident and the next, differently sized planes

@@ -142,3 +142,34 @@ TEST_F(ReplacingFileTest, FailedWriteGivesTheSystemsReasonAndKeepsTheOldFile)
         EXPECT_EQ(Names("set"), QStringList{"render.png"});
     }
 }
+
+// A name not taken yet is written as a file without a name until it is complete; one
+// that turns up meanwhile (or a dangling link) is replaced as an existing file is, and a
+// failed write leaves nothing in the folder either way.
+TEST_F(ReplacingFileTest, ANewNameAppearsOnlyWhenCompleteAndOneTakenMeanwhileIsReplaced)
+{
+    const mode_t mask = ::umask(022);
+    ReplacingFile fresh;
+    ASSERT_TRUE(fresh.Open(Path("set/new.png")));
+    ASSERT_TRUE(fresh.Write("new", 3));
+    EXPECT_TRUE(Names("set").isEmpty());
+    ASSERT_TRUE(fresh.Commit()) << fresh.Error();
+    EXPECT_EQ(Read("set/new.png"), "new");
+    struct stat info;
+    ASSERT_EQ(::stat(Path("set/new.png").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    ReplacingFile raced;
+    ASSERT_TRUE(raced.Open(Path("set/raced.png")));
+    ASSERT_TRUE(raced.Write("mine", 4));
+    Write("set/raced.png", "someone else's");
+    ASSERT_TRUE(raced.Commit()) << raced.Error();
+    EXPECT_EQ(Read("set/raced.png"), "mine");
+
+    ReplacingFile dropped;
+    ASSERT_TRUE(dropped.Open(Path("set/dropped.png")));
+    ASSERT_TRUE(dropped.Write("never", 5));
+    dropped.Discard();
+    EXPECT_EQ(Names("set"), (QStringList{"new.png", "raced.png"}));
+    ::umask(mask);
+}
