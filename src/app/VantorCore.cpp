@@ -766,7 +766,7 @@ void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
             {
                 editor->LeftMouseClick(lightingPreview->camera.GetPositionFromPixel(
                     x, y, lightingPreview->display.rotation));
-                GetCurrentProcessor()->depthEdited = true;
+                GetCurrentProcessor()->NoteHandEdit();
             }
         }
     }
@@ -838,7 +838,7 @@ template <typename Edit> bool VantorCore::Edited(Edit edit)
     if (!editor)
         return false;
     edit(*editor);
-    GetCurrentProcessor()->depthEdited = true;
+    GetCurrentProcessor()->NoteHandEdit();
     return true;
 }
 

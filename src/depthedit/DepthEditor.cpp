@@ -101,7 +101,15 @@ void DepthEditor::LeftMouseClick(Vector2D position)
     if (width == 0)
         return;
     if (mode == DepthEditMode::AddEdges || mode == DepthEditMode::RemoveEdges)
+    {
         stroke = NewEdgeCommand();
+        const CursorPixel at = MapCursor(position, width, height);
+        // A click picks the edge nearest the cursor; the drag after it draws from the
+        // pixel corner nearest the click.
+        PickEdge(at, *static_cast<DepthEditorEdgeSelect*>(stroke.get()));
+        strokeCorner = NearestCorner(at);
+        return;
+    }
     else
     {
         const CursorPixel at = MapCursor(position, width, height);
@@ -119,7 +127,56 @@ void DepthEditor::ReceiveMousePosition(Vector2D position)
     if (auto* select = dynamic_cast<DepthEditorSelect*>(stroke.get()))
         Brush(at, *select);
     else if (auto* edgeSelect = dynamic_cast<DepthEditorEdgeSelect*>(stroke.get()))
-        PickEdge(at, *edgeSelect);
+        ChainEdges(at, *edgeSelect);
+}
+
+DepthEditor::Corner DepthEditor::NearestCorner(const CursorPixel& at)
+{
+    return {at.px + (at.u >= 0.5f ? 1 : 0), at.py + (at.w >= 0.5f ? 1 : 0)};
+}
+
+// Mouse events come far apart on a fast drag: the corner nearest the cursor is joined
+// to the last one by a 4-connected run of boundaries, as close to the straight line as
+// the grid allows, so the edges drawn never leave a gap the brush could leak through.
+void DepthEditor::ChainEdges(const CursorPixel& at, DepthEditorEdgeSelect& command)
+{
+    const bool adding = mode == DepthEditMode::AddEdges;
+    const Corner to = NearestCorner(at);
+    Corner from = strokeCorner;
+    const long long dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
+    const int sx = to.x > from.x ? 1 : -1, sy = to.y > from.y ? 1 : -1;
+    for (long long stepsX = 0, stepsY = 0; stepsX < dx || stepsY < dy;)
+    {
+        // Along x when the line reaches the middle of the next x step before the middle
+        // of the next y step.
+        const bool alongX = (1 + 2 * stepsX) * dy < (1 + 2 * stepsY) * dx;
+        Corner next = from;
+        if (alongX)
+        {
+            next.x += sx;
+            ++stepsX;
+        }
+        else
+        {
+            next.y += sy;
+            ++stepsY;
+        }
+        // The image's outer border is no boundary between two pixels: nothing is drawn.
+        if (alongX && from.y > 0 && from.y < height)
+        {
+            const int x = std::min(from.x, next.x);
+            command.SelectPixel(x, from.y - 1, true, adding);
+            edges.UpdateImagePixel(x, from.y - 1);
+        }
+        else if (!alongX && from.x > 0 && from.x < width)
+        {
+            const int y = std::min(from.y, next.y);
+            command.SelectPixel(from.x - 1, y, false, adding);
+            edges.UpdateImagePixel(from.x - 1, y);
+        }
+        from = next;
+    }
+    strokeCorner = to;
 }
 
 void DepthEditor::LeftMouseRelease()
@@ -242,7 +299,7 @@ void DepthEditor::Record(std::unique_ptr<DepthEditorCommand> command)
 {
     history.erase(history.begin() + (historyPosition + 1), history.end());
     if (!command->IsEmpty())
-        depthEdited = true;
+        depthEdited = handEdited = true;
     history.push_back(std::move(command));
     historyPosition = HistoryCount() - 1;
     TrimHistory();
@@ -283,7 +340,7 @@ bool DepthEditor::Undo()
     command.UndoCommand(this);
     --historyPosition;
     if (!command.IsEmpty())
-        depthEdited = true;
+        depthEdited = handEdited = true;
     return true;
 }
 
@@ -296,7 +353,7 @@ bool DepthEditor::Redo()
     DepthEditorCommand& command = *history[static_cast<std::size_t>(historyPosition)];
     command.ApplyCommand(this);
     if (!command.IsEmpty())
-        depthEdited = true;
+        depthEdited = handEdited = true;
     return true;
 }
 

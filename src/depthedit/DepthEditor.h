@@ -113,6 +113,9 @@ public:
     // e.g. when the edited map has been saved.
     bool HasDepthBeenEdited() const { return depthEdited; }
     void SetDepthEdited(bool edited) { depthEdited = edited; }
+    // Whether any command changed anything since the editor was made, saved or not: the
+    // hand work a new depth map would replace.
+    bool HoldsHandEdits() const { return handEdited; }
 
 private:
     std::size_t Index(int x, int y) const
@@ -125,6 +128,14 @@ private:
     void RepaintSelection();
     void Brush(const CursorPixel& at, DepthEditorSelect& command);
     void PickEdge(const CursorPixel& at, DepthEditorEdgeSelect& command);
+    // A pixel corner: (x, y) is the top-left corner of pixel (x, y).
+    struct Corner
+    {
+        int x = 0;
+        int y = 0;
+    };
+    static Corner NearestCorner(const CursorPixel& at);
+    void ChainEdges(const CursorPixel& at, DepthEditorEdgeSelect& command);
     // A button or undo in the middle of a stroke records the stroke first.
     void EndStroke();
     void Record(std::unique_ptr<DepthEditorCommand> command);
@@ -145,12 +156,15 @@ private:
     std::vector<float> selection;
     // The stroke being painted; it joins the history at the release.
     std::unique_ptr<DepthEditorCommand> stroke;
+    // Where an edge stroke has drawn to.
+    Corner strokeCorner;
     int historyPosition = -1;
     std::size_t historyByteLimit = DefaultHistoryBytes;
     DepthPyramid* depth;
     EdgeArray edges;
     std::function<void()> depthChanged;
     bool depthEdited = false;
+    bool handEdited = false;
 
     // Scratch of the brush, kept between events.
     std::vector<int> stepsX;

@@ -98,8 +98,9 @@ void DepthBounds(const float* depth, const std::uint8_t* alpha, std::size_t coun
     highest = hi;
 }
 
+// `kept`, when given, holds a file's greys for the row, read in as grey x keptScale.
 void GreyRow(const float* depth, const std::uint8_t* alpha, int width, float lowest, float range,
-             float* out)
+             const float* kept, float keptScale, float* out)
 {
     for (int x = 0; x < width; ++x)
     {
@@ -108,8 +109,13 @@ void GreyRow(const float* depth, const std::uint8_t* alpha, int width, float low
             out[x] = 0;
             continue;
         }
+        if (kept && depth[x] == kept[x] * keptScale)
+        {
+            out[x] = kept[x];
+            continue;
+        }
         // All considered depths equal: no spread to normalise, so mid grey.
-        out[x] = range > 0 ? (depth[x] - lowest) / range : 0.5f;
+        out[x] = range > 0 ? std::clamp((depth[x] - lowest) / range, 0.0f, 1.0f) : 0.5f;
     }
 }
 } // namespace
@@ -383,7 +389,7 @@ void DepthGenerator::Inflate(const NormalPyramid& normals, DepthPyramid& depth, 
 }
 
 DepthMap DepthGenerator::DepthMapOf(const DepthPyramid& depth, int width, int height,
-                                    const Image* diffuse, bool fine)
+                                    const Image* diffuse, bool fine, const DepthScale* scale)
 {
     DepthMap map;
     const std::size_t count = Row(height, width);
@@ -392,15 +398,21 @@ DepthMap DepthGenerator::DepthMapOf(const DepthPyramid& depth, int width, int he
     const float* level0 = depth.Level(0).data();
     const std::vector<std::uint8_t> mask = DiffuseMaskBytes(diffuse, width, height);
     const std::uint8_t* diffuseAlpha = mask.empty() ? nullptr : mask.data();
-    DepthBounds(level0, diffuseAlpha, count, map.statistics.minimum, map.statistics.maximum);
+    if (scale)
+        map.statistics = scale->bounds;
+    else
+        DepthBounds(level0, diffuseAlpha, count, map.statistics.minimum, map.statistics.maximum);
 
     // Straight into the map's bytes, row by row: no plane of float greys at full size.
     const float lowest = map.statistics.minimum, range = map.statistics.Range();
+    const float* kept = scale ? scale->fileGreys : nullptr;
+    const float keptScale = scale ? scale->fileScale : 1;
     map.image = Image::Grey(width, height);
     auto rowOf = [=](int y, float* row)
     {
         const std::size_t at = Row(y, width);
-        GreyRow(level0 + at, diffuseAlpha ? diffuseAlpha + at : nullptr, width, lowest, range, row);
+        GreyRow(level0 + at, diffuseAlpha ? diffuseAlpha + at : nullptr, width, lowest, range,
+                kept ? kept + at : nullptr, keptScale, row);
     };
     if (fine)
         map.image->WriteFineGreyRows(rowOf);

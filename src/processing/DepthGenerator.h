@@ -37,6 +37,17 @@ struct DepthStatistics
     float Range() const { return maximum - minimum; }
 };
 
+// The scale a Depth map was written with, to write it again after an edit. A map made
+// here comes out of its bounds the same way again. A map read from a file came in as
+// grey x fileScale; `fileGreys` (one per pixel of the working size) are its greys, and a
+// pixel still at the depth its grey gave keeps that grey exactly, whatever the rounding.
+struct DepthScale
+{
+    DepthStatistics bounds;
+    const float* fileGreys = nullptr;
+    float fileScale = 1;
+};
+
 // A Depth map and its statistics; no image when level 0 does not match the working size.
 struct DepthMap
 {
@@ -64,9 +75,11 @@ public:
                         float emphasis, const LogOutput* log);
     // Greys of level 0 spread between its lowest and highest depth; pixels the diffuse map
     // masks (see DiffuseMask) are left out and come out black. With `fine`, the map keeps
-    // the greys to 16 bits beside its 8-bit plane.
+    // the greys to 16 bits beside its 8-bit plane. With `scale`, spread as that map was
+    // instead (depth beyond its bounds clips to black or white): an edit then changes only
+    // the greys of the depths it changed.
     static DepthMap DepthMapOf(const DepthPyramid& depth, int width, int height,
-                               const Image* diffuse, bool fine);
+                               const Image* diffuse, bool fine, const DepthScale* scale = nullptr);
     // The normal map's colours with the depth map's red as alpha, both sampled at
     // width x height with edge clamping (a missing image reads as transparent black).
     static std::unique_ptr<Image> ComposeNormalDepth(const Image* normal, const Image* depth,

@@ -259,6 +259,7 @@ void ImageProcessor::PlaceLoadedImage(ImageType type, const std::string& path,
     {
         // A depth map read from a file is new work: the old one's edits do not apply.
         ClearDepthEditor();
+        depthEdited = handEdited = false;
         PopulateDepthArrayFromMap();
     }
     if (type == ImageType::Normal && IsLoaded(type))
@@ -281,7 +282,10 @@ void ImageProcessor::LoadDefaultImage(ImageType type)
     loaded[Slot(type)] = false;
     // Edits of a depth map that is gone have nothing left to edit.
     if (type == ImageType::Depth)
+    {
         ClearDepthEditor();
+        depthEdited = handEdited = false;
+    }
 }
 
 void ImageProcessor::ComputeBestDimensions()
@@ -460,28 +464,43 @@ void ImageProcessor::PopulateDepthArrayFromMap()
     InitialiseDepthEditor();
 }
 
-void ImageProcessor::CopyDepthImageToLevel()
+std::vector<float> ImageProcessor::SampledDepthGreys() const
 {
     const Image* depth = GetImage(ImageType::Depth);
-    if (depth && depthPyramid.LevelCount() > 0 && DepthFitsWorkingSize())
-    {
-        // Sampled with edge clamping, so a depth map smaller than the set still fills it.
-        const std::vector<float> red = depth->ReadFineRed();
-        const int dw = depth->Width(), dh = depth->Height();
-        std::vector<float>& level0 = DepthLevel(0);
+    if (!depth || width <= 0 || height <= 0)
+        return {};
+    // Sampled with edge clamping, so a depth map smaller than the set still fills it.
+    const std::vector<float> red = depth->ReadFineRed();
+    const int dw = depth->Width(), dh = depth->Height();
+    std::vector<float> greys(static_cast<std::size_t>(width) * height);
 #pragma omp parallel for schedule(static) if (WorthThreads(width, height))
-        for (int y = 0; y < height; ++y)
-        {
-            const std::size_t source = static_cast<std::size_t>(Clamp(y, 0, dh - 1)) * dw;
-            for (int x = 0; x < width; ++x)
-                level0[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width] =
-                    red[source + static_cast<std::size_t>(Clamp(x, 0, dw - 1))] * 2.55f;
-        }
+    for (int y = 0; y < height; ++y)
+    {
+        const std::size_t source = static_cast<std::size_t>(Clamp(y, 0, dh - 1)) * dw;
+        for (int x = 0; x < width; ++x)
+            greys[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width] =
+                red[source + static_cast<std::size_t>(Clamp(x, 0, dw - 1))];
+    }
+    return greys;
+}
+
+void ImageProcessor::CopyDepthImageToLevel()
+{
+    if (GetImage(ImageType::Depth) && depthPyramid.LevelCount() > 0 && DepthFitsWorkingSize())
+    {
+        const std::vector<float> greys = SampledDepthGreys();
+        std::vector<float>& level0 = DepthLevel(0);
+        const long long n = static_cast<long long>(greys.size());
+#pragma omp parallel for schedule(static) if (WorthThreads(width, height))
+        for (long long i = 0; i < n; ++i)
+            level0[static_cast<std::size_t>(i)] =
+                greys[static_cast<std::size_t>(i)] * FileDepthScale;
         depthLevelHoldsMap = true;
     }
+    depthGreysFromFile = true;
     depthMin = 0;
-    depthMax = 2.55f;
-    depthRange = 2.55f;
+    depthMax = FileDepthScale;
+    depthRange = FileDepthScale;
 }
 
 void ImageProcessor::PrepareDepthEditing()
@@ -710,7 +729,8 @@ void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, f
     // and history do not survive the new depth.
     ComputeBestDimensions();
     std::unique_ptr<DepthEditor> previous = std::move(depthEditor);
-    depthEdited = false;
+    depthEdited = handEdited = false;
+    depthGreysFromFile = false;
     EdgeFlags flags;
     const EdgeFlags* edges = nullptr;
     if (previous && previous->Width() == width && previous->Height() == height)
@@ -745,7 +765,7 @@ void ImageProcessor::InitialiseDepthEditor()
         return;
     depthEditor = std::make_unique<DepthEditor>(w, h, &depthPyramid);
     depthEditor->SetDepthChangedCallback([this] { PopulateDepthMapFromArray(); });
-    depthEdited = false;
+    depthEdited = handEdited = false;
 }
 
 void ImageProcessor::MakeDepthBuffers()
@@ -791,6 +811,11 @@ const Image* ImageProcessor::GetEdgeTexture() const
     return depthEditor ? &depthEditor->GetEdgeImage() : nullptr;
 }
 
+bool ImageProcessor::HoldsHandEdits() const
+{
+    return handEdited || (depthEditor && depthEditor->HoldsHandEdits());
+}
+
 bool ImageProcessor::HasDepthBeenEdited() const
 {
     return depthEdited || (depthEditor && depthEditor->HasDepthBeenEdited());
@@ -820,8 +845,20 @@ void ImageProcessor::InflateDepthMip(int level, float emphasis)
 
 void ImageProcessor::PopulateDepthMapFromArray()
 {
+    // The map keeps the scale it was made or loaded with: a patch pushed past the old
+    // range clips, and every other pixel keeps its grey.
+    DepthScale kept{{depthMin, depthMax}};
+    std::vector<float> fileGreys;
+    if (depthGreysFromFile)
+    {
+        fileGreys = SampledDepthGreys();
+        kept.fileGreys = fileGreys.empty() ? nullptr : fileGreys.data();
+        kept.fileScale = FileDepthScale;
+    }
+    const bool scaled = depthLevelHoldsMap && depthMax > depthMin;
     StoreDepthMap(DepthGenerator::DepthMapOf(depthPyramid, width, height,
-                                             GetImage(ImageType::Diffuse), fineDepth));
+                                             GetImage(ImageType::Diffuse), fineDepth,
+                                             scaled ? &kept : nullptr));
 }
 
 void ImageProcessor::StoreDepthMap(DepthMap map)

@@ -146,6 +146,11 @@ public:
     bool HasDepthBeenEdited() const;
     // The edited depth map was written out.
     void MarkDepthSaved();
+    // The depth map holds hand edits made since it was generated or loaded, saved or not:
+    // replacing it loses them, so that is asked first.
+    bool HoldsHandEdits() const;
+    // A change made on the depth map outside the editor's commands.
+    void NoteHandEdit() { depthEdited = handEdited = true; }
 
     // Ambient occlusion from depth
     void GenerateAOFromDepth(float coneGradient, int boxSize, int stepSize, float flatness);
@@ -159,6 +164,7 @@ public:
     void PopulateAnisotropyArray();
     void ExpandAnisotropyArray(Vector2D* buffer, int bufferWidth, int bufferHeight);
     bool depthEdited = false;
+    bool handEdited = false;
 
     // Normals
     bool SufficientLightingProfiles() const;
@@ -225,6 +231,12 @@ private:
     std::unique_ptr<DepthEditor> depthEditor;
     // Level 0 holds the Depth image's depth (false once the buffers were cleared since).
     bool depthLevelHoldsMap = false;
+    // The Depth map's greys came from a file, not from the generator (see DepthScale).
+    bool depthGreysFromFile = false;
+    // A depth read from a file is its grey times this.
+    static constexpr float FileDepthScale = 2.55f;
+    // The Depth image's greys at the working size, sampled as a file's are read.
+    std::vector<float> SampledDepthGreys() const;
     bool depthEditorWanted = true;
     bool leanBuffers = false;
     bool fineDepth = true;

@@ -19,6 +19,13 @@ void DepthEditingTab::Bind(Ui::VantorMainWindow* form, VantorCore* theCore)
                            static_cast<QWidget*>(form->editingGroup),
                            static_cast<QWidget*>(form->depthMapPreviewBoxDepthEditor)})
         connect(form->editDepthCheck, &QCheckBox::toggled, group, &QWidget::setEnabled);
+    // The history is only stepped through while editing, as the keys are.
+    for (QWidget* button : {static_cast<QWidget*>(form->depthUndoButton),
+                            static_cast<QWidget*>(form->depthRedoButton)})
+    {
+        button->setEnabled(form->editDepthCheck->isChecked());
+        connect(form->editDepthCheck, &QCheckBox::toggled, button, &QWidget::setEnabled);
+    }
 
     // Window-wide keys, live only while editing so other widgets keep their own undo.
     QWidget* top = window();

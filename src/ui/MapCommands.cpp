@@ -295,11 +295,18 @@ bool MapCommands::DepthEditedIn(int set)
     return processor && processor->HasDepthBeenEdited();
 }
 
+bool MapCommands::HandEditsIn(int set)
+{
+    ImageProcessor* processor = core->GetProcessor(set);
+    return processor && processor->HoldsHandEdits();
+}
+
 bool MapCommands::ConfirmDiscardDepthEdits(bool allSets)
 {
     QStringList edited;
     for (int set = 0; set < core->GetImageSetCount(); ++set)
-        if ((allSets || set == core->GetCurrentIndex()) && DepthEditedIn(set))
+        // Saving does not make the edits any less the artist's: asked whether saved or not.
+        if ((allSets || set == core->GetCurrentIndex()) && HandEditsIn(set))
             edited << QString::fromStdString(core->GetSetFilenameByType(set, ImageType::Depth));
     if (edited.isEmpty())
         return true;
@@ -631,7 +638,7 @@ void MapCommands::ReloadMember(int set, ImageType type, const QString& path)
 
 bool MapCommands::MayReplaceEditedDepth(int set, ImageType type, const QString& path)
 {
-    if (!DepthEditedIn(set))
+    if (!HandEditsIn(set))
         return true;
     const std::vector<ImageType> derived = sessionMaps.GeneratedFrom(set, type);
     const bool replaces = type == ImageType::Depth || std::find(derived.begin(), derived.end(),
@@ -730,7 +737,7 @@ std::vector<ImageType> MapCommands::LiveChain(ImageType stage) const
     // Painted depth is the artist's work: a live change never replaces it, nor the AO
     // made from it.
     ImageProcessor* processor = core->GetCurrentProcessor();
-    if (processor && processor->HasDepthBeenEdited())
+    if (processor && processor->HoldsHandEdits())
         chain.erase(std::find(chain.begin(), chain.end(), ImageType::Depth), chain.end());
     return chain;
 }

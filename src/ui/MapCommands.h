@@ -109,6 +109,7 @@ private:
     // map edited by hand since it was last saved.
     std::vector<ImageType> UnsavedOf(int set);
     bool DepthEditedIn(int set);
+    bool HandEditsIn(int set);
     // False when the user keeps hand edits that generating depth would discard.
     bool ConfirmDiscardDepthEdits(bool allSets);
     // False when the user keeps a specular map loaded from a file.

@@ -166,6 +166,53 @@ TEST(BrushTest, EdgePicking)
     }
 }
 
+// Mouse events come far apart on a quick drag: the edges drawn still join up, and a loop
+// drawn with a few of them confines the brush as a loop set edge by edge does.
+TEST(BrushTest, DraggedEdgesJoinUpBetweenFarApartEvents)
+{
+    EditorFixture f(24, 24);
+    f.editor->SetMode(DepthEditMode::AddEdges);
+    // Corners of the pixels (8..12, 8..12), passed by five events.
+    const std::pair<float, float> corners[] = {{8, 8}, {13, 8}, {13, 13}, {8, 13}, {8.1f, 7.9f}};
+    f.editor->LeftMouseClick(f.At(corners[0].first, corners[0].second));
+    for (const auto& [x, y] : corners)
+        f.editor->ReceiveMousePosition(f.At(x, y));
+    f.editor->LeftMouseRelease();
+    EXPECT_EQ(f.editor->HistoryCount(), 1);
+    f.editor->SetMode(DepthEditMode::PaintSelection);
+    f.editor->SetSolidRadius(20);
+    f.editor->SetFalloffDistance(20);
+    f.Click(10.5f, 10.5f);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+        {
+            const bool inside = x >= 8 && x <= 12 && y >= 8 && y <= 12;
+            ASSERT_EQ(f.Selected(x, y), inside ? 1.0f : 0.0f) << x << "," << y;
+        }
+
+    // A slanting drag is a 4-connected run: one boundary per unit step, no more.
+    EditorFixture slant(24, 24);
+    slant.editor->SetMode(DepthEditMode::AddEdges);
+    slant.editor->LeftMouseClick(slant.At(2, 2));
+    slant.editor->ReceiveMousePosition(slant.At(9, 6));
+    slant.editor->LeftMouseRelease();
+    int drawn = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            drawn += slant.editor->GetEdges().Right(x, y) + slant.editor->GetEdges().Lower(x, y);
+    EXPECT_EQ(drawn, 7 + 4);
+    // Removing along the same drag clears the run again.
+    slant.editor->SetMode(DepthEditMode::RemoveEdges);
+    slant.editor->LeftMouseClick(slant.At(2, 2));
+    slant.editor->ReceiveMousePosition(slant.At(9, 6));
+    slant.editor->LeftMouseRelease();
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_FALSE(slant.editor->GetEdges().Right(x, y) ||
+                         slant.editor->GetEdges().Lower(x, y))
+                << x << "," << y;
+}
+
 TEST(BrushTest, CursorOutsideTheSpriteLandsOnTheBorder)
 {
     struct Case

@@ -132,6 +132,55 @@ TEST_F(DepthEditingProcessorTest, EditorFollowsTheDepthMapAndItsShiftsRebuildThe
     EXPECT_EQ(processor.GetDepthEditor(), nullptr);
 }
 
+// A patch pushed far past the map's range clips; every pixel outside the selection keeps
+// its grey, whether the map was generated or loaded from a file.
+TEST_F(DepthEditingProcessorTest, ShiftingAPatchChangesOnlyThePatchsGreys)
+{
+    const struct
+    {
+        const char* name;
+        float amount; // per shift, four shifts
+    } cases[] = {
+        {"pushed back a lot", -3.0f},
+        {"pulled forward a lot", 3.0f},
+        {"pushed back a little", -0.05f},
+    };
+    for (const bool loaded : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (loaded ? ", loaded map" : ", generated map"));
+            SetDomeNormals();
+            processor.GenerateDepthMapFromNormals(10, false, 0.2f);
+            if (loaded)
+            {
+                processor.StoreImage(ImageType::Depth, std::make_unique<Image>(
+                                                           *processor.GetImage(ImageType::Depth)));
+                processor.PopulateDepthArrayFromMap();
+            }
+            DepthEditor* editor = processor.GetDepthEditor();
+            ASSERT_NE(editor, nullptr);
+            editor->SetSolidRadius(1);
+            editor->SetFalloffDistance(1);
+            editor->LeftMouseClick(At(8, 8));
+            editor->LeftMouseRelease();
+            const std::vector<Colour> before = processor.GetImage(ImageType::Depth)->ReadPixels();
+            for (int shift = 0; shift < 4; ++shift)
+                ASSERT_TRUE(editor->ShiftSelection(c.amount));
+            const std::vector<Colour> after = processor.GetImage(ImageType::Depth)->ReadPixels();
+            int patch = 0;
+            for (std::size_t i = 0; i < after.size(); ++i)
+            {
+                if (editor->GetSelection()[i] > 0)
+                {
+                    patch += after[i].r != before[i].r;
+                    continue;
+                }
+                ASSERT_EQ(after[i].r, before[i].r) << "pixel " << i << " outside the patch";
+            }
+            EXPECT_GT(patch, 0);
+        }
+}
+
 TEST_F(DepthEditingProcessorTest, EditingAfterTheBuffersWereResetStartsFromTheDepthMap)
 {
     SetDomeNormals();

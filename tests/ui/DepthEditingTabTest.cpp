@@ -7,6 +7,7 @@
 #include "LiveMaps.h"
 #include "MapCommands.h"
 #include "MemberFileWatcher.h"
+#include "ProcessorFixture.h"
 #include "WindowFixture.h"
 
 #include <QCloseEvent>
@@ -126,20 +127,30 @@ TEST_F(DepthEditingTabTest, RegeneratingHandEditedDepthAsksFirst)
     {
         const char* name;
         bool edit;
+        bool save; // the edited map saved before generating
         bool yes;
         int asked;
         bool regenerated;
     } cases[] = {
-        {"not edited: no question", false, true, 0, true},
-        {"edited, answered no: kept", true, false, 1, false},
-        {"edited, answered yes: replaced", true, true, 1, true},
+        {"not edited: no question", false, false, true, 0, true},
+        {"edited, answered no: kept", true, false, false, 1, false},
+        {"edited, answered yes: replaced", true, false, true, 1, true},
+        // Saving leaves the hand work in the map: replacing it still asks.
+        {"edited and saved, answered no: kept", true, true, false, 1, false},
+        {"edited and saved, answered yes: replaced", true, true, true, 1, true},
     };
+    fileToSave = Q("Hero_Depth.png");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         questions.clear();
         if (c.edit)
             PaintAndShift();
+        if (c.save)
+        {
+            ui->saveDepthButton->click();
+            ASSERT_FALSE(Core().HasDepthBeenEdited());
+        }
         const std::uint64_t revision = Slot(ImageType::Depth)->GetRevision();
         const Image* image = Slot(ImageType::Depth);
         answerYes = c.yes;
@@ -148,19 +159,26 @@ TEST_F(DepthEditingTabTest, RegeneratingHandEditedDepthAsksFirst)
         EXPECT_EQ(Slot(ImageType::Depth) != image ||
                       Slot(ImageType::Depth)->GetRevision() != revision,
                   c.regenerated);
-        EXPECT_EQ(Core().HasDepthBeenEdited(), !c.regenerated);
+        EXPECT_EQ(Core().HasDepthBeenEdited(), c.edit && !c.save && !c.regenerated);
     }
 }
 
 TEST_F(DepthEditingTabTest, LiveMapsLeaveAHandEditedDepthMapAlone)
 {
-    PaintAndShift();
-    const std::vector<Colour> edited = Depth();
-    ui->refinementStepsPicker->setValue(ui->refinementStepsPicker->value() + 10);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(WaitFor([this] { return !window->Commands()->Live()->IsPending(); }));
-    EXPECT_EQ(Depth(), edited);
-    EXPECT_TRUE(questions.empty());
+    fileToSave = Q("Hero_Depth.png");
+    for (const bool saved : {false, true})
+    {
+        SCOPED_TRACE(saved ? "saved" : "not saved");
+        PaintAndShift();
+        if (saved)
+            ui->saveDepthButton->click();
+        const std::vector<Colour> edited = Depth();
+        ui->refinementStepsPicker->setValue(ui->refinementStepsPicker->value() + 10);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(WaitFor([this] { return !window->Commands()->Live()->IsPending(); }));
+        EXPECT_EQ(Depth(), edited);
+        EXPECT_TRUE(questions.empty());
+    }
 }
 
 TEST_F(DepthEditingTabTest, UnsavedHandEditsAreAskedAboutUntilTheDepthMapIsSaved)
@@ -210,4 +228,74 @@ TEST_F(DepthEditingTabTest, ADepthFileChangedOnDiskIsNotReloadedOverHandEditsUna
     ASSERT_TRUE(WaitFor([this] { return Asked(discardTitle) == 2; }));
     ASSERT_TRUE(WaitFor([&] { return Depth() != edited; }));
     EXPECT_FALSE(Core().HasDepthBeenEdited());
+}
+
+// A painted silhouette is grey, not black and white: the slider's far end finds its
+// small steps, its middle only the large ones.
+TEST_F(DepthEditingTabTest, SilhouetteEdgesAreFoundAtTheStepsAGreySilhouetteHas)
+{
+    auto silhouette = MakeProfile(24, 24, [](int x, int) { return x < 12 ? 0.45f : 0.55f; });
+    ASSERT_TRUE(silhouette->SaveToDisk(folder.Path("Hero_Silhouette.png")));
+    window->Commands()->SlotLoaded(ImageType::Silhouette, Q("Hero_Silhouette.png"));
+    ui->editDepthCheck->click();
+    auto edgesFound = [this]
+    {
+        int found = 0;
+        for (int y = 0; y < 24; ++y)
+            found += Editor()->GetEdges().Right(11, y);
+        return found;
+    };
+    const struct
+    {
+        const char* position;
+        int value;
+        int found; // edges between columns 11 and 12
+    } cases[] = {
+        {"middle", ui->silhouetteEdgesSensitivitySlider->maximum() / 2, 0},
+        {"far end", ui->silhouetteEdgesSensitivitySlider->maximum(), 24},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.position);
+        ui->clearEdgesButton->click();
+        ui->silhouetteEdgesSensitivitySlider->setValue(c.value);
+        ui->detectSilhouetteEdgesButton->click();
+        EXPECT_EQ(edgesFound(), c.found);
+    }
+}
+
+TEST_F(DepthEditingTabTest, HistoryButtonsWorkOnlyWhileEditingAndTheAmountMarksSitAtTheSlider)
+{
+    for (QPushButton* button : {ui->depthUndoButton, ui->depthRedoButton})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    ui->editDepthCheck->click();
+    for (QPushButton* button : {ui->depthUndoButton, ui->depthRedoButton})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    ui->editDepthCheck->click();
+    for (QPushButton* button : {ui->depthUndoButton, ui->depthRedoButton})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+
+    // The marks name the slider's ends, on its row, and sit on no button's row.
+    window->show();
+    ui->tabWidget->setCurrentWidget(ui->depthEditingTab);
+    ASSERT_TRUE(WaitFor([this] { return ui->depthMovementSlider->isVisible(); }));
+    const auto rowOf = [this](QWidget* w)
+    {
+        const QRect r = w->geometry();
+        return QRect(w->parentWidget()->mapTo(window.get(), r.topLeft()), r.size());
+    };
+    const QRect slider = rowOf(ui->depthMovementSlider);
+    for (QLabel* mark : {ui->depthMovementLittleLabel, ui->depthMovementLotLabel})
+    {
+        const QRect r = rowOf(mark);
+        SCOPED_TRACE(mark->text().toStdString());
+        EXPECT_TRUE(r.center().y() >= slider.top() && r.center().y() <= slider.bottom());
+        for (QPushButton* button : {ui->moveSelectionForwardButton, ui->moveSelectionBackButton})
+        {
+            const QRect b = rowOf(button);
+            EXPECT_FALSE(r.center().y() >= b.top() && r.center().y() <= b.bottom());
+        }
+    }
+    EXPECT_LT(rowOf(ui->depthMovementLittleLabel).right(), slider.left());
+    EXPECT_GT(rowOf(ui->depthMovementLotLabel).left(), slider.right());
 }

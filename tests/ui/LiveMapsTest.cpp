@@ -176,7 +176,7 @@ TEST_F(LiveWindowTest, PaintedDepthAndTheAoMadeFromItAreLeftAlone)
     const std::uint64_t normal = Revision(ImageType::Normal);
     const std::uint64_t depth = Revision(ImageType::Depth);
     const std::uint64_t ao = Revision(ImageType::AO);
-    window->Core()->GetCurrentProcessor()->depthEdited = true;
+    window->Core()->GetCurrentProcessor()->NoteHandEdit();
     Drag(ui->rotateNormalsAmountDial, {30});
     ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Normal) != normal; }));
     ASSERT_TRUE(Settled());
