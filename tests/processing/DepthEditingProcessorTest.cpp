@@ -164,9 +164,13 @@ TEST_F(DepthEditingProcessorTest, ShiftingAPatchChangesOnlyThePatchsGreys)
             editor->LeftMouseClick(At(8, 8));
             editor->LeftMouseRelease();
             const std::vector<Colour> before = processor.GetImage(ImageType::Depth)->ReadPixels();
+            const std::vector<float> fineBefore =
+                processor.GetImage(ImageType::Depth)->ReadFineRed();
             for (int shift = 0; shift < 4; ++shift)
                 ASSERT_TRUE(editor->ShiftSelection(c.amount));
             const std::vector<Colour> after = processor.GetImage(ImageType::Depth)->ReadPixels();
+            const std::vector<float> fineAfter =
+                processor.GetImage(ImageType::Depth)->ReadFineRed();
             int patch = 0;
             for (std::size_t i = 0; i < after.size(); ++i)
             {
@@ -176,6 +180,7 @@ TEST_F(DepthEditingProcessorTest, ShiftingAPatchChangesOnlyThePatchsGreys)
                     continue;
                 }
                 ASSERT_EQ(after[i].r, before[i].r) << "pixel " << i << " outside the patch";
+                ASSERT_EQ(fineAfter[i], fineBefore[i]) << "16-bit pixel " << i;
             }
             EXPECT_GT(patch, 0);
         }
