@@ -1,6 +1,8 @@
 // The lighting-settings file: exact text, tolerant reading, safe writing.
 #include "LightSettings.h"
+#include "HostileFiles.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -218,4 +220,48 @@ TEST(LightSettingsTest, NonFiniteValuesAreNeverWritten)
     read.ReadFromText(text);
     EXPECT_TRUE(std::isfinite(read.attenuation) && std::isfinite(read.wrap) &&
                 std::isfinite(read.upperAmbientIntensity));
+}
+
+// The lighting file is read at start-up and for every render: one that is not a regular
+// file is refused at once (a FIFO would freeze the start), and saving over a link
+// replaces the link, never the file it points to.
+TEST(LightSettingsTest, OnlyARegularFileIsReadAndALinkIsReplacedNotWrittenThrough)
+{
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath("fifo.txt").toStdString();
+    ASSERT_TRUE(MakeFifo(fifo));
+    ASSERT_TRUE(LinkTo("/dev/zero", dir.filePath("zero.txt").toStdString()));
+    const struct
+    {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {fifo, "is a FIFO (named pipe), not a regular file"},
+        {dir.filePath("zero.txt").toStdString(), "is a device, not a regular file"},
+        {dir.filePath("absent.txt").toStdString(), "File not found"},
+    };
+    const FifoWatchdog watchdog(fifo);
+    for (const auto& c : cases)
+    {
+        LightSettings s;
+        s.wrap = 0.25f;
+        std::string error;
+        EXPECT_FALSE(s.ReadFromFile(c.path, error)) << c.path;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(s.wrap, 0.25f); // left as it was
+    }
+    EXPECT_FALSE(watchdog.Fired());
+
+    const std::string kept = dir.filePath("kept.txt").toStdString();
+    std::ofstream(kept) << "mine";
+    const std::string link = dir.filePath("DefaultLightSettings.txt").toStdString();
+    ASSERT_TRUE(LinkTo(kept, link));
+    ASSERT_TRUE(LightSettings().WriteToFile(link));
+    std::ifstream keptFile(kept);
+    std::string text((std::istreambuf_iterator<char>(keptFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "mine");
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(link)).isSymLink());
+    LightSettings back;
+    std::string error;
+    EXPECT_TRUE(back.ReadFromFile(link, error)) << error;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -106,3 +108,34 @@ private:
     void (*previous)(int) = SIG_DFL;
     bool active = false;
 };
+
+inline quint32 PngCrc(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (char byte : bytes)
+    {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A grey PNG whose header announces a size, followed by no pixel data at all.
+inline QByteArray PngWithoutPixels(quint32 width, quint32 height)
+{
+    auto big = [](quint32 v)
+    {
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i)
+            b[i] = static_cast<char>((v >> (24 - 8 * i)) & 0xff);
+        return b;
+    };
+    QByteArray ihdr = QByteArray("IHDR") + big(width) + big(height) + QByteArray("\x08\0\0\0\0", 5);
+    auto chunk = [&big](const QByteArray& typeAndData)
+    {
+        return big(static_cast<quint32>(typeAndData.size() - 4)) + typeAndData +
+               big(PngCrc(typeAndData));
+    };
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk(ihdr) + chunk("IDAT") + chunk("IEND");
+}

@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "LiveMaps.h"
 #include "MapCommands.h"
 #include "MemberFileWatcher.h"
@@ -224,4 +225,87 @@ TEST_F(HostileInputTest, ChainStopsAtAMapThatCouldNotBeMadeAgain)
     EXPECT_FALSE(log.Has("Live maps couldn't regenerate the depth map."));
     EXPECT_EQ(Slot(ImageType::Depth), depth);
     EXPECT_EQ(Slot(ImageType::AO), ao);
+}
+
+// Only regular files are read: a FIFO in a member's place is refused at once, where it
+// would have frozen the window, and a member whose header is too large is refused from
+// the header, never decoded.
+TEST_F(HostileInputTest, MembersThatAreNoRegularFilesOrTooLargeAreRefusedNeverWaitedOn)
+{
+    const std::string fifo = "is a FIFO (named pipe), not a regular file";
+    // Opened with a FIFO among its members.
+    folder.WriteFourProfiles("Pipe", 16, 16, false);
+    ASSERT_TRUE(MakeFifo(folder.Path("Pipe_Right.png")));
+    {
+        const FifoWatchdog watchdog(folder.Path("Pipe_Right.png"));
+        unsavedChoice = UnsavedChoice::Discard;
+        ASSERT_TRUE(window->OpenImageSets({Q("Pipe_Left.png")}));
+        EXPECT_FALSE(watchdog.Fired());
+    }
+    EXPECT_TRUE(AnyMessageContains(folder.Path("Pipe_Right.png") + ": " + fifo));
+    EXPECT_TRUE(Loaded(ImageType::Left));
+    EXPECT_FALSE(Loaded(ImageType::Right));
+
+    // Members replaced while the set is open.
+    SetUp();
+    window->Commands()->Watcher()->retryDelayMs = 1;
+    const struct
+    {
+        const char* member;
+        std::function<void(const std::string&)> replace;
+        std::string reason;
+    } cases[] = {
+        {"Hero_Right.png", [](const std::string& path) { ASSERT_TRUE(MakeFifo(path)); }, fifo},
+        {"Hero_Top.png",
+         [](const std::string& path)
+         {
+             const std::string temporary = path + ".new";
+             QFile file(QString::fromStdString(temporary));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(PngWithoutPixels(16384, 16384));
+             file.close();
+             ASSERT_EQ(std::rename(temporary.c_str(), path.c_str()), 0);
+         },
+         "image is too large (16384 x 16384 pixels)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.member);
+        const Held before = Now();
+        const Image* member =
+            Slot(c.member == std::string("Hero_Right.png") ? ImageType::Right : ImageType::Top);
+        const FifoWatchdog watchdog(folder.Path(c.member));
+        c.replace(folder.Path(c.member));
+        const std::string said = "Couldn't reload " + folder.Path(c.member) + ": " + c.reason;
+        EXPECT_TRUE(WaitFor([&] { return log.Has(said + "."); }));
+        EXPECT_FALSE(watchdog.Fired());
+        ExpectUnchanged(before);
+        EXPECT_EQ(
+            Slot(c.member == std::string("Hero_Right.png") ? ImageType::Right : ImageType::Top),
+            member);
+    }
+}
+
+TEST_F(HostileInputTest, SpineFilesThatAreNoRegularFilesAreRefused)
+{
+    folder.WriteGrey("rig.png", 8, 8, 1);
+    {
+        QFile json(Q("rig.json"));
+        ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+        json.write(R"({"bones": [{"name": "a"}]})");
+    }
+    ASSERT_TRUE(MakeFifo(folder.Path("rig.atlas")));
+    const FifoWatchdog watchdog(folder.Path("rig.atlas"));
+    EXPECT_FALSE(window->Core()->LoadSpineFile(folder.Path("rig.json")));
+    EXPECT_FALSE(watchdog.Fired());
+    EXPECT_TRUE(AnyMessageContains("is a FIFO (named pipe), not a regular file"));
+    ::unlink(folder.Path("rig.atlas").c_str());
+    ASSERT_TRUE(LinkTo("/dev/zero", folder.Path("rig.json")));
+    {
+        QFile atlas(Q("rig.atlas"));
+        ASSERT_TRUE(atlas.open(QIODevice::WriteOnly));
+        atlas.write("rig.png\nsize: 8, 8\nr\nbounds: 0, 0, 8, 8\n");
+    }
+    EXPECT_FALSE(window->Core()->LoadSpineFile(folder.Path("rig.json")));
+    EXPECT_TRUE(AnyMessageContains("is a device, not a regular file"));
 }
