@@ -1,6 +1,9 @@
 // One frame of skeleton playback without drawing: 50 bones turning on Bezier curves and
 // 2,000 mesh vertices weighted to two bones each, advanced, posed and turned into the
-// draw list a GL drawer would send.
+// draw list a GL drawer would send. Then the same for real rigs from the shared reference
+// poses (<project root>/../shared/spine-poses or $VANTOR_SPINE_POSES; skipped without
+// them): spineboy-pro (IK, transform constraints, clipping) and celestial-circus-pro
+// (physics), each frame 1/60 s of a long animation of each, set before timing.
 #include "SpineData.h"
 
 #include <QDir>
@@ -9,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -97,4 +101,44 @@ void BM_Spine_UpdateRender(benchmark::State& state)
     state.counters["vertices"] = static_cast<double>(list.positions.size() / 2);
 }
 BENCHMARK(BM_Spine_UpdateRender)->Unit(benchmark::kMicrosecond);
+
+QString SharedRig(const char* rig)
+{
+    const char* folder = std::getenv("VANTOR_SPINE_POSES");
+    const QString root = folder ? QString::fromLocal8Bit(folder)
+                                : QString(VANTOR_SOURCE_ROOT) + "/../shared/spine-poses";
+    return root + "/" + rig + "/" + rig + ".json";
+}
+
+void BM_Spine_SharedRigFrame(benchmark::State& state, const char* rig, const char* animation)
+{
+    const QString path = SharedRig(rig);
+    if (!QFile::exists(path))
+    {
+        state.SkipWithError(("no " + path + " (set VANTOR_SPINE_POSES)").toStdString().c_str());
+        return;
+    }
+    std::ostringstream log;
+    SpineData spine(path.toStdString(), {}, log);
+    if (!spine.IsLoaded())
+    {
+        state.SkipWithError(spine.Error().c_str());
+        return;
+    }
+    spine.SetMixDuration(0);
+    spine.SetAnimation(animation);
+    SpineDrawList list;
+    for (auto _ : state)
+    {
+        spine.Update(1000.0f / 60.0f); // one whole frame
+        spine.CollectDrawList(list);
+        benchmark::DoNotOptimize(list.items.data());
+    }
+    state.counters["items"] = static_cast<double>(list.items.size());
+}
+BENCHMARK_CAPTURE(BM_Spine_SharedRigFrame, spineboy_pro_walk, "spineboy-pro", "walk")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Spine_SharedRigFrame, celestial_circus_pro_swing, "celestial-circus-pro",
+                  "swing")
+    ->Unit(benchmark::kMicrosecond);
 } // namespace
