@@ -1,7 +1,9 @@
-// The skeleton reader: any bytes either fail with a reason or give data that poses and
-// yields world vertices without reading outside any array.
+// The skeleton reader: any bytes either fail with a reason or give data that poses (every
+// constraint, timeline, skin and crossfade, physics reset and stepped) and yields world
+// vertices and a draw list, clipped or not, without reading outside any array.
 #include "SpineAnimationState.h"
 #include "SpineAtlas.h"
+#include "SpineDrawList.h"
 #include "SpineJsonReader.h"
 #include "SpineSkeleton.h"
 
@@ -14,7 +16,19 @@
 namespace
 {
 const char* atlasText = "ExampleRig.png\nsize: 128, 64\nbody\nbounds: 0, 0, 64, 64\n"
-                        "tail\nbounds: 64, 0, 64, 32\nr\nbounds: 0, 0, 8, 8\n";
+                        "tail\nbounds: 64, 0, 64, 32\nr\nbounds: 0, 0, 8, 8\n"
+                        "f1\nbounds: 8, 0, 8, 8\nf2\nbounds: 16, 0, 8, 8\n"
+                        "f3\nbounds: 24, 0, 8, 8\n";
+
+void CheckDrawList(const SpineSkeleton& skeleton)
+{
+    SpineDrawList list;
+    list.Collect(skeleton);
+    for (const SpineDrawItem& item : list.items)
+        for (int i = 0; i < item.triangleIndexCount; ++i)
+            if (item.triangles[i] >= static_cast<uint32_t>(item.vertexCount))
+                std::abort();
+}
 
 void PoseEverything(const SpineSkeletonData& data)
 {
@@ -32,18 +46,37 @@ void PoseEverything(const SpineSkeletonData& data)
                     std::abort();
         }
     SpineAnimationState state(data);
+    state.SetDefaultMix(0.1f);
+    const SpinePhysics modes[] = {SpinePhysics::Reset, SpinePhysics::Update, SpinePhysics::Pose,
+                                  SpinePhysics::None};
+    int frame = 0;
     for (const SpineAnimation& animation : data.animations)
     {
         state.SetAnimation(0, &animation, true);
-        for (float step : {0.0f, 0.3f, -0.7f, 5.0f})
+        for (float step : {0.0f, 0.3f, -0.7f, 5.0f, 1.0f / 60})
         {
             state.Update(step);
             state.Apply(skeleton);
+            skeleton.Update(step > 0 ? step : 0);
+            skeleton.UpdateWorldTransform(modes[frame++ % 4]);
+            CheckDrawList(skeleton);
+        }
+        for (float t : {0.0f, animation.duration / 2, animation.duration})
+        {
+            skeleton.SetToSetupPose();
+            animation.Apply(skeleton, t / 2, t, true, 0.5f, SpineBlend::Replace,
+                            SpineDirection::Out);
             skeleton.UpdateWorldTransform();
+            CheckDrawList(skeleton);
         }
     }
     for (const auto& skin : data.skins)
+    {
         skeleton.SetSkin(skin->name);
+        state.Apply(skeleton);
+        skeleton.UpdateWorldTransform(SpinePhysics::Reset);
+        CheckDrawList(skeleton);
+    }
 }
 } // namespace
 

@@ -86,7 +86,8 @@ void SpineData::Update(float dtMilliseconds)
     constexpr double frameMilliseconds = 1000.0 / 60.0, longest = 1000.0;
     if (pendingMilliseconds > longest)
         pendingMilliseconds = longest;
-    while (pendingMilliseconds >= frameMilliseconds - 1e-6)
+    // Callers' "1000 / 60" in single precision falls just short of a frame.
+    while (pendingMilliseconds >= frameMilliseconds - 0.01)
     {
         pendingMilliseconds -= frameMilliseconds;
         Frame(frameSeconds);

@@ -173,3 +173,34 @@ TEST_F(SpineDrawerTest, EachAttachmentIsLitByItsOwnPagesMaps)
     EXPECT_GT(fallback.green(), 0);
     preview->spinePages.clear();
 }
+
+// The front square of the fixture behind a mask that keeps only its part from x = 0 to
+// 0.5 (world units): cut there in the preview, as the runtime's renderer cuts it.
+TEST_F(SpineDrawerTest, AClippingMaskCutsWhatIsDrawn)
+{
+    QFile atlas(dir.filePath("Masked.atlas"));
+    atlas.open(QIODevice::WriteOnly);
+    atlas.write("Masked.png\nsize: 64, 64\nr\nbounds: 0, 0, 64, 64\n");
+    atlas.close();
+    QFile json(dir.filePath("Masked.json"));
+    json.open(QIODevice::WriteOnly);
+    json.write(R"({
+      "skeleton": {"spine": "4.2.22"},
+      "bones": [{"name": "root"}],
+      "slots": [{"name": "back", "bone": "root", "color": "ff0000ff", "attachment": "a"},
+                {"name": "mask", "bone": "root", "attachment": "m"},
+                {"name": "front", "bone": "root", "color": "00ff00ff", "attachment": "b"}],
+      "skins": [{"name": "default", "attachments": {
+        "back": {"a": {"path": "r", "x": -250, "width": 1000, "height": 1000}},
+        "mask": {"m": {"type": "clipping", "end": "front", "vertexCount": 4,
+                       "vertices": [0, -500, 500, -500, 500, 500, 0, 500]}},
+        "front": {"b": {"path": "r", "x": 250, "width": 1000, "height": 1000}}}}]})");
+    json.close();
+    preview->spine = std::make_unique<SpineData>(dir.filePath("Masked.json").toStdString());
+    ASSERT_TRUE(preview->spine->IsLoaded()) << preview->spine->Error();
+    const QImage frame = Render();
+    EXPECT_GT(At(frame, 0.35f, 0).green(), 200);    // inside the mask
+    EXPECT_GT(At(frame, 0.1f, 0).green(), 200);     // over the back square, inside
+    EXPECT_GT(At(frame, -0.1f, 0).red(), 200);      // left of the mask: the back square
+    EXPECT_EQ(At(frame, 0.6f, 0), QColor(0, 0, 0)); // right of it: nothing
+}
