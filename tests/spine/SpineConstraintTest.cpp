@@ -237,7 +237,9 @@ TEST(SpineConstraintTest, SkinRequiredPartsWorkOnlyWithTheirSkin)
     for (const bool armed : {false, true})
     {
         if (armed)
+        {
             ASSERT_TRUE(skeleton.SetSkin("armed"));
+        }
         skeleton.SetToSetupPose();
         skeleton.UpdateWorldTransform();
         SpineDrawList list;
@@ -245,7 +247,9 @@ TEST(SpineConstraintTest, SkinRequiredPartsWorkOnlyWithTheirSkin)
         EXPECT_EQ(list.items.size(), armed ? 2u : 1u);
         EXPECT_EQ(list.omitted.size(), armed ? 0u : 1u);
         if (!armed)
+        {
             EXPECT_EQ(list.omitted[0].reason, SpineOmittedItem::InactiveBone);
+        }
         const SpineBone& arm = BoneNamed(skeleton, "arm");
         EXPECT_NEAR(std::atan2(arm.c, arm.a) * 180 / 3.14159265f, armed ? 90.0f : 0.0f, 1e-3f);
     }
