@@ -12,6 +12,13 @@
 // value -u_p, which puts u = 0 on the pixel edge between them. Outside pixels hold 0, so
 // the neighbour sum needs no test. The finest level's right-hand side is 4 everywhere
 // inside; coarser levels carry restricted residuals.
+//
+// A level large enough for threads is worked on in bands of rows: each worker copies its
+// band and the rows around it, runs the pass's sweeps on the copy and keeps its own rows.
+// A sweep changes a row from its neighbours, so wrong values at the copy's edge travel
+// one row per half sweep; the rows around a band outnumber the half sweeps, so its own
+// rows come out exactly as a sweep over the whole level leaves them, with one wait for
+// the workers per pass instead of one per half sweep.
 
 namespace
 {
@@ -26,6 +33,8 @@ struct Level
     // 1 / (8 - inside neighbours) inside, 0 outside: an update leaves outside pixels at 0.
     std::vector<float> inverseDiagonal;
     std::vector<std::uint8_t> in;
+    // The next u of a banded pass; its padding stays 0.
+    std::vector<float> next;
 
     Level(int width, int height)
         : w(width), h(height), stride(static_cast<std::size_t>(width) + 2),
@@ -36,6 +45,7 @@ struct Level
     {
         return static_cast<std::size_t>(y + 1) * stride + static_cast<std::size_t>(x + 1);
     }
+    std::size_t Row(int y) const { return static_cast<std::size_t>(y + 1) * stride; }
     bool Threads() const { return WorthThreads(w, h); }
 
     // Once `in` is set.
@@ -64,140 +74,213 @@ inline float NeighbourSum(const float* u, std::size_t i, std::size_t s)
     return sum + u[i + 1];
 }
 
-// One half sweep: the pixels with (x + y) % 2 == colour. They read only pixels of the
-// other colour, so the order within the pass does not matter; the others are rewritten
-// with their own values.
-template <bool Finest> void HalfSweep(Level& level, int colour)
+// Where a pass works: the level's own planes, or a band's copy of some of its rows. `u`
+// points at the first pixel of level row `first`; rows first - 1 and last hold values too.
+struct Rows
 {
-    float* u = level.u.data();
-    const float* f = level.f.data();
-    const float* inverse = level.inverseDiagonal.data();
+    float* u;
+    int first, last; // [first, last) are updated
+};
+
+// One half sweep over one row: the pixels with (x + y) % 2 == colour. They read only
+// pixels of the other colour, so their order does not matter.
+template <bool Finest> void SweepRow(const Level& level, float* uRow, int y, int colour)
+{
     const std::size_t s = level.stride;
-#pragma omp parallel for schedule(static) if (level.Threads())
-    for (int y = 0; y < level.h; ++y)
-    {
-        const std::size_t row = level.At(0, y);
-        const int parity = (y + colour) & 1;
+    const std::size_t row = level.Row(y);
+    const float* f = Finest ? nullptr : level.f.data() + row;
+    const float* inverse = level.inverseDiagonal.data() + row;
+    const int parity = (y + colour) & 1;
 #pragma omp simd
-        for (int x = parity; x < level.w; x += 2)
-        {
-            const std::size_t i = row + static_cast<std::size_t>(x);
-            const float rhs = Finest ? 4.0f : f[i];
-            u[i] = (rhs + NeighbourSum(u, i, s)) * inverse[i];
-        }
+    for (int x = parity; x < level.w; x += 2)
+    {
+        const std::size_t i = static_cast<std::size_t>(x) + 1;
+        const float rhs = Finest ? 4.0f : f[i];
+        uRow[i] = (rhs + NeighbourSum(uRow, i, s)) * inverse[i];
     }
 }
 
-void Sweeps(Level& level, bool finest, int count)
+template <bool Finest> void Sweeps(const Level& level, const Rows& rows, int count)
 {
+    const std::size_t s = level.stride;
     for (int k = 0; k < count; ++k)
         for (int colour = 0; colour < 2; ++colour)
-        {
-            if (finest)
-                HalfSweep<true>(level, colour);
-            else
-                HalfSweep<false>(level, colour);
-        }
+            for (int y = rows.first; y < rows.last; ++y)
+                SweepRow<Finest>(level, rows.u + static_cast<std::size_t>(y - rows.first) * s, y,
+                                 colour);
 }
 
-// The residual of one row into `out` (w values; 0 outside, and for a row past the end).
-template <bool Finest> void ResidualRow(const Level& level, int y, float* out)
+// The residual of row y into `out` (w values; 0 outside, and for a row past the end).
+template <bool Finest> void ResidualRow(const Level& level, const float* uRow, int y, float* out)
 {
     if (y >= level.h)
     {
         std::fill(out, out + level.w, 0.0f);
         return;
     }
-    const float* u = level.u.data();
-    const float* f = level.f.data();
-    const std::uint8_t* in = level.in.data();
     const std::size_t s = level.stride;
-    const std::size_t row = level.At(0, y);
+    const std::size_t row = level.Row(y);
+    const float* f = Finest ? nullptr : level.f.data() + row;
+    const std::uint8_t* in = level.in.data() + row;
 #pragma omp simd
     for (int x = 0; x < level.w; ++x)
     {
-        const std::size_t i = row + static_cast<std::size_t>(x);
+        const std::size_t i = static_cast<std::size_t>(x) + 1;
         const int inside = in[i - s] + in[i + s] + in[i - 1] + in[i + 1];
         const float rhs = Finest ? 4.0f : f[i];
-        const float r = (rhs + NeighbourSum(u, i, s)) - static_cast<float>(8 - inside) * u[i];
+        const float r = (rhs + NeighbourSum(uRow, i, s)) - static_cast<float>(8 - inside) * uRow[i];
         // in is 0 or 1: the product is r or 0 exactly.
         out[x] = r * static_cast<float>(in[i]);
     }
 }
 
 // The fine residual summed over each coarse pixel's four children becomes the coarse
-// right-hand side (the coarse pixel is twice as wide: the factor 4 of h squared).
-template <bool Finest> void RestrictResidual(const Level& fine, Level& coarse)
+// right-hand side (the coarse pixel is twice as wide: the factor 4 of h squared), for
+// coarse rows [from, to). The coarse u is left to the caller.
+template <bool Finest>
+void RestrictRows(const Level& fine, const Rows& rows, Level& coarse, int from, int to,
+                  std::vector<float>& top, std::vector<float>& bottom)
 {
-    const std::size_t width = static_cast<std::size_t>(coarse.w) * 2;
-#pragma omp parallel if (fine.Threads())
+    const std::size_t s = fine.stride;
+    auto uRow = [&](int y) { return rows.u + static_cast<std::size_t>(y - rows.first) * s; };
+    for (int y = from; y < to; ++y)
     {
-        std::vector<float> top(width, 0.0f), bottom(width, 0.0f);
-#pragma omp for schedule(static)
-        for (int y = 0; y < coarse.h; ++y)
-        {
-            ResidualRow<Finest>(fine, 2 * y, top.data());
-            ResidualRow<Finest>(fine, 2 * y + 1, bottom.data());
-            const std::size_t row = coarse.At(0, y);
-            const float* t = top.data();
-            const float* b = bottom.data();
-            float* f = coarse.f.data() + row;
-            float* u = coarse.u.data() + row;
-            const std::uint8_t* in = coarse.in.data() + row;
+        ResidualRow<Finest>(fine, uRow(2 * y), 2 * y, top.data());
+        ResidualRow<Finest>(fine, 2 * y + 1 < fine.h ? uRow(2 * y + 1) : nullptr, 2 * y + 1,
+                            bottom.data());
+        const std::size_t row = coarse.At(0, y);
+        const float* t = top.data();
+        const float* b = bottom.data();
+        float* f = coarse.f.data() + row;
+        const std::uint8_t* in = coarse.in.data() + row;
 #pragma omp simd
-            for (int x = 0; x < coarse.w; ++x)
-            {
-                const std::size_t fx = 2 * static_cast<std::size_t>(x);
-                const float sum = (t[fx] + t[fx + 1]) + (b[fx] + b[fx + 1]);
-                f[x] = sum * static_cast<float>(in[x]);
-                u[x] = 0.0f;
-            }
+        for (int x = 0; x < coarse.w; ++x)
+        {
+            const std::size_t fx = 2 * static_cast<std::size_t>(x);
+            const float sum = (t[fx] + t[fx + 1]) + (b[fx] + b[fx + 1]);
+            f[x] = sum * static_cast<float>(in[x]);
         }
     }
 }
 
-// Bilinear from the coarse level, separably: 3/4 of the nearer coarse row or column and
-// 1/4 of the farther, so 9/16 of the parent, 3/16 of each side parent, 1/16 diagonal.
-// Add: the coarse level holds a correction; otherwise it holds the solution itself.
-template <bool Add> void Prolong(const Level& coarse, Level& fine)
+// How a pass starts from the level's u.
+enum class Start
 {
-    float* u = fine.u.data();
-    const std::uint8_t* in = fine.in.data();
+    Keep,
+    Interpolate, // u becomes the coarse level's solution, interpolated
+    Correct,     // u gains the coarse level's correction, interpolated
+};
+
+// Bilinear from the coarse level for fine row y, separably: 3/4 of the nearer coarse row
+// or column and 1/4 of the farther, so 9/16 of the parent, 3/16 of each side parent,
+// 1/16 diagonal.
+void ProlongRow(const Level& coarse, const Level& fine, int y, bool add, float* uRow, float* blend)
+{
+    const std::uint8_t* in = fine.in.data() + fine.Row(y);
     const float* c = coarse.u.data();
     const std::size_t padded = static_cast<std::size_t>(coarse.w) + 2;
-#pragma omp parallel if (fine.Threads())
+    const int cy = y >> 1;
+    const int ny = cy + ((y & 1) ? 1 : -1);
+    const float* near = c + coarse.At(-1, cy);
+    const float* far = c + coarse.At(-1, ny);
+#pragma omp simd
+    for (std::size_t k = 0; k < padded; ++k)
+        blend[k] = 3.0f * near[k] + far[k];
+    // Even columns lean on the coarse column to their left, odd ones on the right;
+    // blend[k] is coarse column k - 1.
+    for (int side = -1; side <= 1; side += 2)
     {
-        // Coarse columns -1 to w, blended between the two coarse rows.
-        std::vector<float> blend(padded);
-#pragma omp for schedule(static)
-        for (int y = 0; y < fine.h; ++y)
+#pragma omp simd
+        for (int x = side < 0 ? 0 : 1; x < fine.w; x += 2)
         {
-            const int cy = y >> 1;
-            const int ny = cy + ((y & 1) ? 1 : -1);
-            const float* near = c + coarse.At(-1, cy);
-            const float* far = c + coarse.At(-1, ny);
-            float* b = blend.data();
-#pragma omp simd
-            for (std::size_t k = 0; k < padded; ++k)
-                b[k] = 3.0f * near[k] + far[k];
-            const std::size_t row = fine.At(0, y);
-            // Even columns lean on the coarse column to their left, odd ones on the right;
-            // b[k] is coarse column k - 1.
-            for (int side = -1; side <= 1; side += 2)
-            {
-#pragma omp simd
-                for (int x = side < 0 ? 0 : 1; x < fine.w; x += 2)
-                {
-                    const std::size_t k = static_cast<std::size_t>(x >> 1) + 1;
-                    const float t = (3.0f * b[k] + b[k + side]) * 0.0625f;
-                    const std::size_t i = row + static_cast<std::size_t>(x);
-                    // in is 0 or 1: the product is t or 0 exactly.
-                    const float v = t * static_cast<float>(in[i]);
-                    u[i] = Add ? u[i] + v : v;
-                }
-            }
+            const std::size_t k = static_cast<std::size_t>(x >> 1) + 1;
+            const float t = (3.0f * blend[k] + blend[k + side]) * 0.0625f;
+            const std::size_t i = static_cast<std::size_t>(x) + 1;
+            // in is 0 or 1: the product is t or 0 exactly.
+            const float v = t * static_cast<float>(in[i]);
+            uRow[i] = add ? uRow[i] + v : v;
         }
     }
+}
+
+// The rows [a, b) of the level through `rows`, then the pass's sweeps, then, with a
+// coarser level to restrict to, the residual of coarse rows [from, to) into it.
+template <bool Finest>
+void RunPass(const Level& level, const Level* coarse, Start start, const Rows& rows, int a, int b,
+             int sweeps, Level* restrictTo, int from, int to, std::vector<float>& scratch)
+{
+    const std::size_t s = level.stride;
+    if (start != Start::Keep)
+        for (int y = std::max(a, 0); y < std::min(b, level.h); ++y)
+            ProlongRow(*coarse, level, y, start == Start::Correct,
+                       rows.u + static_cast<std::ptrdiff_t>(y - rows.first) *
+                                    static_cast<std::ptrdiff_t>(s),
+                       scratch.data());
+    Sweeps<Finest>(level, rows, sweeps);
+    if (!restrictTo)
+        return;
+    std::vector<float> top(static_cast<std::size_t>(restrictTo->w) * 2 + 2), bottom(top.size());
+    RestrictRows<Finest>(level, rows, *restrictTo, from, to, top, bottom);
+}
+
+// One pass over a level: start, sweeps, and the residual restricted to `restrictTo`.
+template <bool Finest>
+void Pass(Level& level, const Level* coarse, Start start, int sweeps, Level* restrictTo)
+{
+    const int workers =
+        level.Threads() ? std::min(ThreadsForRows(level.h), omp_get_max_threads()) : 1;
+    const std::size_t s = level.stride;
+    if (workers <= 1)
+    {
+        std::vector<float> scratch(coarse ? static_cast<std::size_t>(coarse->w) + 2 : 0);
+        const Rows rows{level.u.data() + level.Row(0), 0, level.h};
+        RunPass<Finest>(level, coarse, start, rows, 0, level.h, sweeps, restrictTo, 0,
+                        restrictTo ? restrictTo->h : 0, scratch);
+    }
+    else
+    {
+        // Each band starts on an even row, so its coarse rows are its own.
+        const int halo = 2 * sweeps + (restrictTo ? 1 : 0) + 1;
+        level.next.resize(level.u.size(), 0.0f);
+#pragma omp parallel num_threads(workers)
+        {
+            std::vector<float> copy;
+            std::vector<float> scratch(coarse ? static_cast<std::size_t>(coarse->w) + 2 : 0);
+#pragma omp for schedule(static)
+            for (int band = 0; band < workers; ++band)
+            {
+                const int y0 = (band * level.h / workers) & ~1;
+                const int y1 =
+                    band + 1 == workers ? level.h : ((band + 1) * level.h / workers) & ~1;
+                const int first = std::max(0, y0 - halo), last = std::min(level.h, y1 + halo);
+                // The rows just outside [first, last) too: the padding, or level rows
+                // whose staleness the halo absorbs.
+                copy.assign(static_cast<std::size_t>(last - first + 2) * s, 0.0f);
+                std::copy(level.u.begin() + static_cast<std::ptrdiff_t>(level.Row(first - 1)),
+                          level.u.begin() + static_cast<std::ptrdiff_t>(level.Row(last + 1)),
+                          copy.begin());
+                const Rows rows{copy.data() + s, first, last};
+                RunPass<Finest>(
+                    level, coarse, start, rows, first - 1, last + 1, sweeps, restrictTo, y0 / 2,
+                    band + 1 == workers ? (restrictTo ? restrictTo->h : 0) : y1 / 2, scratch);
+                std::copy(copy.begin() + static_cast<std::ptrdiff_t>((y0 - first + 1) * s),
+                          copy.begin() + static_cast<std::ptrdiff_t>((y1 - first + 1) * s),
+                          level.next.begin() + static_cast<std::ptrdiff_t>(level.Row(y0)));
+            }
+        }
+        level.u.swap(level.next);
+    }
+    if (restrictTo)
+        std::fill(restrictTo->u.begin(), restrictTo->u.end(), 0.0f);
+}
+
+void RunPass(Level& level, bool finest, const Level* coarse, Start start, int sweeps,
+             Level* restrictTo)
+{
+    if (finest)
+        Pass<true>(level, coarse, start, sweeps, restrictTo);
+    else
+        Pass<false>(level, coarse, start, sweeps, restrictTo);
 }
 
 Level Coarsened(const Level& fine)
@@ -240,23 +323,20 @@ void RestrictRhs(const Level& fine, bool fineIsFinest, Level& coarse)
         }
 }
 
-void VCycle(std::vector<Level>& levels, std::size_t l)
+// A V-cycle on level l, which starts as `start` from the level below it.
+void VCycle(std::vector<Level>& levels, std::size_t l, Start start)
 {
     Level& level = levels[l];
     const bool finest = l == 0;
-    if (l + 1 == levels.size())
+    const Level* coarser = l + 1 < levels.size() ? &levels[l + 1] : nullptr;
+    if (!coarser)
     {
-        Sweeps(level, finest, Inflation::CoarsestSweeps);
+        RunPass(level, finest, nullptr, Start::Keep, Inflation::CoarsestSweeps, nullptr);
         return;
     }
-    Sweeps(level, finest, Inflation::PreSweeps);
-    if (finest)
-        RestrictResidual<true>(level, levels[l + 1]);
-    else
-        RestrictResidual<false>(level, levels[l + 1]);
-    VCycle(levels, l + 1);
-    Prolong<true>(levels[l + 1], level);
-    Sweeps(level, finest, Inflation::PostSweeps);
+    RunPass(level, finest, coarser, start, Inflation::PreSweeps, &levels[l + 1]);
+    VCycle(levels, l + 1, Start::Keep);
+    RunPass(level, finest, coarser, Start::Correct, Inflation::PostSweeps, nullptr);
 }
 } // namespace
 
@@ -285,13 +365,12 @@ void Inflation::Solve(const std::uint8_t* mask, int width, int height, float* so
     // Full multigrid: solve the coarsest level, then on each finer one start from the
     // coarser solution and correct it with V-cycles.
     const std::size_t coarsest = levels.size() - 1;
-    Sweeps(levels[coarsest], coarsest == 0, CoarsestSweeps);
+    RunPass(levels[coarsest], coarsest == 0, nullptr, Start::Keep, CoarsestSweeps, nullptr);
     for (std::size_t l = coarsest; l-- > 0;)
     {
-        Prolong<false>(levels[l + 1], levels[l]);
         const int cycles = CyclesPerLevel + (l == 0 ? FinestExtraCycles : 0);
         for (int c = 0; c < cycles; ++c)
-            VCycle(levels, l);
+            VCycle(levels, l, c == 0 ? Start::Interpolate : Start::Keep);
     }
 
     const Level& finest = levels.front();

@@ -13,21 +13,45 @@ namespace
 // through the three passes.
 constexpr int StripWidth = 16;
 
-// out[i] = the sum of in over [i - r, i + r] within the line, times norm. The sum runs in
-// double: entering and leaving values are added and taken in line order.
-void BoxLine(const float* in, float* out, int n, int r, double norm)
+// Lines a horizontal pass blurs at once: their running sums are independent chains of
+// additions, which the processor overlaps instead of waiting on one.
+constexpr int LinesAtOnce = 8;
+
+// For each of `count` lines: out[i] = the sum of in over [i - r, i + r] within the line,
+// times norm. The sum runs in double: at each i the value is written, then the entering
+// value added and the leaving one taken, in line order.
+void BoxLines(const float* const* in, float* const* out, int count, int n, int r, double norm)
 {
-    double sum = 0;
-    for (int j = 0; j <= r && j < n; ++j)
-        sum += in[j];
-    for (int i = 0; i < n; ++i)
+    double sum[LinesAtOnce];
+    for (int k = 0; k < count; ++k)
     {
-        out[i] = static_cast<float>(sum * norm);
-        if (i + r + 1 < n)
-            sum += in[i + r + 1];
-        if (i - r >= 0)
-            sum -= in[i - r];
+        sum[k] = 0;
+        for (int j = 0; j <= r && j < n; ++j)
+            sum[k] += in[k][j];
     }
+    // The same steps in three stretches, so that the middle one tests nothing.
+    const int addEnd = std::max(0, n - r - 1); // i + r + 1 < n
+    const int takeFrom = std::min(r, n);       // i - r >= 0
+    int i = 0;
+    auto step = [&](bool add, bool take)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            out[k][i] = static_cast<float>(sum[k] * norm);
+            if (add)
+                sum[k] += in[k][i + r + 1];
+            if (take)
+                sum[k] -= in[k][i - r];
+        }
+    };
+    for (; i < std::min(addEnd, takeFrom); ++i)
+        step(true, false);
+    for (; i < addEnd; ++i)
+        step(true, true);
+    for (; i < takeFrom; ++i)
+        step(false, false);
+    for (; i < n; ++i)
+        step(false, true);
 }
 
 // The same down the columns of a strip (rows of `width` values), every column at once.
@@ -77,30 +101,41 @@ void MaskedBlur::Blur(const float* values, const std::uint8_t* inside, int width
     const bool threads = WorthThreads(width, height);
     // The weighted values and the weights, blurred along the rows.
     std::vector<float> sums(count), weights(count);
+    const int groups = (height + LinesAtOnce / 2 - 1) / (LinesAtOnce / 2);
 #pragma omp parallel if (threads)
     {
-        std::vector<float> a(w), b(w);
+        // Each group of rows: their values and their weights, a line each.
+        std::vector<float> lines(static_cast<std::size_t>(LinesAtOnce) * w);
+        const float* in[LinesAtOnce];
+        float* out[LinesAtOnce];
 #pragma omp for schedule(static)
-        for (int y = 0; y < height; ++y)
+        for (int g = 0; g < groups; ++g)
         {
-            const std::size_t row = static_cast<std::size_t>(y) * w;
-            for (std::size_t x = 0; x < w; ++x)
+            const int y0 = g * (LinesAtOnce / 2);
+            const int rows = std::min(LinesAtOnce / 2, height - y0);
+            for (int k = 0; k < rows; ++k)
             {
-                const bool in = !inside || inside[row + x];
-                a[x] = in ? values[row + x] : 0.0f;
-                b[x] = in ? 1.0f : 0.0f;
+                const std::size_t row = static_cast<std::size_t>(y0 + k) * w;
+                float* a = lines.data() + static_cast<std::size_t>(2 * k) * w;
+                float* b = a + w;
+                for (std::size_t x = 0; x < w; ++x)
+                {
+                    const bool inPixel = !inside || inside[row + x];
+                    a[x] = inPixel ? values[row + x] : 0.0f;
+                    b[x] = inPixel ? 1.0f : 0.0f;
+                }
+                in[2 * k] = a;
+                in[2 * k + 1] = b;
+                out[2 * k] = sums.data() + row;
+                out[2 * k + 1] = weights.data() + row;
             }
-            float* s = sums.data() + row;
-            float* t = weights.data() + row;
             for (int pass = 0; pass < Passes; ++pass)
             {
-                BoxLine(a.data(), s, width, radius, norm);
-                BoxLine(b.data(), t, width, radius, norm);
+                BoxLines(in, out, 2 * rows, width, radius, norm);
                 if (pass + 1 < Passes)
-                {
-                    std::copy(s, s + w, a.begin());
-                    std::copy(t, t + w, b.begin());
-                }
+                    for (int k = 0; k < 2 * rows; ++k)
+                        std::copy(out[k], out[k] + w,
+                                  lines.data() + static_cast<std::size_t>(k) * w);
             }
         }
     }
@@ -120,10 +155,13 @@ void MaskedBlur::Blur(const float* values, const std::uint8_t* inside, int width
             const std::size_t n = static_cast<std::size_t>(sw);
             for (std::size_t y = 0; y < h; ++y)
             {
-                std::copy_n(sums.data() + y * w + static_cast<std::size_t>(x0), n,
-                            s0.data() + y * n);
-                std::copy_n(weights.data() + y * w + static_cast<std::size_t>(x0), n,
-                            t0.data() + y * n);
+                const float* s = sums.data() + y * w + static_cast<std::size_t>(x0);
+                const float* t = weights.data() + y * w + static_cast<std::size_t>(x0);
+                for (std::size_t c = 0; c < n; ++c)
+                {
+                    s0[y * n + c] = s[c];
+                    t0[y * n + c] = t[c];
+                }
             }
             for (int pass = 0; pass < Passes; ++pass)
             {
