@@ -28,7 +28,8 @@ struct SpineAnimationState::Entry
     std::unique_ptr<Entry> mixingFrom;
     Entry* mixingTo = nullptr;
     float animationEnd = 0, animationLast = -1, nextAnimationLast = -1;
-    float trackTime = 0, trackLast = -1, nextTrackLast = -1; // -1: not applied yet
+    float trackTime = 0, trackLast = -1, nextTrackLast = -1;
+    bool applied = false;
     float mixTime = 0, mixDuration = 0, interruptAlpha = 1, totalAlpha = 0;
     std::vector<int> timelineMode;
     std::vector<Entry*> timelineHoldMix;
@@ -68,7 +69,7 @@ void SpineAnimationState::SetAnimation(int track, const SpineAnimation* animatio
     if (tracks.size() <= static_cast<size_t>(track))
         tracks.resize(static_cast<size_t>(track) + 1);
     std::unique_ptr<Entry>& slot = tracks[static_cast<size_t>(track)];
-    if (slot && slot->nextTrackLast == -1)
+    if (slot && !slot->applied)
     {
         // Never applied: drop it and mix from what it was mixing from.
         std::unique_ptr<Entry> from = std::move(slot->mixingFrom);
@@ -126,7 +127,7 @@ bool SpineAnimationState::UpdateMixingFrom(Entry& to, float delta)
     const bool finished = UpdateMixingFrom(*from, delta);
     from->animationLast = from->nextAnimationLast;
     from->trackLast = from->nextTrackLast;
-    if (to.nextTrackLast != -1)
+    if (to.applied)
     {
         // Neither has moved yet: the one mixed from is dropped at once.
         const bool discard = to.mixTime == 0 && from->mixTime == 0;
@@ -145,7 +146,8 @@ bool SpineAnimationState::UpdateMixingFrom(Entry& to, float delta)
         }
     }
     from->trackTime += delta;
-    to.mixTime += delta;
+    // Playing backwards runs the animations back but the crossover still forward.
+    to.mixTime += std::fabs(delta);
     return false;
 }
 
@@ -201,6 +203,7 @@ void SpineAnimationState::Apply(SpineSkeleton& skeleton)
         }
         current.nextAnimationLast = time;
         current.nextTrackLast = current.trackTime;
+        current.applied = true;
     }
     // Slots whose attachment only an animation mixing out (or nothing) keyed this frame
     // go back to their setup attachment.
@@ -288,6 +291,7 @@ float SpineAnimationState::ApplyMixingFrom(Entry& to, SpineSkeleton& skeleton, S
     }
     from.nextAnimationLast = time;
     from.nextTrackLast = from.trackTime;
+    from.applied = true;
     return mix;
 }
 

@@ -26,6 +26,22 @@ float SpineMath::Sign(float v)
     return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f;
 }
 
+namespace
+{
+// A local rotation (as the x and y axes' angles, degrees) with its scale, as a matrix.
+struct Local
+{
+    float a, b, c, d;
+};
+
+Local LocalOf(float xDegrees, float yDegrees, float scaleX, float scaleY)
+{
+    const float rx = xDegrees * degRad, ry = yDegrees * degRad;
+    return {std::cos(rx) * scaleX, std::cos(ry) * scaleY, std::sin(rx) * scaleX,
+            std::sin(ry) * scaleY};
+}
+} // namespace
+
 void SpineBone::SetToSetupPose()
 {
     const SpineBoneData& s = *data;
@@ -47,11 +63,11 @@ void SpineBone::UpdateWorldTransform(const SpineSkeleton& skeleton, float lx, fl
     const float skx = skeleton.scaleX, sky = skeleton.scaleY;
     if (parent < 0)
     {
-        const float rx = (r + hx) * degRad, ry = (r + 90.0f + hy) * degRad;
-        a = std::cos(rx) * sx * skx;
-        b = std::cos(ry) * sy * skx;
-        c = std::sin(rx) * sx * sky;
-        d = std::sin(ry) * sy * sky;
+        const Local l = LocalOf(r + hx, r + 90.0f + hy, sx, sy);
+        a = l.a * skx;
+        b = l.b * skx;
+        c = l.c * sky;
+        d = l.d * sky;
         worldX = lx * skx + skeleton.x;
         worldY = ly * sky + skeleton.y;
         return;
@@ -64,22 +80,17 @@ void SpineBone::UpdateWorldTransform(const SpineSkeleton& skeleton, float lx, fl
     {
     case SpineInherit::Normal:
     {
-        const float rx = (r + hx) * degRad, ry = (r + 90.0f + hy) * degRad;
-        const float la = std::cos(rx) * sx, lb = std::cos(ry) * sy;
-        const float lc = std::sin(rx) * sx, ld = std::sin(ry) * sy;
-        a = pa * la + pb * lc;
-        b = pa * lb + pb * ld;
-        c = pc * la + pd * lc;
-        d = pc * lb + pd * ld;
+        const Local l = LocalOf(r + hx, r + 90.0f + hy, sx, sy);
+        a = pa * l.a + pb * l.c;
+        b = pa * l.b + pb * l.d;
+        c = pc * l.a + pd * l.c;
+        d = pc * l.b + pd * l.d;
         return;
     }
     case SpineInherit::OnlyTranslation:
     {
-        const float rx = (r + hx) * degRad, ry = (r + 90.0f + hy) * degRad;
-        a = std::cos(rx) * sx;
-        b = std::cos(ry) * sy;
-        c = std::sin(rx) * sx;
-        d = std::sin(ry) * sy;
+        const Local l = LocalOf(r + hx, r + 90.0f + hy, sx, sy);
+        a = l.a, b = l.b, c = l.c, d = l.d;
         break;
     }
     case SpineInherit::NoRotationOrReflection:
@@ -100,13 +111,11 @@ void SpineBone::UpdateWorldTransform(const SpineSkeleton& skeleton, float lx, fl
             pa = 0, pc = 0;
             prx = 90.0f - Atan2Deg(pd, pb);
         }
-        const float rx = (r + hx - prx) * degRad, ry = (r + hy - prx + 90.0f) * degRad;
-        const float la = std::cos(rx) * sx, lb = std::cos(ry) * sy;
-        const float lc = std::sin(rx) * sx, ld = std::sin(ry) * sy;
-        a = pa * la - pb * lc;
-        b = pa * lb - pb * ld;
-        c = pc * la + pd * lc;
-        d = pc * lb + pd * ld;
+        const Local l = LocalOf(r + hx - prx, r + hy - prx + 90.0f, sx, sy);
+        a = pa * l.a - pb * l.c;
+        b = pa * l.b - pb * l.d;
+        c = pc * l.a + pd * l.c;
+        d = pc * l.b + pd * l.d;
         break;
     }
     case SpineInherit::NoScale:
@@ -127,13 +136,11 @@ void SpineBone::UpdateWorldTransform(const SpineSkeleton& skeleton, float lx, fl
             s = -s;
         const float turn = pi / 2.0f + std::atan2(zc, za);
         const float zb = std::cos(turn) * s, zd = std::sin(turn) * s;
-        const float rx = hx * degRad, ry = (90.0f + hy) * degRad;
-        const float la = std::cos(rx) * sx, lb = std::cos(ry) * sy;
-        const float lc = std::sin(rx) * sx, ld = std::sin(ry) * sy;
-        a = za * la + zb * lc;
-        b = za * lb + zb * ld;
-        c = zc * la + zd * lc;
-        d = zc * lb + zd * ld;
+        const Local l = LocalOf(hx, 90.0f + hy, sx, sy);
+        a = za * l.a + zb * l.c;
+        b = za * l.b + zb * l.d;
+        c = zc * l.a + zd * l.c;
+        d = zc * l.b + zd * l.d;
         break;
     }
     }

@@ -39,6 +39,17 @@ void MeasureCurve(const float* p, int steps, float* out)
         out[i] = total;
     }
 }
+// The piece of a run of cumulative lengths that holds p, searching on from piece `at`
+// (the last when p lies past them all), and how far into it p lies, 0 to 1.
+float Locate(const float* ends, int count, int& at, float p)
+{
+    while (at < count - 1 && p > ends[at])
+        ++at;
+    if (at == 0)
+        return p / ends[0];
+    const float start = ends[at - 1];
+    return (p - start) / (ends[at] - start);
+}
 } // namespace
 
 void SpinePathConstraint::SetToSetupPose()
@@ -83,8 +94,12 @@ void SpinePathConstraint::Apply(SpineSkeleton& skeleton)
         for (size_t i = 1; i < spaceCount; ++i)
             spaces[i] = spacing;
         break;
-    case Mode::Spacing::Proportional:
+    default:
     {
+        // By each bone's length (plus the spacing), by the spacing alone, or shares of
+        // the path in proportion to the bones' lengths.
+        const bool proportional = data->spacingMode == Mode::Spacing::Proportional;
+        const bool lengthSpacing = data->spacingMode == Mode::Spacing::Length;
         float sum = 0;
         for (size_t i = 0; i + 1 < spaceCount; ++i)
         {
@@ -94,44 +109,25 @@ void SpinePathConstraint::Apply(SpineSkeleton& skeleton)
                 if (scale)
                     lengths[i] = 0;
                 spaces[i + 1] = spacing;
+                continue;
             }
-            else
+            const float length = boneLength(i);
+            if (scale)
+                lengths[i] = length;
+            if (proportional)
             {
-                const float length = boneLength(i);
-                if (scale)
-                    lengths[i] = length;
                 spaces[i + 1] = length;
                 sum += length;
             }
+            else
+                spaces[i + 1] =
+                    (lengthSpacing ? setupLength + spacing : spacing) * length / setupLength;
         }
-        if (sum > 0)
+        if (proportional && sum > 0)
         {
             sum = static_cast<float>(spaceCount) / sum * spacing;
             for (size_t i = 1; i < spaceCount; ++i)
                 spaces[i] *= sum;
-        }
-        break;
-    }
-    default:
-    {
-        const bool lengthSpacing = data->spacingMode == Mode::Spacing::Length;
-        for (size_t i = 0; i + 1 < spaceCount; ++i)
-        {
-            const float setupLength = bones[static_cast<size_t>(data->bones[i])].data->length;
-            if (setupLength < epsilon)
-            {
-                if (scale)
-                    lengths[i] = 0;
-                spaces[i + 1] = spacing;
-            }
-            else
-            {
-                const float length = boneLength(i);
-                if (scale)
-                    lengths[i] = length;
-                spaces[i + 1] =
-                    (lengthSpacing ? setupLength + spacing : spacing) * length / setupLength;
-            }
         }
     }
     }
@@ -192,6 +188,17 @@ void SpinePathConstraint::Apply(SpineSkeleton& skeleton)
     }
 }
 
+float SpinePathConstraint::Start(float pathLength, int spaceCount, float& multiplier) const
+{
+    using Mode = SpinePathConstraintData;
+    multiplier = 1;
+    if (data->spacingMode == Mode::Spacing::Percent)
+        multiplier = pathLength;
+    else if (data->spacingMode == Mode::Spacing::Proportional)
+        multiplier = pathLength / static_cast<float>(spaceCount);
+    return data->positionMode == Mode::Position::Percent ? position * pathLength : position;
+}
+
 const std::vector<float>& SpinePathConstraint::WorldPositions(const SpineSkeleton& skeleton,
                                                               const SpineAttachment& path,
                                                               int spaceCount, bool tangents)
@@ -202,21 +209,14 @@ const std::vector<float>& SpinePathConstraint::WorldPositions(const SpineSkeleto
         ConstantSpeedPositions(skeleton, path, spaceCount, tangents);
         return positions;
     }
-    using Mode = SpinePathConstraintData;
     const SpineSlot& target = skeleton.Slots()[static_cast<size_t>(data->target)];
     const bool closed = path.closed;
     const int verticesLength = path.WorldVertexCount() * 2;
     int curveCount = verticesLength / 6 - (closed ? 1 : 2);
     const std::vector<float>& pathLengths = path.lengths;
     const float pathLength = pathLengths[static_cast<size_t>(curveCount)];
-    float at = position;
-    if (data->positionMode == Mode::Position::Percent)
-        at *= pathLength;
-    float multiplier = 1;
-    if (data->spacingMode == Mode::Spacing::Percent)
-        multiplier = pathLength;
-    else if (data->spacingMode == Mode::Spacing::Proportional)
-        multiplier = pathLength / static_cast<float>(spaceCount);
+    float multiplier;
+    float at = Start(pathLength, spaceCount, multiplier);
     world.assign(8, 0.0f);
     enum
     {
@@ -258,20 +258,7 @@ const std::vector<float>& SpinePathConstraint::WorldPositions(const SpineSkeleto
             continue;
         }
         // The curve holding p, and p as a share of it.
-        for (;; ++curve)
-        {
-            const float length = pathLengths[static_cast<size_t>(curve)];
-            if (p > length)
-                continue;
-            if (curve == 0)
-                p /= length;
-            else
-            {
-                const float prev = pathLengths[static_cast<size_t>(curve - 1)];
-                p = (p - prev) / (length - prev);
-            }
-            break;
-        }
+        p = Locate(pathLengths.data(), curveCount + 1, curve, p);
         if (curve != previous)
         {
             previous = curve;
@@ -292,7 +279,6 @@ void SpinePathConstraint::ConstantSpeedPositions(const SpineSkeleton& skeleton,
                                                  const SpineAttachment& path, int spaceCount,
                                                  bool tangents)
 {
-    using Mode = SpinePathConstraintData;
     const SpineSlot& target = skeleton.Slots()[static_cast<size_t>(data->target)];
     const bool closed = path.closed;
     int verticesLength = path.WorldVertexCount() * 2;
@@ -323,14 +309,8 @@ void SpinePathConstraint::ConstantSpeedPositions(const SpineSkeleton& skeleton,
         pathLength += quarters[3];
         curves[static_cast<size_t>(i)] = pathLength;
     }
-    float at = position;
-    if (data->positionMode == Mode::Position::Percent)
-        at *= pathLength;
-    float multiplier = 1;
-    if (data->spacingMode == Mode::Spacing::Percent)
-        multiplier = pathLength;
-    else if (data->spacingMode == Mode::Spacing::Proportional)
-        multiplier = pathLength / static_cast<float>(spaceCount);
+    float multiplier;
+    float at = Start(pathLength, spaceCount, multiplier);
     const float* points = world.data();
     float curveLength = 0;
     for (int i = 0, o = 0, curve = 0, segment = 0, previous = -1; i < spaceCount; ++i, o += 3)
@@ -355,20 +335,7 @@ void SpinePathConstraint::ConstantSpeedPositions(const SpineSkeleton& skeleton,
             After(p - pathLength, world.data() + verticesLength - 4, positions.data() + o);
             continue;
         }
-        for (;; ++curve)
-        {
-            const float length = curves[static_cast<size_t>(curve)];
-            if (p > length)
-                continue;
-            if (curve == 0)
-                p /= length;
-            else
-            {
-                const float prev = curves[static_cast<size_t>(curve - 1)];
-                p = (p - prev) / (length - prev);
-            }
-            break;
-        }
+        p = Locate(curves.data(), curveCount, curve, p);
         if (curve != previous)
         {
             previous = curve;
@@ -378,21 +345,8 @@ void SpinePathConstraint::ConstantSpeedPositions(const SpineSkeleton& skeleton,
             segment = 0;
         }
         // Walk the curve's ten pieces by length, so equal spaces are equal distances.
-        p *= curveLength;
-        for (;; ++segment)
-        {
-            const float length = segments[segment];
-            if (p > length)
-                continue;
-            if (segment == 0)
-                p /= length;
-            else
-            {
-                const float prev = segments[segment - 1];
-                p = static_cast<float>(segment) + (p - prev) / (length - prev);
-            }
-            break;
-        }
+        const float into = Locate(segments, 10, segment, p * curveLength);
+        p = static_cast<float>(segment) + into;
         OnCurve(p * 0.1f, points, positions.data() + o, tangents || (i > 0 && space < epsilon));
     }
 }

@@ -56,6 +56,8 @@ private:
     std::vector<float> spaces, lengths, positions, world, curves;
     float segments[10] = {};
 
+    // Where along the path the first bone goes, and what the spaces are multiplied by.
+    float Start(float pathLength, int spaceCount, float& multiplier) const;
     const std::vector<float>& WorldPositions(const SpineSkeleton& skeleton,
                                              const SpineAttachment& path, int spaceCount,
                                              bool tangents);

@@ -34,98 +34,66 @@ void SpineTransformConstraint::Apply(SpineSkeleton& skeleton) const
     if (data->local)
         data->relative ? RelativeLocal(skeleton) : AbsoluteLocal(skeleton);
     else
-        data->relative ? RelativeWorld(skeleton) : AbsoluteWorld(skeleton);
+        World(skeleton, data->relative);
 }
 
-void SpineTransformConstraint::AbsoluteWorld(SpineSkeleton& skeleton) const
+void SpineTransformConstraint::World(SpineSkeleton& skeleton, bool relative) const
 {
     const SpineBone& target = skeleton.Bones()[static_cast<size_t>(data->target)];
     const float ta = target.a, tb = target.b, tc = target.c, td = target.d;
     const float reflect = ta * td - tb * tc > 0 ? degRad : -degRad;
     const float offsetRotation = data->offsetRotation * reflect;
     const float offsetShearY = data->offsetShearY * reflect;
-    const bool translate = mixX != 0 || mixY != 0;
+    const float targetScaleX = std::sqrt(ta * ta + tc * tc);
+    const float targetScaleY = std::sqrt(tb * tb + td * td);
+    // Absolutely, each value moves from the bone's toward the target's; relatively, the
+    // target's is added to the bone's.
+    auto scaled = [&](float own, float targetScale, float offset, float mix)
+    {
+        if (relative)
+            return (targetScale - 1 + offset) * mix + 1;
+        return own != 0 ? (own + (targetScale - own + offset) * mix) / own : own;
+    };
     for (int index : data->bones)
     {
         SpineBone& bone = skeleton.Bones()[static_cast<size_t>(index)];
         if (mixRotate != 0)
-            bone.RotateWorld(
-                WrapOnce(std::atan2(tc, ta) - std::atan2(bone.c, bone.a) + offsetRotation) *
-                mixRotate);
-        if (translate)
+        {
+            const float r = relative
+                                ? std::atan2(tc, ta) + offsetRotation
+                                : std::atan2(tc, ta) - std::atan2(bone.c, bone.a) + offsetRotation;
+            bone.RotateWorld(WrapOnce(r) * mixRotate);
+        }
+        if (mixX != 0 || mixY != 0)
         {
             float tx, ty;
             target.LocalToWorld(data->offsetX, data->offsetY, tx, ty);
-            bone.worldX += (tx - bone.worldX) * mixX;
-            bone.worldY += (ty - bone.worldY) * mixY;
+            bone.worldX += (relative ? tx : tx - bone.worldX) * mixX;
+            bone.worldY += (relative ? ty : ty - bone.worldY) * mixY;
         }
         if (mixScaleX != 0)
         {
-            float s = std::sqrt(bone.a * bone.a + bone.c * bone.c);
-            if (s != 0)
-                s = (s + (std::sqrt(ta * ta + tc * tc) - s + data->offsetScaleX) * mixScaleX) / s;
+            const float s = scaled(std::sqrt(bone.a * bone.a + bone.c * bone.c), targetScaleX,
+                                   data->offsetScaleX, mixScaleX);
             bone.a *= s;
             bone.c *= s;
         }
         if (mixScaleY != 0)
         {
-            float s = std::sqrt(bone.b * bone.b + bone.d * bone.d);
-            if (s != 0)
-                s = (s + (std::sqrt(tb * tb + td * td) - s + data->offsetScaleY) * mixScaleY) / s;
+            const float s = scaled(std::sqrt(bone.b * bone.b + bone.d * bone.d), targetScaleY,
+                                   data->offsetScaleY, mixScaleY);
             bone.b *= s;
             bone.d *= s;
         }
         if (mixShearY > 0)
         {
             const float b = bone.b, d = bone.d, by = std::atan2(d, b);
-            float r = WrapOnce(std::atan2(td, tb) - std::atan2(tc, ta) -
-                               (by - std::atan2(bone.c, bone.a)));
-            r = by + (r + offsetShearY) * mixShearY;
-            const float s = std::sqrt(b * b + d * d);
-            bone.b = std::cos(r) * s;
-            bone.d = std::sin(r) * s;
-        }
-        bone.UpdateAppliedTransform(skeleton);
-    }
-}
-
-void SpineTransformConstraint::RelativeWorld(SpineSkeleton& skeleton) const
-{
-    const SpineBone& target = skeleton.Bones()[static_cast<size_t>(data->target)];
-    const float ta = target.a, tb = target.b, tc = target.c, td = target.d;
-    const float reflect = ta * td - tb * tc > 0 ? degRad : -degRad;
-    const float offsetRotation = data->offsetRotation * reflect;
-    const float offsetShearY = data->offsetShearY * reflect;
-    const bool translate = mixX != 0 || mixY != 0;
-    for (int index : data->bones)
-    {
-        SpineBone& bone = skeleton.Bones()[static_cast<size_t>(index)];
-        if (mixRotate != 0)
-            bone.RotateWorld(WrapOnce(std::atan2(tc, ta) + offsetRotation) * mixRotate);
-        if (translate)
-        {
-            float tx, ty;
-            target.LocalToWorld(data->offsetX, data->offsetY, tx, ty);
-            bone.worldX += tx * mixX;
-            bone.worldY += ty * mixY;
-        }
-        if (mixScaleX != 0)
-        {
-            const float s = (std::sqrt(ta * ta + tc * tc) - 1 + data->offsetScaleX) * mixScaleX + 1;
-            bone.a *= s;
-            bone.c *= s;
-        }
-        if (mixScaleY != 0)
-        {
-            const float s = (std::sqrt(tb * tb + td * td) - 1 + data->offsetScaleY) * mixScaleY + 1;
-            bone.b *= s;
-            bone.d *= s;
-        }
-        if (mixShearY > 0)
-        {
-            const float r0 = WrapOnce(std::atan2(td, tb) - std::atan2(tc, ta));
-            const float b = bone.b, d = bone.d;
-            const float r = std::atan2(d, b) + (r0 - pi / 2 + offsetShearY) * mixShearY;
+            const float targetShear = std::atan2(td, tb) - std::atan2(tc, ta);
+            const float r = relative
+                                ? by + (WrapOnce(targetShear) - pi / 2 + offsetShearY) * mixShearY
+                                : by + (WrapOnce(targetShear - (by - std::atan2(bone.c, bone.a))) +
+                                        offsetShearY) *
+                                           mixShearY;
             const float s = std::sqrt(b * b + d * d);
             bone.b = std::cos(r) * s;
             bone.d = std::sin(r) * s;

@@ -30,8 +30,7 @@ struct SpineTransformConstraint
     void Apply(SpineSkeleton& skeleton) const;
 
 private:
-    void AbsoluteWorld(SpineSkeleton& skeleton) const;
-    void RelativeWorld(SpineSkeleton& skeleton) const;
+    void World(SpineSkeleton& skeleton, bool relative) const;
     void AbsoluteLocal(SpineSkeleton& skeleton) const;
     void RelativeLocal(SpineSkeleton& skeleton) const;
 };

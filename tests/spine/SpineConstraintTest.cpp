@@ -147,7 +147,8 @@ TEST(SpineConstraintTest, TransformConstraintsMoveBonesTowardTheTarget)
                                  c.constraint + "}]}";
         const TestRig rig = ReadRig(json);
         ASSERT_TRUE(rig.data) << rig.error;
-        const SpineBone& bone = Posed(*rig.data).Bones()[2];
+        const SpineSkeleton skeleton = Posed(*rig.data);
+        const SpineBone& bone = skeleton.Bones()[2];
         EXPECT_NEAR(bone.worldX, c.x, 1e-3f) << c.constraint;
         EXPECT_NEAR(bone.worldY, c.y, 1e-3f) << c.constraint;
         EXPECT_NEAR(std::atan2(bone.c, bone.a) * 180 / 3.14159265f, c.rotation, 1e-3f)
@@ -213,7 +214,8 @@ TEST(SpineConstraintTest, ConstraintsApplyInTheFilesOrder)
                "mixShearY": 0}]})";
         const TestRig rig = ReadRig(json);
         ASSERT_TRUE(rig.data) << rig.error;
-        const SpineBone& bone = Posed(*rig.data).Bones()[1];
+        const SpineSkeleton skeleton = Posed(*rig.data);
+        const SpineBone& bone = skeleton.Bones()[1];
         EXPECT_NEAR(std::atan2(bone.c, bone.a) * 180 / 3.14159265f, rotation, 1e-3f)
             << "IK order " << ikOrder;
     }

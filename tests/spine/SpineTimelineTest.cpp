@@ -152,7 +152,8 @@ TEST(SpineTimelineTest, SequenceKeysStepThroughTheFrames)
 // "still" holds the bone at 0 and shows the setup attachment; "turn" holds it at 90 and
 // shows "other". Crossing over at mix 0.2 s the bone is half way after 0.1 s and turned
 // after 0.2 s; at 0 it turns at once. The attachment switches with the first frame, and
-// the old animation is let go on the frame after the mix is complete.
+// the old animation is let go on the frame after the mix is complete. Playing backwards
+// crosses over the same way.
 TEST(SpineTimelineTest, ChoosingAnotherAnimationCrossesOver)
 {
     const char* json = R"({"skeleton": {"spine": "4.2.22"},
@@ -171,17 +172,18 @@ TEST(SpineTimelineTest, ChoosingAnotherAnimationCrossesOver)
         float after;    // milliseconds after choosing "turn"
         float rotation; // of the bone
         bool mixing;    // still holding the animation it came from
-    } cases[] = {{0.2f, 100, 45, true},
-                 {0.2f, 200, 90, true},
-                 {0.2f, 400, 90, false},
-                 {0, 1000 / 60.0f, 90, true},
-                 {0, 2000 / 60.0f, 90, false}};
+        bool backwards = false;
+    } cases[] = {{0.2f, 100, 45, true},        {0.2f, 200, 90, true},
+                 {0.2f, 400, 90, false},       {0, 1000 / 60.0f, 90, true},
+                 {0, 2000 / 60.0f, 90, false}, {0.2f, 100, 45, true, true},
+                 {0.2f, 400, 90, false, true}};
     for (const auto& c : cases)
     {
         std::ostringstream log;
         SpineData spine(path, {}, log);
         ASSERT_TRUE(spine.IsLoaded()) << spine.Error();
         spine.SetMixDuration(c.mix);
+        spine.SetPlayingBackwards(c.backwards);
         spine.Update(100);
         spine.SetAnimation("turn");
         spine.Update(c.after);
