@@ -11,6 +11,7 @@
 #include "LogWindow.h"
 #include "MapCommands.h"
 #include "MapGenerationTab.h"
+#include "PageFit.h"
 #include "PalettesTab.h"
 #include "PathFunctions.h"
 #include "PictureGroup.h"
@@ -25,6 +26,7 @@
 #include "ui_VantorMainWindow.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -33,14 +35,33 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <iostream>
 
 namespace
 {
 constexpr int maxDroppedFiles = 32;
+// The tab panel's width with the widest page's columns side by side.
+constexpr int widestPanel = 880;
+
+// Tabs with half the usual space beside their titles: all seven fit beside the preview
+// on a 1280-pixel screen, drawn as the platform draws tabs.
+class CompactTabStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? value / 2 : value;
+    }
+};
 } // namespace
 
 VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
@@ -82,7 +103,34 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
     commands->LoadStartingSets(files);
     CreateSecondaryWindows();
     SetArrowLabels();
+    FitTabsToTheirPages();
     new WindowShortcuts(this, ui, commands); // a child of the window from here on
+}
+
+void VantorMainWindow::FitTabsToTheirPages()
+{
+    // Every tab's title shows, so the panel is never narrower than the tab bar. On a wide
+    // screen it grows until its widest page's columns stand side by side; on a narrow one
+    // a page's columns are stacked rather than scrolled sideways.
+    QTabWidget* tabs = ui->tabWidget;
+    auto* compact = new CompactTabStyle;
+    compact->setParent(tabs->tabBar());
+    tabs->tabBar()->setStyle(compact);
+    tabs->setUsesScrollButtons(false);
+    tabs->setMaximumWidth(std::max(tabs->maximumWidth(), widestPanel));
+    // Room beyond the minimums goes three parts to the panel, two to the preview.
+    QSizePolicy panel = tabs->sizePolicy();
+    panel.setHorizontalPolicy(QSizePolicy::Expanding);
+    tabs->setSizePolicy(panel);
+    ui->horizontalLayout90->setStretchFactor(tabs, 3);
+    ui->horizontalLayout90->setStretchFactor(ui->previewPanel, 2);
+    for (int i = 0; i < tabs->count(); ++i)
+        for (QScrollArea* area :
+             tabs->widget(i)->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+            if (auto* columns =
+                    area->widget() ? qobject_cast<QBoxLayout*>(area->widget()->layout()) : nullptr;
+                columns && columns->direction() == QBoxLayout::LeftToRight)
+                new PageFit(area, columns);
 }
 
 VantorMainWindow::~VantorMainWindow()

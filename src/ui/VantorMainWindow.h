@@ -65,6 +65,7 @@ private:
     void CreateSecondaryWindows();
     void LoadArrowPictures(const QString& resourceFolder);
     void SetArrowLabels();
+    void FitTabsToTheirPages();
     void UpdatePreviewOfType(ImageType type);
     void UpdateAllPreviews();
 

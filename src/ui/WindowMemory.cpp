@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -24,9 +26,9 @@ bool SettingsReadable()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString organisation = QCoreApplication::organizationName();
-    for (const QString& name : {folder + "/" + organisation + "/" +
-                                    QCoreApplication::applicationName() + ".conf",
-                                folder + "/" + organisation + ".conf"})
+    for (const QString& name :
+         {folder + "/" + organisation + "/" + QCoreApplication::applicationName() + ".conf",
+          folder + "/" + organisation + ".conf"})
     {
         RegularFile file;
         std::string error;
@@ -49,15 +51,31 @@ WindowMemory::WindowMemory(QMainWindow* window, QTabWidget* tabs, MapCommands* c
 void WindowMemory::Restore() const
 {
     if (!SettingsReadable())
+    {
+        FitToScreen();
         return;
+    }
     const QSettings settings;
-    window->restoreGeometry(settings.value(geometryKey).toByteArray());
+    if (!window->restoreGeometry(settings.value(geometryKey).toByteArray()))
+        FitToScreen();
     // By name, so a tab added or moved in a later version does not shift the choice.
     const QString tab = settings.value(tabKey).toString();
     for (int page = 0; page < tabs->count(); ++page)
         if (!tab.isEmpty() && tabs->widget(page)->objectName() == tab)
             tabs->setCurrentIndex(page);
     commands->SetLastSetFolder(settings.value(folderKey).toString());
+}
+
+void WindowMemory::FitToScreen() const
+{
+    // The form's size where there is room for it, else the screen's free area, the frame's
+    // title bar left out.
+    const QRect free = window->screen()->availableGeometry();
+    constexpr int titleBar = 32;
+    const QSize size = window->size().boundedTo(QSize(free.width(), free.height() - titleBar));
+    window->resize(size.expandedTo(window->minimumSizeHint()));
+    window->move(free.left() + (free.width() - window->width()) / 2,
+                 free.top() + std::max(0, (free.height() - titleBar - window->height()) / 2));
 }
 
 void WindowMemory::Remember() const

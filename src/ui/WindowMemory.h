@@ -17,6 +17,9 @@ public:
     void Remember() const;
 
 private:
+    // A first start: the window fits the screen's free area.
+    void FitToScreen() const;
+
     QMainWindow* window;
     QTabWidget* tabs;
     MapCommands* commands;

@@ -6,10 +6,13 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,8 +50,35 @@ std::vector<std::string> ClippedTexts(QWidget* page)
     return clipped;
 }
 
+// Widgets of a page that stand partly outside it sideways, or a page that scrolls sideways.
+std::vector<std::string> SidewaysCut(QScrollArea* area)
+{
+    std::vector<std::string> cut;
+    QWidget* contents = area->widget();
+    if (contents->width() > area->viewport()->width())
+        cut.push_back(area->objectName().toStdString() + " scrolls sideways (" +
+                      std::to_string(contents->width()) + " in " +
+                      std::to_string(area->viewport()->width()) + ")");
+    for (QWidget* w : contents->findChildren<QWidget*>())
+    {
+        if (!w->isVisibleTo(contents) || w->objectName().isEmpty() ||
+            w->objectName().startsWith("qt_"))
+            continue;
+        const QRect r(w->mapTo(contents, QPoint(0, 0)), w->size());
+        if (r.left() < 0 || r.right() > area->viewport()->width())
+            cut.push_back(w->objectName().toStdString() + " stands outside the page");
+    }
+    return cut;
+}
+
 TEST_F(WindowFixture, EveryTextOfTheFormFitsAt1280By720)
 {
+    // A first start fits the screen's free area, and the window can be made 1280 x 720.
+    const QRect free = window->screen()->availableGeometry();
+    EXPECT_LE(window->height(), std::max(free.height(), window->minimumSizeHint().height()));
+    EXPECT_LE(window->width(), std::max(free.width(), window->minimumSizeHint().width()));
+    EXPECT_LE(window->minimumSizeHint().width(), 1280);
+    EXPECT_LE(window->minimumSizeHint().height(), 720 - 40);
     window->resize(1280, 720);
     ASSERT_TRUE(ShowAndWaitForFirstFrame(window.get(), ui->lightingPreviewWindow));
     window->resize(1280, 720);
@@ -67,6 +97,12 @@ TEST_F(WindowFixture, EveryTextOfTheFormFitsAt1280By720)
         SCOPED_TRACE(tabs->tabText(i).toStdString());
         for (const std::string& text : ClippedTexts(page))
             ADD_FAILURE() << "clipped: " << text;
+        // Every tab's title is in view, none behind scroll arrows.
+        EXPECT_TRUE(tabs->tabBar()->rect().contains(tabs->tabBar()->tabRect(i)));
+        for (QScrollArea* area :
+             page->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+            for (const std::string& cut : SidewaysCut(area))
+                ADD_FAILURE() << cut;
     }
     for (const std::string& text : ClippedTexts(ui->previewBar))
         ADD_FAILURE() << "clipped: " << text;
