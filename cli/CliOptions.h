@@ -2,6 +2,7 @@
 
 #include "ImageType.h"
 #include "RenderOptions.h"
+#include "SheetFrames.h"
 
 #include <algorithm>
 #include <optional>
@@ -68,6 +69,8 @@ struct CliOptions
 
     // The export preset by name or file (empty: the default).
     std::string preset;
+    // How every set's pictures divide into frames (one sprite unless given).
+    FrameSpec frames;
 
     // Outputs
     bool saveNormal = false;

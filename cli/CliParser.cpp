@@ -147,7 +147,7 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             continue;
         }
         const bool takesValue = flag == "-source" || flag == "-depfile" || flag == "-outDir" ||
-                                flag == "-spineInfo" || flag == "-picKey" || flag == "-preset" ||
+                                flag == "-spineInfo" || flag == "-picKey" || flag == "-preset" || flag == "-frames" ||
                                 choices.count(flag) > 0 || floats.count(flag) > 0 ||
                                 ints.count(flag) > 0;
         if (!takesValue)
@@ -181,6 +181,15 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
                 return false;
             }
             options.outputFolder = value;
+        }
+        else if (flag == "-frames")
+        {
+            std::string why;
+            if (!FrameSpec::Parse(value, options.frames, why))
+            {
+                error = "-frames: " + why;
+                return false;
+            }
         }
         else if (flag == "-spineInfo")
         {
@@ -311,6 +320,11 @@ std::string CliParser::Usage()
            "  -sContrast <factor>       how fast gloss rises above it (2)\n"
            "  -sInvert                  dark parts shiny instead of bright ones\n"
            "  -sBlur <pixels>           softening, 0 to 64 (1)\n"
+           "Sprite sheets:\n"
+           "  -frames <cols>x<rows>     each set is a sheet of that many frames, or of the\n"
+           "  -frames auto              cells between its diffuse map's empty rows and\n"
+           "                            columns: every map is made frame by frame, no value\n"
+           "                            depending on another frame's pixels\n"
            "Workers:\n"
            "  -threads <n>              worker threads, 1 to 1024 (VANTOR_THREADS when set,\n"
            "                            else one per core, shared evenly with the batch\n"

@@ -361,6 +361,7 @@ bool CliRunner::LoadGenerateAndSave(VantorCore& core, const CliSource& source,
     core.SelectImageSet(0);
     ApplyParameters(core, options);
     core.SetExportPreset(preset);
+    core.GetCurrentProcessor()->SetFrames(options.frames);
     // 16-bit greys cost memory; renders read them (as the window does) and 16-bit files do.
     core.GetCurrentProcessor()->SetFineDepth(options.render.AnyRender() ||
                                              WritesFineDepth(options));

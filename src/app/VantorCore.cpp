@@ -275,8 +275,9 @@ bool VantorCore::AttemptNormalGeneration()
         return false;
     }
     const auto start = std::chrono::steady_clock::now();
-    processor->GenerateNormals(normalBend, normalRotationDirection, normalRotationAmount,
-                               autofixFlatNormals, flipNormalsY, !blend);
+    if (!processor->GenerateNormals(normalBend, normalRotationDirection, normalRotationAmount,
+                                    autofixFlatNormals, flipNormalsY, !blend))
+        return false;
     if (blend)
         processor->BlendPictureDetail(pictureHeight, flipNormalsY);
     else

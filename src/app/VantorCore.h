@@ -143,6 +143,16 @@ public:
     // Where saved and packed maps go under their usual names: beside the set's files when
     // empty, else this folder (the batch tool's -outDir).
     std::string outputFolder;
+    // Sprite sheets: how the current set divides into frames (every generator then works
+    // frame by frame), and the frames worth stepping through (those holding something).
+    void SetCurrentFrames(const FrameSpec& spec);
+    FrameSpec GetCurrentFrames();
+    // The frames of the current set at its working size, none with the reason when they do
+    // not fit.
+    std::vector<FrameRect> CurrentFrameRects(std::string* problem = nullptr);
+    std::vector<FrameRect> PlayableFrames();
+    // The preview shows only that frame of the current set's maps (null: all of them).
+    void ShowFrame(const FrameRect* frame);
 
     // Export presets: how saved maps are named and encoded (see ExportPreset). The default
     // writes every map as it is under its usual name.

@@ -54,9 +54,10 @@ bool VantorCore::AttemptNormalsFromPicture(ImageProcessor& processor)
                        "No diffuse map");
         return false;
     }
+    const Image* before = processor.GetImage(ImageType::Normal);
     processor.GenerateNormalsFromPicture(pictureHeight, flipNormalsY);
     MapChanged(ImageType::Normal);
-    return true;
+    return processor.GetImage(ImageType::Normal) != before;
 }
 
 bool VantorCore::AttemptSpecularGeneration()
@@ -72,9 +73,10 @@ bool VantorCore::AttemptSpecularGeneration()
                        "No diffuse map");
         return false;
     }
+    const Image* before = processor->GetImage(ImageType::Specular);
     processor->GenerateSpecularFromPicture(pictureHeight, pictureSpecular);
     MapChanged(ImageType::Specular);
-    return true;
+    return processor->GetImage(ImageType::Specular) != before;
 }
 
 void VantorCore::AttemptSpecularGenerationAll()

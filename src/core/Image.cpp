@@ -803,6 +803,11 @@ void Image::ReadRgbaRow(int y, std::uint8_t* out) const
     CombinedRow(y, out);
 }
 
+void Image::ReadAlphaRow(int y, std::uint8_t* out) const
+{
+    AlphaRowBytes(colourPlane.format(), AlphaRow(y), colourPlane.constScanLine(y), Width(), out, 1);
+}
+
 void Image::ReadRed16Row(int y, std::uint16_t* out) const
 {
     const int w = Width();
@@ -837,6 +842,68 @@ Image Image::Cropped(int x, int y, int width, int height) const
     part.linearFiltering = linearFiltering;
     part.verticalTextureRepeat = verticalTextureRepeat;
     return part;
+}
+
+std::unique_ptr<Image> Image::Joined(int width, int height, const std::vector<Part>& parts)
+{
+    // One layout for all the parts when they share it (as frames of one generator do),
+    // else 32-bit colour.
+    QImage::Format format = QImage::Format_Invalid;
+    bool alpha = false, fine = !parts.empty();
+    for (const Part& part : parts)
+    {
+        const QImage::Format f = part.image->colourPlane.format();
+        format = format == QImage::Format_Invalid || format == f ? f : QImage::Format_ARGB32;
+        alpha = alpha || !part.image->alphaPlane.isNull() || f == QImage::Format_ARGB32;
+        fine = fine && !part.image->finePlane.isNull();
+    }
+    if (format == QImage::Format_Invalid)
+        format = QImage::Format_RGB888;
+    std::unique_ptr<Image> joined(new Image());
+    QImage colour(width, height, format);
+    QImage alphas = alpha ? QImage(width, height, QImage::Format_Grayscale8) : QImage();
+    QImage fines = fine ? QImage(width, height, QImage::Format_Grayscale16) : QImage();
+    if (colour.isNull() || (alpha && alphas.isNull()) || (fine && fines.isNull()))
+        throw std::bad_alloc();
+    colour.fill(0);
+    if (alpha)
+        alphas.fill(0);
+    const int bytes = colour.depth() / 8;
+    for (const Part& part : parts)
+    {
+        const Image& p = *part.image;
+        const bool same = p.colourPlane.format() == format;
+        std::vector<uchar> rgba(4 * static_cast<std::size_t>(p.Width()));
+        for (int y = 0; y < p.Height(); ++y)
+        {
+            uchar* out = colour.scanLine(part.y + y) + static_cast<std::size_t>(part.x) * bytes;
+            const uchar* in = p.colourPlane.constScanLine(y);
+            if (same)
+            {
+                std::memcpy(out, in, static_cast<std::size_t>(p.Width()) * bytes);
+            }
+            else
+            {
+                p.CombinedRow(y, rgba.data());
+                for (int x = 0; x < p.Width(); ++x)
+                    reinterpret_cast<QRgb*>(out)[x] =
+                        qRgba(rgba[4 * x], rgba[4 * x + 1], rgba[4 * x + 2], rgba[4 * x + 3]);
+            }
+            if (alpha)
+                AlphaRowBytes(p.colourPlane.format(), p.AlphaRow(y), in, p.Width(),
+                              alphas.scanLine(part.y + y) + part.x, 1);
+            if (fine)
+                std::memcpy(fines.scanLine(part.y + y) + 2 * static_cast<std::size_t>(part.x),
+                            p.finePlane.constScanLine(y), 2 * static_cast<std::size_t>(p.Width()));
+        }
+    }
+    // A 32-bit colour plane holds its alpha itself.
+    if (format == QImage::Format_ARGB32)
+        alphas = QImage();
+    joined->colourPlane = colour;
+    joined->alphaPlane = alphas;
+    joined->finePlane = fines;
+    return joined;
 }
 
 QImage Image::Combined() const

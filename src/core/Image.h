@@ -95,11 +95,24 @@ public:
     std::vector<std::uint8_t> ReadAlphaBytes() const;
     // Row y as 8-bit R, G, B, A bytes, the pixels an 8-bit file gets.
     void ReadRgbaRow(int y, std::uint8_t* out) const;
+    // Row y's alpha as bytes.
+    void ReadAlphaRow(int y, std::uint8_t* out) const;
     // Row y's red as 16-bit values: the 16-bit greys when kept, else each byte times 257.
     void ReadRed16Row(int y, std::uint16_t* out) const;
     bool HasFineGreys() const { return !finePlane.isNull(); }
     // The part of the image inside the rectangle (which must lie within it), planes and all.
     Image Cropped(int x, int y, int width, int height) const;
+    // A width x height image made of parts, each placed with its top left corner at its
+    // point (and lying within the image): the inverse of Cropped. It keeps an alpha plane
+    // when any part has alpha, and 16-bit greys when every part has them; pixels no part
+    // covers are transparent black. Throws std::bad_alloc when the planes cannot be had.
+    struct Part
+    {
+        int x = 0;
+        int y = 0;
+        const Image* image = nullptr;
+    };
+    static std::unique_ptr<Image> Joined(int width, int height, const std::vector<Part>& parts);
 
     // Writes through a temporary file beside the target, so a failed write never
     // replaces a good file. Returns false when nothing was written.

@@ -68,6 +68,22 @@ void SampledRow(const Image* image, int width, int height, int y, std::uint8_t* 
         std::copy_n(row.data() + 4 * Clamp(x, 0, w - 1), 4, rgba + 4 * x);
 }
 
+// The same for the alpha alone.
+void SampledAlpha(const Image* image, int width, int height, int y, std::uint8_t* alpha)
+{
+    const int w = image->Width(), h = image->Height();
+    const int sy = h == height ? y : Clamp(y, 0, h - 1);
+    if (w == width)
+    {
+        image->ReadAlphaRow(sy, alpha);
+        return;
+    }
+    Bytes row(static_cast<std::size_t>(w));
+    image->ReadAlphaRow(sy, row.data());
+    for (int x = 0; x < width; ++x)
+        alpha[x] = row[static_cast<std::size_t>(Clamp(x, 0, w - 1))];
+}
+
 // The same for the 16-bit red (see Image::ReadRed16Row).
 void SampledRed16(const Image* image, int width, int height, int y, std::uint16_t* out)
 {
@@ -224,11 +240,12 @@ struct NormalRows
                 rgba[4 * x + 1] = static_cast<std::uint8_t>(255 - rgba[4 * x + 1]);
         if (!diffuse || transparency == NormalTransparency::Computed)
             return;
-        Bytes mask(4 * static_cast<std::size_t>(width));
-        SampledRow(diffuse, width, height, y, mask.data());
+        thread_local Bytes mask;
+        mask.resize(static_cast<std::size_t>(width));
+        SampledAlpha(diffuse, width, height, y, mask.data());
         for (int x = 0; x < width; ++x)
         {
-            const std::uint8_t alpha = mask[4 * x + 3];
+            const std::uint8_t alpha = mask[static_cast<std::size_t>(x)];
             if (transparency == NormalTransparency::Transparent)
             {
                 rgba[4 * x + 3] = alpha;
@@ -367,78 +384,143 @@ bool MapExport::WritePacked(const PackedMap& map, const std::string& path, std::
     const bool sixteen = map.bits == 16;
     const NormalRows normal{
         processor.GetImage(ImageType::Normal), diffuse, w, h, InvertGreen(), preset.transparency};
-    const float gloss = preset.gloss;
+    // What each channel takes, worked out once: a constant, one byte of a read row, the
+    // grey of a read row, or the depth map's 16-bit greys.
+    struct Plan
+    {
+        enum class Take
+        {
+            Constant,
+            Byte,
+            Grey,
+            Depth16
+        } take = Take::Constant;
+        std::size_t read = 0;
+        int offset = 0;
+        std::uint8_t byte = 0;
+        std::uint16_t word = 0;
+    };
+    auto readOf = [&reads](ImageType type) {
+        return static_cast<std::size_t>(std::find(reads.begin(), reads.end(), type) -
+                                        reads.begin());
+    };
+    std::array<Plan, 4> plans;
+    bool depth16 = false;
+    for (std::size_t c = 0; c < 4; ++c)
+    {
+        const ChannelSource& source = map.channels[c];
+        Plan& plan = plans[c];
+        const bool constant = source.kind == ChannelSource::Kind::Constant ||
+                              (source.kind == ChannelSource::Kind::Gloss && !glossFromSpecular) ||
+                              (source.kind == ChannelSource::Kind::Opacity && !diffuse);
+        if (constant)
+        {
+            const float v = source.kind == ChannelSource::Kind::Gloss     ? preset.gloss
+                            : source.kind == ChannelSource::Kind::Opacity ? 1.0f
+                                                                          : source.value;
+            plan.byte = ByteOf(v);
+            plan.word = WordOf(v);
+            continue;
+        }
+        if (source.kind == ChannelSource::Kind::Gloss ||
+            source.kind == ChannelSource::Kind::Opacity)
+        {
+            // The alpha of the specular or diffuse map.
+            plan.take = Plan::Take::Byte;
+            plan.read = readOf(source.kind == ChannelSource::Kind::Gloss ? ImageType::Specular
+                                                                         : ImageType::Diffuse);
+            plan.offset = 3;
+            continue;
+        }
+        const bool grey = source.kind == ChannelSource::Kind::Grey;
+        if (sixteen && source.map == ImageType::Depth && (grey || source.channel < 3))
+        {
+            plan.take = Plan::Take::Depth16;
+            depth16 = true;
+            continue;
+        }
+        plan.take = grey ? Plan::Take::Grey : Plan::Take::Byte;
+        plan.read = readOf(source.map);
+        plan.offset = source.channel;
+    }
+    // An 8-bit map whose red, green and blue (and alpha) are one map's own, such as a
+    // specular map with its gloss, starts from a copy of that map's row.
+    int copyRead = -1, copied = 0;
+    if (!sixteen)
+    {
+        while (copied < 4 && plans[static_cast<std::size_t>(copied)].take == Plan::Take::Byte &&
+               plans[static_cast<std::size_t>(copied)].offset == copied &&
+               plans[static_cast<std::size_t>(copied)].read == plans[0].read)
+            ++copied;
+        if (copied >= 3)
+            copyRead = static_cast<int>(plans[0].read);
+    }
+    const Image* depthMap = processor.GetImage(ImageType::Depth);
     auto rowOf = [&, w, h](int y, std::uint8_t* row)
     {
-        std::vector<Bytes> rows(reads.size(), Bytes(4 * static_cast<std::size_t>(w)));
+        // Each encoding thread keeps its rows from one call to the next.
+        thread_local std::vector<Bytes> rows;
+        thread_local Words depth;
+        rows.resize(reads.size());
         for (std::size_t k = 0; k < reads.size(); ++k)
         {
+            rows[k].resize(4 * static_cast<std::size_t>(w));
             if (reads[k] == ImageType::Normal)
                 normal.Row(y, rows[k].data());
             else
                 SampledRow(processor.GetImage(reads[k]), w, h, y, rows[k].data());
         }
-        auto bytesOf = [&](ImageType type)
-        {
-            return rows[static_cast<std::size_t>(std::find(reads.begin(), reads.end(), type) -
-                                                 reads.begin())]
-                .data();
-        };
-        // Depth keeps its 16-bit greys in a 16-bit map.
-        Words depth;
-        if (sixteen && std::find(reads.begin(), reads.end(), ImageType::Depth) != reads.end())
+        if (depth16)
         {
             depth.resize(static_cast<std::size_t>(w));
-            SampledRed16(processor.GetImage(ImageType::Depth), w, h, y, depth.data());
+            SampledRed16(depthMap, w, h, y, depth.data());
         }
-        const int step = sixteen ? 8 : 4;
-        auto put = [&](int x, int c, std::uint16_t word, int byte)
+        // Channels that are a read row's own, in place, are copied whole.
+        int first = 0;
+        if (copyRead >= 0)
         {
-            if (sixteen)
-                PutWord(row + step * x + 2 * c, word);
-            else
-                row[step * x + c] = static_cast<std::uint8_t>(byte);
-        };
-        for (int c = 0; c < 4; ++c)
+            const Bytes& source = rows[static_cast<std::size_t>(copyRead)];
+            std::copy(source.begin(), source.end(), row);
+            first = copied;
+        }
+        for (int c = first; c < 4; ++c)
         {
-            const ChannelSource& source = map.channels[static_cast<std::size_t>(c)];
-            const bool constant =
-                source.kind == ChannelSource::Kind::Constant ||
-                (source.kind == ChannelSource::Kind::Gloss && !glossFromSpecular) ||
-                (source.kind == ChannelSource::Kind::Opacity && !diffuse);
-            if (constant)
+            const Plan& plan = plans[static_cast<std::size_t>(c)];
+            const std::uint8_t* p =
+                plan.take == Plan::Take::Constant ? nullptr : rows[plan.read].data();
+            if (!sixteen)
             {
-                const float v = source.kind == ChannelSource::Kind::Gloss     ? gloss
-                                : source.kind == ChannelSource::Kind::Opacity ? 1.0f
-                                                                              : source.value;
-                for (int x = 0; x < w; ++x)
-                    put(x, c, WordOf(v), ByteOf(v));
+                std::uint8_t* out = row + c;
+                switch (plan.take)
+                {
+                case Plan::Take::Constant:
+                    for (int x = 0; x < w; ++x)
+                        out[4 * x] = plan.byte;
+                    break;
+                case Plan::Take::Grey:
+                    for (int x = 0; x < w; ++x)
+                        out[4 * x] = static_cast<std::uint8_t>(
+                            (p[4 * x] + p[4 * x + 1] + p[4 * x + 2] + 1) / 3);
+                    break;
+                default:
+                    for (int x = 0; x < w; ++x)
+                        out[4 * x] = p[4 * x + plan.offset];
+                    break;
+                }
                 continue;
             }
-            if (source.kind != ChannelSource::Kind::Channel &&
-                source.kind != ChannelSource::Kind::Grey)
-            {
-                // Gloss and opacity: the alpha of the specular or diffuse map.
-                const std::uint8_t* p =
-                    bytesOf(source.kind == ChannelSource::Kind::Gloss ? ImageType::Specular
-                                                                      : ImageType::Diffuse);
-                for (int x = 0; x < w; ++x)
-                    put(x, c, static_cast<std::uint16_t>(p[4 * x + 3] * 257), p[4 * x + 3]);
-                continue;
-            }
-            const bool grey = source.kind == ChannelSource::Kind::Grey;
-            if (!depth.empty() && source.map == ImageType::Depth && (grey || source.channel < 3))
-            {
-                for (int x = 0; x < w; ++x)
-                    put(x, c, depth[static_cast<std::size_t>(x)], 0);
-                continue;
-            }
-            const std::uint8_t* p = bytesOf(source.map);
+            std::uint8_t* out = row + 2 * c;
             for (int x = 0; x < w; ++x)
             {
-                const int byte = grey ? (p[4 * x] + p[4 * x + 1] + p[4 * x + 2] + 1) / 3
-                                      : p[4 * x + source.channel];
-                put(x, c, static_cast<std::uint16_t>(byte * 257), byte);
+                std::uint16_t v = plan.word;
+                if (plan.take == Plan::Take::Depth16)
+                    v = depth[static_cast<std::size_t>(x)];
+                else if (plan.take == Plan::Take::Grey)
+                    v = static_cast<std::uint16_t>((p[4 * x] + p[4 * x + 1] + p[4 * x + 2] + 1) /
+                                                   3 * 257);
+                else if (plan.take == Plan::Take::Byte)
+                    v = static_cast<std::uint16_t>(p[4 * x + plan.offset] * 257);
+                PutWord(out + 8 * x, v);
             }
         }
     };

@@ -259,7 +259,9 @@ float LightingPreview::GetSpriteAspect() const
     const Image* normal = processor->GetImage(ImageType::Normal);
     if (!normal || normal->Height() == 0)
         return 1;
-    return static_cast<float>(normal->Width()) / static_cast<float>(normal->Height());
+    const TextureWindow& w = display.depthEditing ? TextureWindow() : display.window;
+    return static_cast<float>(normal->Width()) * (w.u1 - w.u0) /
+           (static_cast<float>(normal->Height()) * (w.v1 - w.v0));
 }
 
 SpriteDrawer& LightingPreview::CurrentDrawer()
@@ -286,6 +288,8 @@ void LightingPreview::RenderSprite()
     context.processor = processor;
     context.aspect = GetSpriteAspect();
     context.depthMultiplier = display.depthMultiplier;
+    if (!display.depthEditing && !spine)
+        context.window = display.window;
     if (spine)
         context.bindPage = [this](int page) { BindSpinePage(page); };
     CurrentDrawer().Draw(context);

@@ -15,7 +15,7 @@ const std::vector<float>& MeshDrawer::Heights(const DrawContext& context)
     const Image* depth = p->GetImage(ImageType::Depth);
     const std::uint64_t depthRevision = depth ? depth->GetRevision() : 0;
     if (processor == p && depthImage == depth && revision == depthRevision &&
-        depthMultiplier == context.depthMultiplier && !heights.empty())
+        depthMultiplier == context.depthMultiplier && window == context.window && !heights.empty())
         return heights;
     const int points = meshCells + 1;
     heights.assign(static_cast<std::size_t>(points) * points, 0);
@@ -29,8 +29,8 @@ const std::vector<float>& MeshDrawer::Heights(const DrawContext& context)
     for (int r = 0; r < points && !red.empty(); ++r)
         for (int col = 0; col < points; ++col)
         {
-            const int x = static_cast<int>((w - 1) * col * 0.01f + 0.5f);
-            const int y = static_cast<int>((h - 1) * r * 0.01f + 0.5f);
+            const int x = static_cast<int>((w - 1) * context.window.U(col * 0.01f) + 0.5f);
+            const int y = static_cast<int>((h - 1) * context.window.V(r * 0.01f) + 0.5f);
             heights[static_cast<std::size_t>(col + r * points)] =
                 red[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * w] * scale;
         }
@@ -38,6 +38,7 @@ const std::vector<float>& MeshDrawer::Heights(const DrawContext& context)
     depthImage = depth;
     revision = depthRevision;
     depthMultiplier = context.depthMultiplier;
+    window = context.window;
     return heights;
 }
 
@@ -49,7 +50,7 @@ void MeshDrawer::Draw(const DrawContext& context)
     const int points = meshCells + 1;
     auto vertex = [&](int c, int r)
     {
-        gl->glTexCoord2f(c * 0.01f, r * 0.01f);
+        gl->glTexCoord2f(context.window.U(c * 0.01f), context.window.V(r * 0.01f));
         gl->glVertex3f((c - 50) * 2 * a / 100, -(r - 50) * 0.02f,
                        z[static_cast<std::size_t>(c + r * points)]);
     };

@@ -20,5 +20,6 @@ private:
     const void* depthImage = nullptr;
     std::uint64_t revision = 0;
     float depthMultiplier = 0;
+    TextureWindow window;
     std::vector<float> heights; // 101 x 101 grid points
 };

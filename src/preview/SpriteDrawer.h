@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreviewDisplay.h"
+
 #include <functional>
 
 class ImageProcessor;
@@ -13,6 +15,8 @@ struct DrawContext
     // Width / height of the sprite, which spans y from -1 to 1.
     float aspect = 1;
     float depthMultiplier = 0;
+    // What part of the maps to draw (the sprite quad shows it edge to edge).
+    TextureWindow window;
     // Binds the maps of an atlas page, for drawers whose parts come from several (empty:
     // the current set's maps are bound already).
     std::function<void(int page)> bindPage;

@@ -421,6 +421,28 @@ DepthMap DepthGenerator::DepthMapOf(const DepthPyramid& depth, int width, int he
     return map;
 }
 
+DepthMap DepthGenerator::JoinDepthMaps(const std::vector<FrameRect>& frames,
+                                       const std::vector<DepthMap>& maps, int width, int height)
+{
+    DepthMap joined;
+    std::vector<Image::Part> parts;
+    for (std::size_t i = 0; i < frames.size() && i < maps.size(); ++i)
+    {
+        if (!maps[i].image)
+            return {};
+        parts.push_back({frames[i].x, frames[i].y, maps[i].image.get()});
+        const DepthStatistics& s = maps[i].statistics;
+        joined.statistics.minimum =
+            i == 0 ? s.minimum : std::min(joined.statistics.minimum, s.minimum);
+        joined.statistics.maximum =
+            i == 0 ? s.maximum : std::max(joined.statistics.maximum, s.maximum);
+    }
+    if (parts.empty())
+        return {};
+    joined.image = Image::Joined(width, height, parts);
+    return joined;
+}
+
 std::unique_ptr<Image> DepthGenerator::ComposeNormalDepth(const Image* normal, const Image* depth,
                                                           int width, int height)
 {

@@ -4,6 +4,7 @@
 #include "EdgeFlags.h"
 #include "Image.h"
 #include "LogOutput.h"
+#include "SheetFrames.h"
 #include "UninitialisedAllocator.h"
 #include "Vector3D.h"
 
@@ -80,6 +81,9 @@ public:
     // the greys of the depths it changed.
     static DepthMap DepthMapOf(const DepthPyramid& depth, int width, int height,
                                const Image* diffuse, bool fine, const DepthScale* scale = nullptr);
+    // One Depth map of the frames' maps (SheetFrames), its bounds those of all of them.
+    static DepthMap JoinDepthMaps(const std::vector<FrameRect>& frames,
+                                  const std::vector<DepthMap>& maps, int width, int height);
     // The normal map's colours with the depth map's red as alpha, both sampled at
     // width x height with edge clamping (a missing image reads as transparent black).
     static std::unique_ptr<Image> ComposeNormalDepth(const Image* normal, const Image* depth,

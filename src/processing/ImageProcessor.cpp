@@ -560,7 +560,7 @@ std::vector<float> ImageProcessor::DiffuseMask() const
     return ::DiffuseMask(GetImage(ImageType::Diffuse), width, height);
 }
 
-void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float rotationAmount,
+bool ImageProcessor::GenerateNormals(float bend, float rotationDirection, float rotationAmount,
                                      bool flatFix, bool flipY, bool finish)
 {
     Log("Generating normals from lighting profiles...");
@@ -574,6 +574,9 @@ void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float 
             height = GetImage(type)->Height();
             break;
         }
+    const std::vector<FrameRect> frames = FramesOrTell();
+    if (frames.empty())
+        return false;
     ComputeMipCount();
     InitialiseMemory();
 
@@ -626,16 +629,21 @@ void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float 
     profiles.diffuseAlpha = planes[5];
 
     const bool hasLevel0 = mipCount > 0;
-    float largest = hasLevel0 ? NormalGenerator::ComputeSlopes(profiles, NormalLevel(0).data()) : 0;
-    const float multiplier = 0.9f / largest;
-    Log("Maximum flat magnitude is " + Formatted(largest));
-    Log("Multiplying flat magnitude by " + Formatted(multiplier));
-
-    if (hasLevel0 && width > 0)
+    const TransformMatrix tilt = NormalGenerator::TiltMatrix(rotationDirection, rotationAmount);
+    if (hasLevel0 && !SheetFrames::IsWhole(frames, width, height))
     {
-        const TransformMatrix tilt = NormalGenerator::TiltMatrix(rotationDirection, rotationAmount);
-        NormalGenerator::ShapeNormals(profiles, bend, flatFix, multiplier, tilt,
-                                      NormalLevel(0).data());
+        ShapeNormalsByFrame(profiles, frames, tilt, bend, flatFix);
+    }
+    else
+    {
+        float largest =
+            hasLevel0 ? NormalGenerator::ComputeSlopes(profiles, NormalLevel(0).data()) : 0;
+        const float multiplier = 0.9f / largest;
+        Log("Maximum flat magnitude is " + Formatted(largest));
+        Log("Multiplying flat magnitude by " + Formatted(multiplier));
+        if (hasLevel0 && width > 0)
+            NormalGenerator::ShapeNormals(profiles, bend, flatFix, multiplier, tilt,
+                                          NormalLevel(0).data());
     }
     // Done with the profiles' planes: freed before the map images are made, which is
     // when the most memory is in use.
@@ -643,6 +651,7 @@ void ImageProcessor::GenerateNormals(float bend, float rotationDirection, float 
         std::vector<std::uint8_t>().swap(p);
     if (finish)
         FinishNormals(flipY);
+    return true;
 }
 
 void ImageProcessor::FinishNormals(bool flipY)
@@ -728,9 +737,13 @@ void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, f
     // The old editor's edges guide this run and go with it afterwards; its selection
     // and history do not survive the new depth.
     ComputeBestDimensions();
+    const std::vector<FrameRect> frames = FramesOrTell();
+    if (frames.empty())
+        return;
     std::unique_ptr<DepthEditor> previous = std::move(depthEditor);
     depthEdited = handEdited = false;
     depthGreysFromFile = false;
+    frameDepthBounds.clear();
     EdgeFlags flags;
     const EdgeFlags* edges = nullptr;
     if (previous && previous->Width() == width && previous->Height() == height)
@@ -738,12 +751,19 @@ void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, f
         flags = previous->GetEdgeFlags();
         edges = &flags;
     }
-    if (depthPyramid.LevelCount() == 0)
-        MakeDepthBuffers();
-    StoreDepthMap(DepthGenerator::Generate(
-        normalLevels, depthPyramid, width, height,
-        DepthParameters{steps, respectEdges, emphasis, leanBuffers, fineDepth}, edges,
-        GetImage(ImageType::Diffuse), log));
+    const DepthParameters parameters{steps, respectEdges, emphasis, leanBuffers, fineDepth};
+    if (!SheetFrames::IsWhole(frames, width, height))
+    {
+        StoreDepthMap(DepthByFrame(frames, parameters, edges));
+    }
+    else
+    {
+        if (depthPyramid.LevelCount() == 0)
+            MakeDepthBuffers();
+        StoreDepthMap(DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
+                                               parameters, edges, GetImage(ImageType::Diffuse),
+                                               log));
+    }
     previous.reset();
     if (leanBuffers)
         ReleaseNormals();
@@ -856,9 +876,17 @@ void ImageProcessor::PopulateDepthMapFromArray()
         kept.fileScale = FileDepthScale;
     }
     const bool scaled = depthLevelHoldsMap && depthMax > depthMin;
-    StoreDepthMap(DepthGenerator::DepthMapOf(depthPyramid, width, height,
-                                             GetImage(ImageType::Diffuse), fineDepth,
-                                             scaled ? &kept : nullptr));
+    // Frames that no longer fit (the diffuse map changed) leave the map whole.
+    std::vector<FrameRect> frames = FrameRects();
+    if (frames.empty() || SheetFrames::IsWhole(frames, width, height) ||
+        depthPyramid.LevelCount() == 0 || !DepthFitsWorkingSize())
+    {
+        StoreDepthMap(DepthGenerator::DepthMapOf(depthPyramid, width, height,
+                                                 GetImage(ImageType::Diffuse), fineDepth,
+                                                 scaled ? &kept : nullptr));
+        return;
+    }
+    StoreDepthMap(DepthMapByFrame(frames, scaled ? &kept : nullptr));
 }
 
 void ImageProcessor::StoreDepthMap(DepthMap map)
@@ -891,10 +919,22 @@ void ImageProcessor::GenerateAOFromDepth(float coneGradient, int boxSize, int st
              "No depth map");
         return;
     }
+    const std::vector<FrameRect> frames = FramesOrTell();
+    if (frames.empty())
+        return;
+    const bool whole = SheetFrames::IsWhole(frames, width, height);
+    const AOParameters parameters{coneGradient, boxSize, stepSize, flatness};
     StoreImage(ImageType::AO,
-               AOGenerator::Generate(GetImage(ImageType::Depth), GetImage(ImageType::Diffuse),
-                                     width, height,
-                                     AOParameters{coneGradient, boxSize, stepSize, flatness}, log));
+               SheetFrames::MapEach(
+                   frames, width, height,
+                   [&](const FrameRect& f)
+                   {
+                       const SheetFrames::Part depth(GetImage(ImageType::Depth), f, width, height);
+                       const SheetFrames::Part diffuse(GetImage(ImageType::Diffuse), f, width,
+                                                       height);
+                       return AOGenerator::Generate(depth.get(), diffuse.get(), f.width, f.height,
+                                                    parameters, whole ? log : nullptr);
+                   }));
 }
 
 bool ImageProcessor::CreatePaletteFromDiffuseMap(int paletteHeight, bool sampleLighting)
@@ -941,9 +981,31 @@ void ImageProcessor::GenerateAnisotropyMap(int expansions, int format)
         Tell("To generate an anisotropy map, you need to load a flow map.", "No flow map");
         return;
     }
+    const Image* flow = GetImage(ImageType::Flow);
+    // Frames are in the working size's pixels: a flow map of another size is one picture.
+    std::vector<FrameRect> frames = {FrameRect{0, 0, flow->Width(), flow->Height()}};
+    if (flow->Width() == width && flow->Height() == height)
+    {
+        frames = FramesOrTell();
+        if (frames.empty())
+            return;
+    }
+    if (SheetFrames::IsWhole(frames, flow->Width(), flow->Height()))
+    {
+        StoreImage(ImageType::Anisotropy,
+                   AnisotropyGenerator::Generate(*flow, expansions, format, anisotropyBuffer, log));
+        return;
+    }
+    std::vector<Vector2D>().swap(anisotropyBuffer);
     StoreImage(ImageType::Anisotropy,
-               AnisotropyGenerator::Generate(*GetImage(ImageType::Flow), expansions, format,
-                                             anisotropyBuffer, log));
+               SheetFrames::MapEach(frames, width, height,
+                                    [&](const FrameRect& f)
+                                    {
+                                        const SheetFrames::Part part(flow, f, width, height);
+                                        std::vector<Vector2D> field;
+                                        return AnisotropyGenerator::Generate(
+                                            *part.get(), expansions, format, field, nullptr);
+                                    }));
 }
 
 void ImageProcessor::PopulateAnisotropyArray()

@@ -8,6 +8,8 @@
 #include "MemberReading.h"
 #include "MessageBoxFunction.h"
 #include "NormalSource.h"
+#include "SheetFrames.h"
+#include "TransformMatrix.h"
 #include "Vector2D.h"
 #include "Vector3D.h"
 
@@ -19,6 +21,10 @@
 
 class DepthEditor;
 struct DepthMap;
+struct DepthParameters;
+struct DepthScale;
+struct DepthStatistics;
+struct LightingProfiles;
 struct PictureHeightSettings;
 struct PictureSpecularSettings;
 
@@ -169,11 +175,20 @@ public:
     // Normals
     bool SufficientLightingProfiles() const;
     bool DoLightingProfilesMatch() const;
-    // finish off: level 0 only, for BlendPictureDetail to finish.
-    void GenerateNormals(float bend, float rotationDirection, float rotationAmount, bool flatFix,
+    // finish off: level 0 only, for BlendPictureDetail to finish. False when refused (the
+    // frames do not fit), with nothing changed.
+    bool GenerateNormals(float bend, float rotationDirection, float rotationAmount, bool flatFix,
                          bool flipY, bool finish = true);
     void CalculateNormalMips();
     void PopulateNormalMapFromArray(bool flipY);
+
+    // Sprite sheets: with frames set, every generator works a frame at a time (see
+    // SheetFrames), so no value depends on a pixel of another frame.
+    void SetFrames(const FrameSpec& spec) { frameSpec = spec; }
+    const FrameSpec& GetFrames() const { return frameSpec; }
+    // The frames at the working size: one covering it for a single sprite, none (with the
+    // reason) when the spec does not fit the set.
+    std::vector<FrameRect> FrameRects(std::string* problem = nullptr);
 
     // Maps from the picture alone: the diffuse map, when the Diffuse slot holds a file.
     bool HasPicture() const { return IsLoaded(ImageType::Diffuse); }
@@ -192,6 +207,19 @@ public:
                                      const PictureSpecularSettings& settings);
 
 private:
+    // FrameRects, telling the user (and returning none) when they do not fit.
+    std::vector<FrameRect> FramesOrTell();
+    // Normal generation's slopes and shaping of level 0 from the profiles, frame by frame.
+    void ShapeNormalsByFrame(const LightingProfiles& profiles, const std::vector<FrameRect>& frames,
+                             const TransformMatrix& tilt, float bend, bool flatFix);
+    // Depth relaxed frame by frame into level 0, each frame's map normalised on its own.
+    DepthMap DepthByFrame(const std::vector<FrameRect>& frames, const DepthParameters& parameters,
+                          const EdgeFlags* edges);
+    // The Depth map of level 0 frame by frame, each with the bounds depth generation gave it
+    // (`whole`'s for a map read from a file), or spread between its own when unscaled.
+    DepthMap DepthMapByFrame(const std::vector<FrameRect>& frames, const DepthScale* whole) const;
+    // Each frame's depth bounds from its generation, in FrameRects order (empty: none).
+    std::vector<DepthStatistics> frameDepthBounds;
     // Mips, maps and the closing line of a normal generation.
     void FinishNormals(bool flipY);
     // What InitialiseMemory allocates: with lean buffers, normal level 0 only.
@@ -248,5 +276,6 @@ private:
     float depthMax = 1;
     float depthRange = 1;
     MessageBoxFunction messageBox;
+    FrameSpec frameSpec;
     std::vector<std::string> loadProblems;
 };

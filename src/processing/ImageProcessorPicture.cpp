@@ -33,6 +33,19 @@ struct PictureCopy
         planes.alpha = alpha.data();
     }
 };
+// Normals from the picture's height: its shape and detail, or (for a blend) its detail alone.
+std::vector<Vector3D> PictureNormals(const Image& diffuse, const PictureHeightSettings& settings,
+                                     bool detailOnly)
+{
+    const PictureCopy picture(diffuse);
+    const std::vector<std::uint8_t> inside = PictureMaps::Silhouette(picture.planes, settings);
+    const std::vector<float> heights =
+        PictureMaps::Height(picture.planes, inside.data(), settings, detailOnly);
+    std::vector<Vector3D> normals(picture.planes.Count());
+    PictureMaps::NormalsFromHeight(heights.data(), inside.data(), picture.planes.width,
+                                   picture.planes.height, settings.strength, normals.data());
+    return normals;
+}
 } // namespace
 
 bool ImageProcessor::PictureFitsWorkingSize()
@@ -51,8 +64,24 @@ void ImageProcessor::GenerateNormalsFromPicture(const PictureHeightSettings& set
     // The picture sets the size: the normals made here replace any of another size.
     width = diffuse->Width();
     height = diffuse->Height();
+    const std::vector<FrameRect> frames = FramesOrTell();
+    if (frames.empty())
+        return;
     ComputeMipCount();
     InitialiseMemory();
+    if (!SheetFrames::IsWhole(frames, width, height))
+    {
+        SheetFrames::ForEach(
+            frames,
+            [&](std::size_t i)
+            {
+                const FrameRect& f = frames[i];
+                const SheetFrames::Part part(diffuse, f, width, height);
+                const std::vector<Vector3D> normals = PictureNormals(*part.get(), settings, false);
+                SheetFrames::Paste(normals.data(), f, NormalLevel(0).data(), width);
+            });
+    }
+    else
     {
         const PictureCopy picture(*diffuse);
         const std::vector<std::uint8_t> inside = PictureMaps::Silhouette(picture.planes, settings);
@@ -80,13 +109,17 @@ void ImageProcessor::BlendPictureDetail(const PictureHeightSettings& settings, b
     if (NormalLevelCount() > 0 && PictureFitsWorkingSize())
     {
         Log("Laying the picture's detail on the normals...");
-        const PictureCopy picture(*GetImage(ImageType::Diffuse));
-        const std::vector<std::uint8_t> inside = PictureMaps::Silhouette(picture.planes, settings);
-        const std::vector<float> heights =
-            PictureMaps::Height(picture.planes, inside.data(), settings, true);
-        std::vector<Vector3D> detail(picture.planes.Count());
-        PictureMaps::NormalsFromHeight(heights.data(), inside.data(), width, height,
-                                       settings.strength, detail.data());
+        const Image* diffuse = GetImage(ImageType::Diffuse);
+        std::vector<FrameRect> frames = FrameRects();
+        if (frames.empty()) // the normals were made whole, so is their detail
+            frames = {FrameRect{0, 0, width, height}};
+        const std::vector<Vector3D> detail = SheetFrames::PlaneEach<Vector3D>(
+            frames, width, height,
+            [&](const FrameRect& f)
+            {
+                const SheetFrames::Part part(diffuse, f, width, height);
+                return PictureNormals(*part.get(), settings, true);
+            });
         PictureMaps::BlendDetail(detail.data(), detail.size(), NormalLevel(0).data());
     }
     FinishNormals(flipY);
@@ -99,10 +132,26 @@ void ImageProcessor::GenerateSpecularFromPicture(const PictureHeightSettings& ou
     if (!HasPicture() || !diffuse || diffuse->IsEmpty())
         return;
     Log("Generating specular map from the picture...");
-    const PictureCopy picture(*diffuse);
-    const std::vector<std::uint8_t> inside = PictureMaps::Silhouette(picture.planes, outline);
-    const std::vector<float> gloss = PictureMaps::Specular(picture.planes, inside.data(), settings);
-    std::unique_ptr<Image> specular = Image::Grey(picture.planes.width, picture.planes.height);
+    // The frames of the picture's size (the working size may be another).
+    const int w = diffuse->Width(), h = diffuse->Height();
+    std::string problem;
+    std::vector<FrameRect> frames = SheetFrames::Resolve(frameSpec, w, h, diffuse, problem);
+    if (frames.empty())
+    {
+        Tell(problem, "Frames do not fit");
+        return;
+    }
+    const std::vector<float> gloss = SheetFrames::PlaneEach<float>(
+        frames, w, h,
+        [&](const FrameRect& f)
+        {
+            const SheetFrames::Part part(diffuse, f, w, h);
+            const PictureCopy picture(*part.get());
+            const std::vector<std::uint8_t> inside =
+                PictureMaps::Silhouette(picture.planes, outline);
+            return PictureMaps::Specular(picture.planes, inside.data(), settings);
+        });
+    std::unique_ptr<Image> specular = Image::Grey(w, h);
     specular->WriteGreys(gloss.data());
     StoreImage(ImageType::Specular, std::move(specular));
     Log("Specular map completed.");

@@ -1,6 +1,7 @@
 #include "ImagesTab.h"
 
 #include "MapCommands.h"
+#include "PresetLibrary.h"
 #include "VantorCore.h"
 #include "WindowPrompts.h"
 #include "ui_VantorMainWindow.h"
@@ -8,6 +9,8 @@
 #include <QSignalBlocker>
 
 ImagesTab::ImagesTab(QWidget* parent) : QWidget(parent) {}
+
+ImagesTab::~ImagesTab() = default;
 
 void ImagesTab::Bind(Ui::VantorMainWindow* form, VantorCore* core, MapCommands* commands,
                      WindowPrompts* prompts)
@@ -20,6 +23,8 @@ void ImagesTab::Bind(Ui::VantorMainWindow* form, VantorCore* core, MapCommands* 
     frameTimer.setInterval(100);
     connect(&frameTimer, &QTimer::timeout, this, &ImagesTab::AdvanceFrame);
     connect(&saveButtonTimer, &QTimer::timeout, this, &ImagesTab::ReenableSaveButton);
+    LoadPresets();
+    ShowCurrentSet();
 }
 
 void ImagesTab::ShowSetNames(const std::vector<std::string>& names)
@@ -52,9 +57,14 @@ void ImagesTab::on_imageSetList_clicked(const QModelIndex& index)
 void ImagesTab::on_imageSetAnimateCheckbox_toggled(bool checked)
 {
     if (checked)
+    {
         frameTimer.start(ui->millisPerFramePicker->value());
+    }
     else
+    {
         frameTimer.stop();
+        StopFramePlayback();
+    }
 }
 
 void ImagesTab::on_framesPerSecondPicker_valueChanged(int fps)
@@ -70,6 +80,15 @@ void ImagesTab::on_millisPerFramePicker_valueChanged(int ms)
 
 void ImagesTab::AdvanceFrame()
 {
+    // A sprite sheet plays its frames; sets play one after another.
+    const std::vector<FrameRect> frames = core->PlayableFrames();
+    if (!frames.empty())
+    {
+        playingFrame = (playingFrame + 1) % static_cast<int>(frames.size());
+        core->ShowFrame(&frames[static_cast<std::size_t>(playingFrame)]);
+        return;
+    }
+    StopFramePlayback();
     const int count = ui->imageSetList->count();
     const int row = ui->imageSetList->currentRow();
     ui->imageSetList->setCurrentRow(row == count - 1 ? 0 : row + 1);
@@ -102,4 +121,155 @@ void ImagesTab::ReenableSaveButton()
     ui->saveOutputSetButton->setText("Save output set");
     ui->saveOutputSetButton->setEnabled(true);
     saveButtonTimer.stop();
+}
+
+// ------------------------------------------------------------------ sprite sheets
+
+void ImagesTab::StopFramePlayback()
+{
+    playingFrame = -1;
+    core->ShowFrame(nullptr);
+}
+
+void ImagesTab::ShowCurrentSet()
+{
+    const FrameSpec spec = core->GetCurrentFrames();
+    {
+        const QSignalBlocker a(ui->sheetFramesChooser), b(ui->sheetColumnsPicker),
+            c(ui->sheetRowsPicker);
+        ui->sheetFramesChooser->setCurrentIndex(static_cast<int>(spec.kind));
+        if (spec.kind == FrameSpec::Kind::Grid)
+        {
+            ui->sheetColumnsPicker->setValue(spec.columns);
+            ui->sheetRowsPicker->setValue(spec.rows);
+        }
+    }
+    ShowFramesSummary();
+}
+
+void ImagesTab::ApplyFrames()
+{
+    FrameSpec spec;
+    spec.kind = static_cast<FrameSpec::Kind>(ui->sheetFramesChooser->currentIndex());
+    if (spec.kind == FrameSpec::Kind::Grid)
+    {
+        spec.columns = ui->sheetColumnsPicker->value();
+        spec.rows = ui->sheetRowsPicker->value();
+    }
+    if (spec == core->GetCurrentFrames())
+        return;
+    StopFramePlayback();
+    core->SetCurrentFrames(spec);
+    ShowFramesSummary();
+    // Frames change every map made from the picture: live maps follow.
+    commands->ParameterChanged(ImageType::Normal);
+}
+
+void ImagesTab::ShowFramesSummary()
+{
+    const bool grid = ui->sheetFramesChooser->currentIndex() == 1;
+    ui->sheetColumnsPicker->setEnabled(grid);
+    ui->sheetRowsPicker->setEnabled(grid);
+    std::string problem;
+    const std::vector<FrameRect> frames = core->CurrentFrameRects(&problem);
+    QString text;
+    if (frames.empty())
+        text = QString::fromStdString(problem);
+    else if (frames.size() > 1 && grid)
+        text = QString("%1 frames of %2 x %3 pixels")
+                   .arg(frames.size())
+                   .arg(frames[0].width)
+                   .arg(frames[0].height);
+    else if (frames.size() > 1)
+        text = QString("%1 frames found").arg(frames.size());
+    else if (ui->sheetFramesChooser->currentIndex() == 2)
+        text = "No empty gutters found: the set is one frame.";
+    ui->sheetFramesSummary->setText(text);
+}
+
+void ImagesTab::on_sheetFramesChooser_currentIndexChanged(int)
+{
+    ApplyFrames();
+}
+
+void ImagesTab::on_sheetColumnsPicker_valueChanged(int)
+{
+    ApplyFrames();
+}
+
+void ImagesTab::on_sheetRowsPicker_valueChanged(int)
+{
+    ApplyFrames();
+}
+
+// ------------------------------------------------------------------ export presets
+
+void ImagesTab::LoadPresets()
+{
+    presets = std::make_unique<PresetLibrary>(PresetLibrary::Folders(core->GetResourcePath()));
+    {
+        const QSignalBlocker blocker(ui->exportPresetChooser);
+        ui->exportPresetChooser->clear();
+        for (const ExportPreset& preset : presets->Presets())
+            ui->exportPresetChooser->addItem(QString::fromStdString(preset.name));
+        ui->exportPresetChooser->setToolTip(
+            "How saved maps are named and encoded for an engine. Presets are text files in "
+            "the resource folder's \"presets\" and in " +
+            QString::fromStdString(PresetLibrary::UserFolder()) +
+            " (see the manual's \"Export presets\").");
+    }
+    for (const std::string& problem : presets->Problems())
+        commands->LogLine("Export preset left out: " + QString::fromStdString(problem));
+    on_exportPresetChooser_currentIndexChanged(ui->exportPresetChooser->currentIndex());
+}
+
+QString ImagesTab::ChosenPreset() const
+{
+    return ui->exportPresetChooser->currentText();
+}
+
+void ImagesTab::ChoosePreset(const QString& name)
+{
+    const int index = ui->exportPresetChooser->findText(name);
+    if (index >= 0)
+        ui->exportPresetChooser->setCurrentIndex(index);
+}
+
+void ImagesTab::on_exportPresetChooser_currentIndexChanged(int index)
+{
+    if (!presets || index < 0 || index >= static_cast<int>(presets->Presets().size()))
+        return;
+    const ExportPreset& preset = presets->Presets()[static_cast<std::size_t>(index)];
+    core->SetExportPreset(preset);
+    ui->exportPresetSummary->setText(PresetSummary(preset));
+    ui->savePackedCheck->setEnabled(!preset.packed.empty() || preset.godotResource);
+}
+
+QString ImagesTab::PresetSummary(const ExportPreset& preset)
+{
+    if (preset.IsDefault())
+        return "Each map as made, under its usual suffix.";
+    QStringList parts;
+    const std::string& normal = preset.SuffixOf(ImageType::Normal);
+    QString normals =
+        normal.empty() ? QString("No normal map") : "Normals as " + QString::fromStdString(normal);
+    if (preset.green != GreenConvention::AsGenerated)
+        normals += QString(", ") + GreenConventionLabel(preset.green);
+    if (preset.transparency == NormalTransparency::Flat)
+        normals += ", flat where the sprite is transparent";
+    else if (preset.transparency == NormalTransparency::Transparent)
+        normals += ", transparent where the sprite is";
+    parts << normals;
+    if (preset.depthBits == 16)
+        parts << "16-bit depth";
+    QStringList packed;
+    for (const PackedMap& map : preset.packed)
+        packed << QString::fromStdString(map.suffix);
+    if (!packed.isEmpty())
+        parts << "packed " + packed.join(", ");
+    if (preset.godotResource)
+        parts << "a Godot CanvasTexture (.tres)";
+    if (preset.namesFromDiffuse)
+        parts << "named after the diffuse file";
+    return parts.join("; ") + ".";
 }

@@ -428,6 +428,17 @@ void MapCommands::SaveCheckedOutputs(QStringList* failed)
         if (check->isChecked())
             SaveTypeOfCurrent(type, failed);
     }
+    if (!ui->savePackedCheck->isChecked() || !ui->savePackedCheck->isEnabled())
+        return;
+    std::vector<std::string> skipped;
+    bool saved = false;
+    WithinMemory("saving the packed maps", [&] { saved = core->SavePackedMaps(&skipped); });
+    if (!saved && failed)
+        failed->append("the packed maps of " +
+                       QString::fromStdString(core->GetExportFilenameByType(ImageType::Normal)));
+    for (const std::string& path : skipped)
+        LogLine(QString::fromStdString(path) +
+                " not written: the set holds none of the maps it is packed from");
 }
 
 bool MapCommands::SaveOutputs(bool allSets, QStringList* failed)

@@ -118,9 +118,10 @@ void MapGenerationTab::on_rotateNormalsAmountPicker_valueChanged(int value)
     emit ParametersChanged();
 }
 
-void MapGenerationTab::on_flipYCheck_toggled(bool checked)
+void MapGenerationTab::on_greenConventionChooser_currentIndexChanged(int index)
 {
-    core->SetNormalsFlippedYStatus(checked);
+    // Item 1 is green down, what the flip setting (and -nFlipY) has always meant.
+    core->SetNormalsFlippedYStatus(index == 1);
     commands->ParameterChanged(ImageType::Normal);
     emit ParametersChanged();
 }

@@ -37,7 +37,7 @@ private slots:
     void on_rotateNormalsDial_sliderPressed();
     void on_rotateNormalsDirectionPicker_valueChanged(int value);
     void on_rotateNormalsAmountPicker_valueChanged(int value);
-    void on_flipYCheck_toggled(bool checked);
+    void on_greenConventionChooser_currentIndexChanged(int index);
     void on_autofixFlatNormalsCheck_toggled(bool checked);
     void on_lowFrequencyEmphasisSlider_sliderMoved(int value);
     void on_respectSelectedEdgesCheckbox_toggled(bool checked);

@@ -99,7 +99,7 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
     // Made before the first load, so what the sets named on the command line say is seen.
     logWindow = new LogWindow(this);
     core->log.window = logWindow;
-    WindowMemory(this, ui->tabWidget, commands).Restore();
+    WindowMemory(this, ui->tabWidget, commands, ui->imagesTab).Restore();
     commands->LoadStartingSets(files);
     CreateSecondaryWindows();
     SetArrowLabels();
@@ -159,7 +159,11 @@ void VantorMainWindow::InstallCallbacks()
 {
     core->messageBox = [this](const std::string& text, const std::string& title)
     { prompts.message(QString::fromStdString(text), QString::fromStdString(title)); };
-    core->updateAllPreviews = [this] { UpdateAllPreviews(); };
+    core->updateAllPreviews = [this]
+    {
+        UpdateAllPreviews();
+        ui->imagesTab->ShowCurrentSet();
+    };
     core->updatePreviewOfType = [this](ImageType type) { UpdatePreviewOfType(type); };
     // The pages outlive the form object, which goes first when the window closes.
     core->updateImageSetList = [images = ui->imagesTab](const std::vector<std::string>& names)
@@ -376,7 +380,7 @@ void VantorMainWindow::closeEvent(QCloseEvent* event)
 {
     if (commands->ConfirmDiscardUnsaved())
     {
-        WindowMemory(this, ui->tabWidget, commands).Remember();
+        WindowMemory(this, ui->tabWidget, commands, ui->imagesTab).Remember();
         event->accept();
     }
     else

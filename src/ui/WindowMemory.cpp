@@ -1,5 +1,6 @@
 #include "WindowMemory.h"
 
+#include "ImagesTab.h"
 #include "MapCommands.h"
 #include "RegularFile.h"
 
@@ -19,6 +20,7 @@ namespace
 const char* const geometryKey = "window/geometry";
 const char* const tabKey = "window/tab";
 const char* const folderKey = "window/lastSetFolder";
+const char* const presetKey = "export/preset";
 
 // Qt reads the settings files as the object is made, and would wait for ever on a FIFO:
 // each file it would read is either missing or a regular file, or nothing is kept.
@@ -43,8 +45,9 @@ bool SettingsReadable()
 }
 } // namespace
 
-WindowMemory::WindowMemory(QMainWindow* window, QTabWidget* tabs, MapCommands* commands)
-    : window(window), tabs(tabs), commands(commands)
+WindowMemory::WindowMemory(QMainWindow* window, QTabWidget* tabs, MapCommands* commands,
+                           ImagesTab* images)
+    : window(window), tabs(tabs), commands(commands), images(images)
 {
 }
 
@@ -64,6 +67,7 @@ void WindowMemory::Restore() const
         if (!tab.isEmpty() && tabs->widget(page)->objectName() == tab)
             tabs->setCurrentIndex(page);
     commands->SetLastSetFolder(settings.value(folderKey).toString());
+    images->ChoosePreset(settings.value(presetKey).toString());
 }
 
 void WindowMemory::FitToScreen() const
@@ -87,4 +91,5 @@ void WindowMemory::Remember() const
     settings.setValue(tabKey, tabs->currentWidget()->objectName());
     if (!commands->LastSetFolder().isEmpty())
         settings.setValue(folderKey, commands->LastSetFolder());
+    settings.setValue(presetKey, images->ChosenPreset());
 }

@@ -1,15 +1,16 @@
 #pragma once
 
+class ImagesTab;
 class MapCommands;
 class QMainWindow;
 class QTabWidget;
 
 // What the window keeps between runs in the user's settings: its size and place, the
-// tab shown and the folder the last set came from.
+// tab shown, the folder the last set came from and the export preset chosen.
 class WindowMemory
 {
 public:
-    WindowMemory(QMainWindow* window, QTabWidget* tabs, MapCommands* commands);
+    WindowMemory(QMainWindow* window, QTabWidget* tabs, MapCommands* commands, ImagesTab* images);
 
     // Before the window is shown.
     void Restore() const;
@@ -23,4 +24,5 @@ private:
     QMainWindow* window;
     QTabWidget* tabs;
     MapCommands* commands;
+    ImagesTab* images;
 };

@@ -369,3 +369,41 @@ TEST_F(MapExportTest, GodotResourceNamesTheFilesThatExist)
     ASSERT_TRUE(output.WriteGodotResource(output.GodotResourceFile(), error));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("Hero.tres")));
 }
+
+// A map's own red, green and blue in place, with its alpha or a constant one: Godot's
+// specular map, from a specular member with gloss in its alpha and from one without.
+TEST_F(MapExportTest, PackedCopyOfOneMapsChannels)
+{
+    for (const bool ownAlpha : {true, false})
+    {
+        if (!ownAlpha)
+        {
+            QImage rgb(W, H, QImage::Format_RGB888);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                {
+                    const Pixel p = SpecularAt(x, y);
+                    rgb.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+                }
+            processor.StoreImage(ImageType::Specular, std::make_unique<Image>(rgb, QImage()));
+        }
+        const std::string text =
+            Preset("gloss: 0.3\npacked: _s r=specular.r g=specular.g b=specular.b a=gloss\n");
+        const MapExport output = Export(text);
+        std::string error;
+        const PackedMap map = PresetReader::Parse(text, error)->packed[0];
+        ASSERT_TRUE(output.WritePacked(map, output.FileOf(map), error)) << error;
+        const QImage packed = Read(output.FileOf(map));
+        int wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+            {
+                Pixel expected = SpecularAt(x, y);
+                if (!ownAlpha)
+                    expected[3] = 77; // round(0.3 * 255)
+                for (int k = 0; k < 4; ++k)
+                    wrong += Channel8(packed, x, y, k) != expected[static_cast<std::size_t>(k)];
+            }
+        EXPECT_EQ(wrong, 0) << "own alpha " << ownAlpha;
+    }
+}

@@ -334,7 +334,7 @@ TEST_F(MainWindowTest, ParameterControlsWriteTheCoreParameters)
     const Case cases[] = {
         {"bendNormalsPicker", [&] { ui->bendNormalsPicker->setValue(2.5); },
          [&] { return core.normalBend == 2.5f; }},
-        {"flipYCheck", [&] { ui->flipYCheck->setChecked(true); },
+        {"greenConventionChooser", [&] { ui->greenConventionChooser->setCurrentIndex(1); },
          [&] { return core.flipNormalsY; }},
         {"autofixFlatNormalsCheck", [&] { ui->autofixFlatNormalsCheck->setChecked(false); },
          [&] { return !core.autofixFlatNormals; }},

@@ -66,3 +66,12 @@ TEST_F(WindowMemoryTest, LastFolderThatIsGoneFallsBackToTheHomeFolder)
     AskForSets();
     EXPECT_EQ(foldersOffered.last().toStdString(), QDir::homePath().toStdString());
 }
+
+TEST_F(WindowMemoryTest, ChosenExportPresetComesBack)
+{
+    EXPECT_EQ(ui->exportPresetChooser->currentText(), "Vantor");
+    ui->exportPresetChooser->setCurrentText("Unity URP 2D");
+    CloseAndReopen();
+    EXPECT_EQ(ui->exportPresetChooser->currentText(), "Unity URP 2D");
+    EXPECT_EQ(window->Core()->GetExportPreset().name, "Unity URP 2D");
+}
