@@ -11,6 +11,7 @@
 #include "ReplacingFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -106,12 +107,6 @@ bool HasOwnAlpha(const Image* image)
             image->GetColourPlane().format() == QImage::Format_ARGB32);
 }
 
-std::string FileName(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A path inside a Godot resource's quotes.
 std::string Quoted(const std::string& text)
 {
@@ -152,7 +147,8 @@ std::string MapExport::BaseFor() const
 {
     if (!preset.namesFromDiffuse || target.diffusePath.empty())
         return target.basePath;
-    return GetDirectoryWithoutFilename(target.diffusePath) + "/" +
+    // In the folder the maps go to, which need not be the diffuse map's.
+    return GetDirectoryWithoutFilename(target.basePath) + "/" +
            GetFilenameWithoutExtension(target.diffusePath);
 }
 
@@ -536,10 +532,13 @@ std::string MapExport::GodotResourceFile() const
 std::string MapExport::GodotResourceText() const
 {
     std::vector<std::pair<std::string, std::string>> textures; // property, file
+    // Relative to the resource, which Godot resolves from the resource's own folder.
+    const QDir folder(QString::fromStdString(GetDirectoryWithoutFilename(GodotResourceFile())));
     auto add = [&](const char* property, const std::string& path)
     {
-        if (!path.empty() && QFileInfo(QString::fromStdString(path)).isFile())
-            textures.push_back({property, FileName(path)});
+        const QString file = QString::fromStdString(path);
+        if (!path.empty() && QFileInfo(file).isFile())
+            textures.push_back({property, folder.relativeFilePath(file).toStdString()});
     };
     add("diffuse_texture", target.diffusePath);
     add("normal_texture", FileOf(ImageType::Normal));

@@ -486,6 +486,7 @@ std::vector<float> ImageProcessor::SampledDepthGreys() const
 
 void ImageProcessor::CopyDepthImageToLevel()
 {
+    frameDepthBounds.clear();
     if (GetImage(ImageType::Depth) && depthPyramid.LevelCount() > 0 && DepthFitsWorkingSize())
     {
         const std::vector<float> greys = SampledDepthGreys();

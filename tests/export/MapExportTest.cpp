@@ -6,6 +6,7 @@
 #include "PresetReader.h"
 #include "ProcessorFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -406,4 +407,26 @@ TEST_F(MapExportTest, PackedCopyOfOneMapsChannels)
             }
         EXPECT_EQ(wrong, 0) << "own alpha " << ownAlpha;
     }
+}
+
+// Maps written to another folder (the batch tool's -outDir): names from the diffuse member
+// land there too, and the Godot resource reaches the diffuse member where it is.
+TEST_F(MapExportTest, OtherOutputFolder)
+{
+    QTemporaryDir out;
+    std::string error;
+    const auto preset =
+        PresetReader::Parse(Preset("base-name: diffuse\ngodot-resource: yes\nnormal: _n\n"), error);
+    const std::string diffuse = dir.filePath("Hero_Diffuse.png").toStdString();
+    ASSERT_TRUE(processor.GetImage(ImageType::Diffuse)->SaveToDisk(diffuse));
+    const MapExport output(
+        processor, *preset,
+        ExportTarget{out.path().toStdString() + "/Hero", ".png", diffuse, false});
+    EXPECT_EQ(output.FileOf(ImageType::Normal), out.path().toStdString() + "/Hero_Diffuse_n.png");
+    ASSERT_TRUE(output.Write(ImageType::Normal, output.FileOf(ImageType::Normal), error)) << error;
+    const std::string text = output.GodotResourceText();
+    const std::string relative =
+        QDir(out.path()).relativeFilePath(QString::fromStdString(diffuse)).toStdString();
+    EXPECT_NE(text.find("path=\"" + relative + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("path=\"Hero_Diffuse_n.png\""), std::string::npos) << text;
 }
