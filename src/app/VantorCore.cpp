@@ -8,6 +8,7 @@
 #include "SpineQtConnection.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <sstream>
 #include <unordered_set>
@@ -126,7 +127,7 @@ bool VantorCore::LoadMultipleImageSets(const std::vector<std::string>& paths)
     for (const auto& set : imageSets)
     {
         std::size_t slash = set->basePath.rfind('/');
-        names.push_back(slash == std::string::npos ? set->basePath : set->basePath.substr(slash));
+        names.push_back(slash == std::string::npos ? set->basePath : set->basePath.substr(slash + 1));
     }
     if (updateImageSetList)
         updateImageSetList(names);
@@ -179,7 +180,12 @@ void VantorCore::TrimImageProcessors(int count)
 
 void VantorCore::LoadDefaultSet()
 {
-    LoadMultipleImageSets({resourcePath + "Examples/ExampleHead_Diffuse.png"});
+    // The resource folder is reached through "bin/..": its set is named by its real place.
+    std::error_code error;
+    const std::filesystem::path example = std::filesystem::weakly_canonical(
+        std::filesystem::u8path(resourcePath + "Examples/ExampleHead_Diffuse.png"), error);
+    LoadMultipleImageSets(
+        {error ? resourcePath + "Examples/ExampleHead_Diffuse.png" : example.u8string()});
 }
 
 void VantorCore::SelectImageSet(int index)

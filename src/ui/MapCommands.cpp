@@ -490,7 +490,13 @@ bool MapCommands::ConfirmDiscardUnsaved()
     QStringList lines;
     for (int set = 0; set < core->GetImageSetCount(); ++set)
         for (ImageType type : UnsavedOf(set))
-            lines << QString::fromStdString(core->GetSetFilenameByType(set, type));
+        {
+            // Shown as a clean absolute path: the folder resolved, the name kept.
+            const QFileInfo file(QString::fromStdString(core->GetSetFilenameByType(set, type)));
+            const QString folder = file.absoluteDir().canonicalPath();
+            lines << (folder.isEmpty() ? QDir::cleanPath(file.absoluteFilePath())
+                                       : folder + "/" + file.fileName());
+        }
     if (lines.isEmpty())
         return true;
     const UnsavedChoice choice =

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QScrollArea>
@@ -276,6 +277,41 @@ int VantorMainWindow::GetImageTypeFromWidget(QWidget* widget) const
     return NoSlot;
 }
 
+namespace
+{
+// The shape a preview box stretches its picture to.
+QSize BoxShape(const QLabel* label)
+{
+    const QSize most = label->maximumSize();
+    if (most.width() < 4096 && most.height() < 4096 && !most.isEmpty())
+        return most;
+    return label->size().isEmpty() ? QSize(1, 1) : label->size();
+}
+
+// The boxes stretch what they show to their own shape: a picture of another shape is
+// padded to it with transparency first, so it is shown whole and in proportion.
+QImage Letterboxed(const QImage& picture, QSize box)
+{
+    const qint64 w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0 || w * box.height() == h * box.width())
+        return picture;
+    const bool wider = w * box.height() > h * box.width();
+    const QSize canvas =
+        wider ? QSize(int(w), int((w * box.height() + box.width() / 2) / box.width()))
+              : QSize(int((h * box.width() + box.height() / 2) / box.height()), int(h));
+    if (canvas == picture.size())
+        return picture;
+    QImage padded(canvas, QImage::Format_ARGB32_Premultiplied);
+    if (padded.isNull())
+        return picture;
+    padded.fill(Qt::transparent);
+    QPainter painter(&padded);
+    painter.drawImage((canvas.width() - picture.width()) / 2,
+                      (canvas.height() - picture.height()) / 2, picture);
+    return padded;
+}
+} // namespace
+
 void VantorMainWindow::UpdatePreviewOfType(ImageType type)
 {
     if (!core)
@@ -283,12 +319,18 @@ void VantorMainWindow::UpdatePreviewOfType(ImageType type)
     const Image* image = core->GetCurrentBitmapByType(type);
     if (!image)
         return;
-    const QPixmap pixmap = QPixmap::fromImage(image->GetColourPlane());
     const auto boxes = previewBoxes.find(type);
     if (boxes == previewBoxes.end())
         return;
+    std::map<std::pair<int, int>, QPixmap> byShape;
     for (QLabel* label : boxes->second)
+    {
+        const QSize box = BoxShape(label);
+        QPixmap& pixmap = byShape[{box.width(), box.height()}];
+        if (pixmap.isNull())
+            pixmap = QPixmap::fromImage(Letterboxed(image->GetColourPlane(), box));
         label->setPixmap(pixmap);
+    }
 }
 
 void VantorMainWindow::UpdateAllPreviews()

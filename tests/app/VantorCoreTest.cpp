@@ -56,7 +56,7 @@ TEST_F(VantorCoreTest, MembersOfOneSetLoadAsOneSet)
     ASSERT_TRUE(core.LoadMultipleImageSets({folder.WriteGrey("Hero_Left.png", 8, 8, 0.5f),
                                             folder.WriteGrey("Hero_Top.png", 8, 8, 0.5f)}));
     ASSERT_EQ(core.GetImageSetCount(), 1);
-    EXPECT_EQ(listed, std::vector<std::string>{"/Hero"});
+    EXPECT_EQ(listed, std::vector<std::string>{"Hero"});
     EXPECT_TRUE(core.HasNonDefaultImageOfType(ImageType::Left));
     EXPECT_TRUE(core.HasNonDefaultImageOfType(ImageType::Top));
     EXPECT_FALSE(core.HasNonDefaultImageOfType(ImageType::Right));

@@ -50,3 +50,27 @@ TEST_F(RenderFixture, DepthEditingShowsTheSelectionAndBothKindsOfEdge)
     const QImage lit = Render();
     EXPECT_NEAR(Mean(lit, 8, 64, 56, 90, qRed), Mean(lit, 66, 64, 90, 90, qRed), 4);
 }
+
+// Contour lines mark where the depth crosses a tenth of its range: a flat black background
+// has none, and a ramp has its lines.
+TEST_F(RenderFixture, DepthContoursAreLinesNotAFilledBackground)
+{
+    UseMaps([](int, int) { return Colour(0.5f, 0.5f, 1, 1); },
+            [](int x, int)
+            {
+                const float d = x < 32 ? 0.0f : (x - 32) / 32.0f;
+                return Colour(d, d, d, 1);
+            });
+    processor->PrepareDepthEditing();
+    preview->display.depthEditing = true;
+    preview->display.showDepthContours = true;
+    preview->SelectShader(DepthEditing);
+    const QImage shown = Render();
+    EXPECT_NEAR(Mean(shown, 4, 8, 60, 120, qBlue), Mean(shown, 4, 8, 60, 120, qRed), 4)
+        << "the flat background stays as it is";
+    int lineColumns = 0;
+    for (int x = 66; x < 124; ++x)
+        lineColumns += qBlue(shown.pixel(x, 64)) > qRed(shown.pixel(x, 64)) + 40;
+    EXPECT_GT(lineColumns, 0) << "the ramp shows its contours";
+    EXPECT_LT(lineColumns, 58 / 2) << "as lines, not a fill";
+}

@@ -1,4 +1,6 @@
+#include "CLIParamsHelper.h"
 #include "FirstFrame.h"
+#include "LogWindow.h"
 #include "WindowFixture.h"
 
 #include <QAbstractButton>
@@ -106,4 +108,29 @@ TEST_F(WindowFixture, EveryTextOfTheFormFitsAt1280By720)
     }
     for (const std::string& text : ClippedTexts(ui->previewBar))
         ADD_FAILURE() << "clipped: " << text;
+}
+
+// The helper and log windows at their own sizes: every text readable, each named.
+TEST_F(WindowFixture, SecondaryWindowsShowTheirTextsWhole)
+{
+    const struct
+    {
+        QMainWindow* window;
+        const char* title;
+    } windows[] = {
+        {window->findChild<CLIParamsHelper*>(), "Vantor CLI Parameters Helper"},
+        {window->findChild<LogWindow*>(), "Vantor Log"},
+    };
+    for (const auto& w : windows)
+    {
+        ASSERT_NE(w.window, nullptr);
+        SCOPED_TRACE(w.title);
+        w.window->show();
+        ASSERT_TRUE(WaitFor([&w] { return w.window->isVisible(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(w.window->windowTitle().toStdString(), w.title);
+        for (const std::string& text : ClippedTexts(w.window))
+            ADD_FAILURE() << "clipped: " << text;
+        w.window->hide();
+    }
 }

@@ -4,6 +4,8 @@
 #include "HelpWindow.h"
 #include "InspectionWindow.h"
 #include "LogWindow.h"
+#include "MapCommands.h"
+#include "ProcessorFixture.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -124,12 +126,32 @@ TEST_F(MainWindowTest, ExampleSetFillsEveryLabelOfItsSlots)
         }
 }
 
+// A picture of another shape than its box is shown whole and in proportion: the box
+// stretches what it holds, so the picture comes padded to the box's shape.
+TEST_F(MainWindowTest, ThumbnailsKeepTheirPicturesProportions)
+{
+    const auto wide = MakeImage(32, 16, [](int, int) { return Colour(1, 0, 0, 1); });
+    ASSERT_TRUE(wide->SaveToDisk(folder.Path("Wide_Diffuse.png")));
+    window->Commands()->SlotLoaded(ImageType::Diffuse, Q("Wide_Diffuse.png"));
+    QLabel* box = ui->diffuseMapPreview;
+    const QImage shown = box->pixmap(Qt::ReturnByValue).toImage();
+    const QSize shape = box->maximumSize();
+    ASSERT_EQ(shown.width(), 32);
+    EXPECT_EQ(shown.height(), 32 * shape.height() / shape.width());
+    // Red across the middle, nothing above or below it.
+    const int top = (shown.height() - 16) / 2;
+    EXPECT_EQ(qAlpha(shown.pixel(16, top - 1)), 0);
+    EXPECT_EQ(QColor(shown.pixel(16, top)), QColor(Qt::red));
+    EXPECT_EQ(QColor(shown.pixel(16, top + 15)), QColor(Qt::red));
+    EXPECT_EQ(qAlpha(shown.pixel(16, top + 16)), 0);
+}
+
 TEST_F(MainWindowTest, FileOnTheCommandLineOpensItsSet)
 {
     folder.WriteFourProfiles("Hero", 16, 16, true);
     Open({Q("Hero_Top.png")});
     ASSERT_EQ(ui->imageSetList->count(), 1);
-    EXPECT_EQ(ui->imageSetList->item(0)->text(), "/Hero");
+    EXPECT_EQ(ui->imageSetList->item(0)->text(), "Hero");
     EXPECT_EQ(Slot(ImageType::Left)->Width(), 16);
 }
 
@@ -220,7 +242,7 @@ TEST_F(DropTest, ElsewhereTheFirst32FilesOpenTheirSets)
             folder.WriteGrey("Set" + std::to_string(i) + "_Left.png", 4, 4, 0.5f));
     DropOn(ui->multipleImageSetsPanel, files);
     EXPECT_EQ(ui->imageSetList->count(), 32);
-    EXPECT_EQ(ui->imageSetList->item(31)->text(), "/Set31");
+    EXPECT_EQ(ui->imageSetList->item(31)->text(), "Set31");
 }
 
 TEST_F(MainWindowTest, ContextMenuLoadsClearsAndIgnoresNonBoxes)

@@ -202,7 +202,7 @@ TEST_F(MapCommandsTest, UnsavedMapsAreAskedAboutBeforeOtherSetsOrClosing)
 
     unsavedChoice = UnsavedChoice::Cancel;
     EXPECT_FALSE(window->OpenImageSets({Q("Other_Left.png")}));
-    EXPECT_EQ(ui->imageSetList->item(0)->text(), "/Hero");
+    EXPECT_EQ(ui->imageSetList->item(0)->text(), "Hero");
     EXPECT_TRUE(Loaded(ImageType::Normal));
     QCloseEvent close;
     QApplication::sendEvent(window.get(), &close);
@@ -211,7 +211,7 @@ TEST_F(MapCommandsTest, UnsavedMapsAreAskedAboutBeforeOtherSetsOrClosing)
     unsavedChoice = UnsavedChoice::SaveAll;
     ASSERT_TRUE(window->OpenImageSets({Q("Other_Left.png")}));
     EXPECT_TRUE(folder.Exists("Hero_Normal.png"));
-    EXPECT_EQ(ui->imageSetList->item(0)->text(), "/Other");
+    EXPECT_EQ(ui->imageSetList->item(0)->text(), "Other");
 
     // Nothing generated since: no question.
     const int asked = unsavedQuestions;

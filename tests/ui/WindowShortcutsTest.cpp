@@ -43,14 +43,14 @@ TEST_F(WindowShortcutsTest, OpenKeyAsksForSetsStartingInTheLastFolder)
     Press(QKeySequence::Open);
     ASSERT_EQ(foldersOffered.size(), 1);
     ASSERT_EQ(ui->imageSetList->count(), 1);
-    EXPECT_EQ(ui->imageSetList->item(0)->text(), "/Hero");
+    EXPECT_EQ(ui->imageSetList->item(0)->text(), "Hero");
 
     filesToOpen.clear(); // cancelled: nothing changes
     Press(QKeySequence::Open);
     ASSERT_EQ(foldersOffered.size(), 2);
     EXPECT_EQ(foldersOffered[1].toStdString(),
               QFileInfo(Q("Hero_Left.png")).absolutePath().toStdString());
-    EXPECT_EQ(ui->imageSetList->item(0)->text(), "/Hero");
+    EXPECT_EQ(ui->imageSetList->item(0)->text(), "Hero");
 }
 
 TEST_F(WindowShortcutsTest, GenerateKeysMakeTheirMapsFromAnyTab)
@@ -75,7 +75,7 @@ TEST_F(WindowShortcutsTest, SaveKeyWritesTheUnsavedMapsOfEverySetUnderTheirDefau
     folder.WriteFourProfiles("Other", 8, 8, false);
     ASSERT_TRUE(window->OpenImageSets({Q("Hero_Left.png"), Q("Other_Left.png")}));
     ASSERT_EQ(ui->imageSetList->count(), 2);
-    const int other = ui->imageSetList->item(0)->text() == "/Other" ? 0 : 1;
+    const int other = ui->imageSetList->item(0)->text() == "Other" ? 0 : 1;
     ui->processAllSetsCheck->setChecked(false);
     ui->imageSetList->setCurrentRow(1 - other);
     window->Core()->SelectImageSet(1 - other);
