@@ -111,6 +111,11 @@ std::string CLIParamsHelper::FinalCommand(const std::string& saveFlags) const
         command += core->GetAnisotropyCLIParams() + " ";
     if (specular)
         command += core->GetSpecularCLIParams() + " ";
+    // How the window's saves are named and encoded, and the current set's frames.
+    if (const FrameSpec frames = core->GetCurrentFrames(); !(frames == FrameSpec()))
+        command += "-frames " + frames.Text() + " ";
+    if (!core->GetExportPreset().IsDefault())
+        command += "-preset " + ShellQuoted(core->GetExportPreset().name) + " ";
     return command + saveFlags;
 }
 

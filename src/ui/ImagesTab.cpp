@@ -163,6 +163,7 @@ void ImagesTab::ApplyFrames()
     ShowFramesSummary();
     // Frames change every map made from the picture: live maps follow.
     commands->ParameterChanged(ImageType::Normal);
+    emit ParametersChanged();
 }
 
 void ImagesTab::ShowFramesSummary()
@@ -243,6 +244,7 @@ void ImagesTab::on_exportPresetChooser_currentIndexChanged(int index)
     core->SetExportPreset(preset);
     ui->exportPresetSummary->setText(PresetSummary(preset));
     ui->savePackedCheck->setEnabled(!preset.packed.empty() || preset.godotResource);
+    emit ParametersChanged();
 }
 
 QString ImagesTab::PresetSummary(const ExportPreset& preset)

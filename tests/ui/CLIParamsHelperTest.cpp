@@ -1,6 +1,7 @@
 // The helper's boxes and composed command, and that command pasted into a shell.
 #include "CLIParamsHelper.h"
 #include "CliProcess.h"
+#include "PresetLibrary.h"
 #include "ProcessorFixture.h"
 #include "SetFolder.h"
 #include "SuffixSet.h"
@@ -201,4 +202,25 @@ TEST_F(CLIParamsHelperTest, FinalCommandInAShellWritesWhatTheCoreSaves)
         ASSERT_FALSE(written.IsEmpty());
         EXPECT_TRUE(SamePixels(written, Image(saved.Path("Core" + suffix))));
     }
+}
+
+TEST_F(CLIParamsHelperTest, SheetFramesAndExportPresetReachTheCommand)
+{
+    SetFolder folder;
+    folder.WriteFourProfiles("Hero", 32, 16, true);
+    ASSERT_TRUE(core.LoadMultipleImageSets({folder.Path("Hero_Left.png")}));
+    core.SelectImageSet(0);
+    core.SetCurrentFrames(FrameSpec{FrameSpec::Kind::Grid, 2, 1});
+    core.SetExportPreset(*PresetLibrary({TestResourcePath() + "presets"}).Find("Godot 4"));
+    helper.Open();
+    Tick({"saveNormalCheck"});
+    const std::string command = Box("finalParams");
+    EXPECT_NE(command.find(" -frames 2x1 -preset 'Godot 4' -nSave "), std::string::npos) << command;
+
+    const CliResult r = RunInShell(command, folder.Path(""));
+    ASSERT_EQ(r.exitCode, 0) << command << "\n" << r.err;
+    ASSERT_TRUE(core.AttemptNormalGeneration());
+    SetFolder saved;
+    ASSERT_TRUE(core.SaveCurrentImageByType(ImageType::Normal, saved.Path("Core_n.png")));
+    EXPECT_TRUE(SamePixels(Image(folder.Path("Hero_n.png")), Image(saved.Path("Core_n.png"))));
 }

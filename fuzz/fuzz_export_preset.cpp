@@ -1,0 +1,63 @@
+// The export preset reader and the sprite-sheet frame text: any text either fails with a
+// reason naming its line or gives a preset whose every output has a usable suffix, no two
+// of them alike.
+#include "PresetReader.h"
+#include "SheetFrames.h"
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(bytes), size);
+    std::string error;
+    const auto preset = PresetReader::Parse(text, error);
+    if (!preset)
+    {
+        if (error.empty())
+            std::abort();
+    }
+    else
+    {
+        if (preset->name.empty() || (preset->depthBits != 8 && preset->depthBits != 16) ||
+            !(preset->gloss >= 0 && preset->gloss <= 1))
+            std::abort();
+        std::set<std::string> suffixes;
+        auto check = [&suffixes](const std::string& suffix)
+        {
+            std::string lowered;
+            for (char c : suffix)
+            {
+                if (c == '/' || c == '\\' || c == '\0')
+                    std::abort();
+                lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            if (suffix.empty() || !suffixes.insert(lowered).second)
+                std::abort();
+        };
+        for (const std::string& suffix : preset->suffixes)
+            if (!suffix.empty())
+                check(suffix);
+        for (const PackedMap& map : preset->packed)
+        {
+            check(map.suffix);
+            for (const ChannelSource& c : map.channels)
+                if (c.channel < 0 || c.channel > 3 || !(c.value >= 0 && c.value <= 1))
+                    std::abort();
+        }
+    }
+    FrameSpec spec;
+    if (FrameSpec::Parse(text, spec, error))
+    {
+        FrameSpec again;
+        if (spec.columns < 1 || spec.rows < 1 || spec.columns > FrameSpec::MaxSide ||
+            spec.rows > FrameSpec::MaxSide || !FrameSpec::Parse(spec.Text(), again, error) ||
+            !(again == spec))
+            std::abort();
+    }
+    return 0;
+}
