@@ -17,7 +17,8 @@ namespace
 {
 struct BenchPicture
 {
-    std::vector<std::uint8_t> red, green, blue, alpha, inside;
+    std::vector<std::uint8_t> red, green, blue, alpha;
+    PictureMask inside;
     PicturePlanes planes;
     PictureHeightSettings settings;
 
@@ -58,8 +59,8 @@ static void BM_PictureNormals(benchmark::State& state)
     std::vector<Vector3D> normals(p.planes.Count());
     for (auto _ : state)
     {
-        const std::vector<std::uint8_t> inside = PictureMaps::Silhouette(p.planes, p.settings);
-        const std::vector<float> heights =
+        const PictureMask inside = PictureMaps::Silhouette(p.planes, p.settings);
+        const PicturePlane heights =
             PictureMaps::Height(p.planes, inside.data(), p.settings, false);
         PictureMaps::NormalsFromHeight(heights.data(), inside.data(), size, size,
                                        p.settings.strength, normals.data());
@@ -95,7 +96,7 @@ static void BM_PictureDetail(benchmark::State& state)
     std::vector<float> heights(p.planes.Count());
     for (auto _ : state)
     {
-        const std::vector<float> value = PictureMaps::Channel(p.planes, DetailChannel::Luminance);
+        const PicturePlane value = PictureMaps::Channel(p.planes, DetailChannel::Luminance);
         PictureMaps::HighPass(value.data(), p.inside.data(), size, size, 4, heights.data());
     }
     PerPixel(state, size);

@@ -13,7 +13,8 @@ namespace
 // The diffuse map's channels as planes of bytes.
 struct PictureCopy
 {
-    std::vector<std::uint8_t> red, green, blue, alpha;
+    PictureMask red, green, blue;
+    std::vector<std::uint8_t> alpha;
     PicturePlanes planes;
 
     explicit PictureCopy(const Image& image)
@@ -38,8 +39,8 @@ std::vector<Vector3D> PictureNormals(const Image& diffuse, const PictureHeightSe
                                      bool detailOnly)
 {
     const PictureCopy picture(diffuse);
-    const std::vector<std::uint8_t> inside = PictureMaps::Silhouette(picture.planes, settings);
-    const std::vector<float> heights =
+    const PictureMask inside = PictureMaps::Silhouette(picture.planes, settings);
+    const PicturePlane heights =
         PictureMaps::Height(picture.planes, inside.data(), settings, detailOnly);
     std::vector<Vector3D> normals(picture.planes.Count());
     PictureMaps::NormalsFromHeight(heights.data(), inside.data(), picture.planes.width,
@@ -84,7 +85,7 @@ void ImageProcessor::GenerateNormalsFromPicture(const PictureHeightSettings& set
     else
     {
         const PictureCopy picture(*diffuse);
-        const std::vector<std::uint8_t> inside = PictureMaps::Silhouette(picture.planes, settings);
+        const PictureMask inside = PictureMaps::Silhouette(picture.planes, settings);
         const std::size_t count = picture.planes.Count();
         const std::size_t in =
             static_cast<std::size_t>(std::count(inside.begin(), inside.end(), std::uint8_t(1)));
@@ -96,7 +97,7 @@ void ImageProcessor::GenerateNormalsFromPicture(const PictureHeightSettings& set
             Log(std::string(settings.useColourKey ? "No pixel has the key colour"
                                                   : "The picture has no transparent pixels") +
                 ": its outline is the border of the image.");
-        const std::vector<float> heights =
+        const PicturePlane heights =
             PictureMaps::Height(picture.planes, inside.data(), settings, false);
         PictureMaps::NormalsFromHeight(heights.data(), inside.data(), width, height,
                                        settings.strength, NormalLevel(0).data());
@@ -147,9 +148,10 @@ void ImageProcessor::GenerateSpecularFromPicture(const PictureHeightSettings& ou
         {
             const SheetFrames::Part part(diffuse, f, w, h);
             const PictureCopy picture(*part.get());
-            const std::vector<std::uint8_t> inside =
-                PictureMaps::Silhouette(picture.planes, outline);
-            return PictureMaps::Specular(picture.planes, inside.data(), settings);
+            const PictureMask inside = PictureMaps::Silhouette(picture.planes, outline);
+            const PicturePlane gloss =
+                PictureMaps::Specular(picture.planes, inside.data(), settings);
+            return std::vector<float>(gloss.begin(), gloss.end());
         });
     std::unique_ptr<Image> specular = Image::Grey(w, h);
     specular->WriteGreys(gloss.data());

@@ -1,6 +1,7 @@
 #include "Inflation.h"
 
 #include "ParallelWork.h"
+#include "UninitialisedAllocator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,25 +23,39 @@
 
 namespace
 {
+template <typename T> using Plane = std::vector<T, UninitialisedAllocator<T>>;
+
+// A padded plane of zeros, zeroed by the workers on a large level.
+template <typename T> void Zeroed(Plane<T>& plane, std::size_t size, bool threads)
+{
+    plane.resize(size);
+    const long long count = static_cast<long long>(size);
+    T* p = plane.data();
+#pragma omp parallel for simd schedule(static) if (threads)
+    for (long long i = 0; i < count; ++i)
+        p[i] = T(0);
+}
+
 struct Level
 {
     int w = 0;
     int h = 0;
     std::size_t stride = 0;
     // Padded by a ring of outside pixels, so every neighbour can be read.
-    std::vector<float> u;
-    std::vector<float> f; // empty on the finest level: 4 inside
+    Plane<float> u;
+    Plane<float> f; // empty on the finest level: 4 inside
     // 1 / (8 - inside neighbours) inside, 0 outside: an update leaves outside pixels at 0.
-    std::vector<float> inverseDiagonal;
-    std::vector<std::uint8_t> in;
+    Plane<float> inverseDiagonal;
+    Plane<std::uint8_t> in;
     // The next u of a banded pass; its padding stays 0.
-    std::vector<float> next;
+    Plane<float> next;
 
-    Level(int width, int height)
-        : w(width), h(height), stride(static_cast<std::size_t>(width) + 2),
-          u(stride * (static_cast<std::size_t>(height) + 2), 0.0f), in(u.size(), 0)
+    Level(int width, int height) : w(width), h(height), stride(static_cast<std::size_t>(width) + 2)
     {
+        Zeroed(u, Size(), Threads());
+        Zeroed(in, Size(), Threads());
     }
+    std::size_t Size() const { return stride * (static_cast<std::size_t>(h) + 2); }
     std::size_t At(int x, int y) const
     {
         return static_cast<std::size_t>(y + 1) * stride + static_cast<std::size_t>(x + 1);
@@ -51,7 +66,7 @@ struct Level
     // Once `in` is set.
     void MakeDiagonal()
     {
-        inverseDiagonal.assign(u.size(), 0.0f);
+        Zeroed(inverseDiagonal, Size(), Threads());
 #pragma omp parallel for schedule(static) if (Threads())
         for (int y = 0; y < h; ++y)
         {
@@ -241,7 +256,8 @@ void Pass(Level& level, const Level* coarse, Start start, int sweeps, Level* res
     {
         // Each band starts on an even row, so its coarse rows are its own.
         const int halo = 2 * sweeps + (restrictTo ? 1 : 0) + 1;
-        level.next.resize(level.u.size(), 0.0f);
+        if (level.next.size() != level.u.size())
+            Zeroed(level.next, level.Size(), true);
 #pragma omp parallel num_threads(workers)
         {
             std::vector<float> copy;
@@ -271,7 +287,7 @@ void Pass(Level& level, const Level* coarse, Start start, int sweeps, Level* res
         level.u.swap(level.next);
     }
     if (restrictTo)
-        std::fill(restrictTo->u.begin(), restrictTo->u.end(), 0.0f);
+        Zeroed(restrictTo->u, restrictTo->Size(), restrictTo->Threads());
 }
 
 void RunPass(Level& level, bool finest, const Level* coarse, Start start, int sweeps,
@@ -286,9 +302,10 @@ void RunPass(Level& level, bool finest, const Level* coarse, Start start, int sw
 Level Coarsened(const Level& fine)
 {
     Level coarse((fine.w + 1) / 2, (fine.h + 1) / 2);
-    coarse.f.assign(coarse.u.size(), 0.0f);
+    Zeroed(coarse.f, coarse.Size(), coarse.Threads());
     // A coarse pixel is inside when at least two of its children are: thin lines keep a
     // coarse trace, single stray pixels do not.
+#pragma omp parallel for schedule(static) if (fine.Threads())
     for (int y = 0; y < coarse.h; ++y)
         for (int x = 0; x < coarse.w; ++x)
         {
@@ -313,6 +330,7 @@ void RestrictRhs(const Level& fine, bool fineIsFinest, Level& coarse)
             return 0.0f;
         return fineIsFinest ? 4.0f : fine.f[i];
     };
+#pragma omp parallel for schedule(static) if (fine.Threads())
     for (int y = 0; y < coarse.h; ++y)
         for (int x = 0; x < coarse.w; ++x)
         {
@@ -340,7 +358,10 @@ void VCycle(std::vector<Level>& levels, std::size_t l, Start start)
 }
 } // namespace
 
-void Inflation::Solve(const std::uint8_t* mask, int width, int height, float* solution)
+namespace
+{
+// u on the finest level, or weight * sqrt(u), into `out` (unpadded).
+void Solved(const std::uint8_t* mask, int width, int height, float* out, bool root, float weight)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -355,7 +376,7 @@ void Inflation::Solve(const std::uint8_t* mask, int width, int height, float* so
                     mask[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] ? 1 : 0;
         finest.MakeDiagonal();
     }
-    while (levels.back().w > CoarsestSide && levels.back().h > CoarsestSide)
+    while (levels.back().w > Inflation::CoarsestSide && levels.back().h > Inflation::CoarsestSide)
     {
         Level coarse = Coarsened(levels.back());
         RestrictRhs(levels.back(), levels.size() == 1, coarse);
@@ -365,10 +386,11 @@ void Inflation::Solve(const std::uint8_t* mask, int width, int height, float* so
     // Full multigrid: solve the coarsest level, then on each finer one start from the
     // coarser solution and correct it with V-cycles.
     const std::size_t coarsest = levels.size() - 1;
-    RunPass(levels[coarsest], coarsest == 0, nullptr, Start::Keep, CoarsestSweeps, nullptr);
+    RunPass(levels[coarsest], coarsest == 0, nullptr, Start::Keep, Inflation::CoarsestSweeps,
+            nullptr);
     for (std::size_t l = coarsest; l-- > 0;)
     {
-        const int cycles = CyclesPerLevel + (l == 0 ? FinestExtraCycles : 0);
+        const int cycles = Inflation::CyclesPerLevel + (l == 0 ? Inflation::FinestExtraCycles : 0);
         for (int c = 0; c < cycles; ++c)
             VCycle(levels, l, c == 0 ? Start::Interpolate : Start::Keep);
     }
@@ -376,16 +398,28 @@ void Inflation::Solve(const std::uint8_t* mask, int width, int height, float* so
     const Level& finest = levels.front();
 #pragma omp parallel for schedule(static) if (finest.Threads())
     for (int y = 0; y < height; ++y)
+    {
+        const float* u = finest.u.data() + finest.At(0, y);
+        float* o = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        if (!root)
+        {
+            std::copy(u, u + width, o);
+            continue;
+        }
+#pragma omp simd
         for (int x = 0; x < width; ++x)
-            solution[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
-                finest.u[finest.At(x, y)];
+            o[x] = weight * std::sqrt(std::max(u[x], 0.0f));
+    }
+}
+} // namespace
+
+void Inflation::Solve(const std::uint8_t* mask, int width, int height, float* solution)
+{
+    Solved(mask, width, height, solution, false, 1.0f);
 }
 
-void Inflation::Inflate(const std::uint8_t* mask, int width, int height, float* heights)
+void Inflation::Inflate(const std::uint8_t* mask, int width, int height, float* heights,
+                        float weight)
 {
-    Solve(mask, width, height, heights);
-    const std::int64_t count = static_cast<std::int64_t>(width) * height;
-#pragma omp parallel for simd schedule(static) if (WorthThreads(count))
-    for (std::int64_t i = 0; i < count; ++i)
-        heights[i] = std::sqrt(std::max(heights[i], 0.0f));
+    Solved(mask, width, height, heights, true, weight);
 }

@@ -16,8 +16,9 @@ class Inflation
 {
 public:
     // mask: width * height bytes, row-major, non-zero inside. heights: width * height
-    // values, in pixels; 0 outside.
-    static void Inflate(const std::uint8_t* mask, int width, int height, float* heights);
+    // values, in pixels, times `weight`; 0 outside.
+    static void Inflate(const std::uint8_t* mask, int width, int height, float* heights,
+                        float weight = 1.0f);
     // u itself, before the square root.
     static void Solve(const std::uint8_t* mask, int width, int height, float* solution);
 

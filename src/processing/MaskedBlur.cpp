@@ -1,6 +1,7 @@
 #include "MaskedBlur.h"
 
 #include "ParallelWork.h"
+#include "UninitialisedAllocator.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -100,7 +101,8 @@ void MaskedBlur::Blur(const float* values, const std::uint8_t* inside, int width
     const double norm = 1.0 / (2 * radius + 1);
     const bool threads = WorthThreads(width, height);
     // The weighted values and the weights, blurred along the rows.
-    std::vector<float> sums(count), weights(count);
+    // Written in full by the horizontal passes.
+    std::vector<float, UninitialisedAllocator<float>> sums(count), weights(count);
     const int groups = (height + LinesAtOnce / 2 - 1) / (LinesAtOnce / 2);
 #pragma omp parallel if (threads)
     {

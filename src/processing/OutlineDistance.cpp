@@ -1,6 +1,7 @@
 #include "OutlineDistance.h"
 
 #include "ParallelWork.h"
+#include "UninitialisedAllocator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,10 +119,10 @@ float OutlineDistance::Profile(BevelProfile profile, float t)
 }
 
 void OutlineDistance::Bevel(const std::uint8_t* mask, int w, int h, float width,
-                            BevelProfile profile, float* heights)
+                            BevelProfile profile, float* heights, float weight, bool add)
 {
     const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    std::vector<std::int32_t> squared(count);
+    std::vector<std::int32_t, UninitialisedAllocator<std::int32_t>> squared(count);
     SquaredDistances(mask, w, h, squared.data());
     const float scale = width > 0 ? 1.0f / width : 0.0f;
 #pragma omp parallel for schedule(static) if (WorthThreads(w, h))
@@ -134,7 +135,8 @@ void OutlineDistance::Bevel(const std::uint8_t* mask, int w, int h, float width,
             // From the pixel centre to the edge of the nearest outside pixel.
             const float distance = std::sqrt(static_cast<float>(squared[i])) - 0.5f;
             const float t = std::min(1.0f, std::max(0.0f, distance * scale));
-            heights[i] = mask[i] && width > 0 ? width * Profile(profile, t) : 0.0f;
+            const float rim = mask[i] && width > 0 ? width * Profile(profile, t) : 0.0f;
+            heights[i] = add ? heights[i] + weight * rim : rim;
         }
     }
 }

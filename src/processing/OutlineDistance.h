@@ -21,9 +21,10 @@ public:
                                  std::int32_t* squared);
 
     // A rim `width` pixels wide: 0 at the outline, `width` high where the distance to the
-    // outline reaches `width`, shaped by the profile. 0 outside the mask.
+    // outline reaches `width`, shaped by the profile. 0 outside the mask. With `add`, the
+    // rim times `weight` is added to the heights there.
     static void Bevel(const std::uint8_t* mask, int w, int h, float width, BevelProfile profile,
-                      float* heights);
+                      float* heights, float weight = 1.0f, bool add = false);
 
     // The profile at t = 0 (outline) to 1 (inner edge).
     static float Profile(BevelProfile profile, float t);

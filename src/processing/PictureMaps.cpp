@@ -22,10 +22,9 @@ inline float Luminance(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 }
 } // namespace
 
-std::vector<std::uint8_t> PictureMaps::Silhouette(const PicturePlanes& p,
-                                                  const PictureHeightSettings& settings)
+PictureMask PictureMaps::Silhouette(const PicturePlanes& p, const PictureHeightSettings& settings)
 {
-    std::vector<std::uint8_t> inside(p.Count());
+    PictureMask inside(p.Count());
     const long long count = static_cast<long long>(p.Count());
     const int tolerance = settings.keyTolerance;
 #pragma omp parallel for schedule(static) if (Threads(p.width, p.height))
@@ -42,9 +41,9 @@ std::vector<std::uint8_t> PictureMaps::Silhouette(const PicturePlanes& p,
     return inside;
 }
 
-std::vector<float> PictureMaps::Channel(const PicturePlanes& p, DetailChannel channel)
+PicturePlane PictureMaps::Channel(const PicturePlanes& p, DetailChannel channel)
 {
-    std::vector<float> values(p.Count());
+    PicturePlane values(p.Count());
     const long long count = static_cast<long long>(p.Count());
     const std::uint8_t* single = channel == DetailChannel::Red     ? p.red
                                  : channel == DetailChannel::Green ? p.green
@@ -61,52 +60,47 @@ std::vector<float> PictureMaps::Channel(const PicturePlanes& p, DetailChannel ch
 }
 
 void PictureMaps::HighPass(const float* value, const std::uint8_t* inside, int width, int height,
-                           int radius, float* out)
+                           int radius, float* out, float weight, bool add)
 {
-    MaskedBlur::Blur(value, inside, width, height, radius, out);
+    PicturePlane blurred(add ? static_cast<std::size_t>(width) * height : 0);
+    float* blur = add ? blurred.data() : out;
+    MaskedBlur::Blur(value, inside, width, height, radius, blur);
     const long long count = static_cast<long long>(width) * height;
 #pragma omp parallel for simd schedule(static) if (Threads(width, height))
     for (long long n = 0; n < count; ++n)
     {
         const std::size_t i = static_cast<std::size_t>(n);
-        out[i] = inside[i] ? value[i] - out[i] : 0.0f;
+        const float bump = inside[i] ? value[i] - blur[i] : 0.0f;
+        out[i] = add ? out[i] + weight * bump : bump;
     }
 }
 
-std::vector<float> PictureMaps::Height(const PicturePlanes& p, const std::uint8_t* inside,
-                                       const PictureHeightSettings& s, bool detailOnly)
+PicturePlane PictureMaps::Height(const PicturePlanes& p, const std::uint8_t* inside,
+                                 const PictureHeightSettings& s, bool detailOnly)
 {
-    const std::size_t count = p.Count();
-    const long long n = static_cast<long long>(count);
-    const bool threads = Threads(p.width, p.height);
-    std::vector<float> height(count, 0.0f);
-    std::vector<float> term(count);
-    // Each source adds its weighed height; a source at weight 0 would add exact zeros.
-    auto add = [&](float weight)
+    PicturePlane height(p.Count());
+    const bool shape = !detailOnly && s.shape != 0;
+    if (!shape)
     {
+        const long long count = static_cast<long long>(height.size());
         float* h = height.data();
-        const float* t = term.data();
-#pragma omp parallel for simd schedule(static) if (threads)
-        for (long long i = 0; i < n; ++i)
-            h[i] = h[i] + weight * t[i];
-    };
-    if (!detailOnly && s.shape != 0)
-    {
-        Inflation::Inflate(inside, p.width, p.height, term.data());
-        add(s.shape);
+#pragma omp parallel for simd schedule(static) if (Threads(p.width, p.height))
+        for (long long i = 0; i < count; ++i)
+            h[i] = 0.0f;
     }
+    // Each source adds its weighed height in its last pass; a source at weight 0 would
+    // add exact zeros.
+    if (shape)
+        Inflation::Inflate(inside, p.width, p.height, height.data(), s.shape);
     if (!detailOnly && s.bevel != 0 && s.bevelWidth > 0)
-    {
         OutlineDistance::Bevel(inside, p.width, p.height, s.bevelWidth, s.bevelProfile,
-                               term.data());
-        add(s.bevel);
-    }
+                               height.data(), s.bevel, true);
     if (s.detail != 0 && s.detailRadius > 0)
     {
-        const std::vector<float> value = Channel(p, s.detailChannel);
-        HighPass(value.data(), inside, p.width, p.height, s.detailRadius, term.data());
+        const PicturePlane value = Channel(p, s.detailChannel);
         const float scale = s.detail * static_cast<float>(s.detailRadius);
-        add(s.detailInvert ? -scale : scale);
+        HighPass(value.data(), inside, p.width, p.height, s.detailRadius, height.data(),
+                 s.detailInvert ? -scale : scale, true);
     }
     return height;
 }
@@ -164,10 +158,10 @@ void PictureMaps::BlendDetail(const Vector3D* detail, std::size_t count, Vector3
     }
 }
 
-std::vector<float> PictureMaps::Specular(const PicturePlanes& p, const std::uint8_t* inside,
-                                         const PictureSpecularSettings& s)
+PicturePlane PictureMaps::Specular(const PicturePlanes& p, const std::uint8_t* inside,
+                                   const PictureSpecularSettings& s)
 {
-    std::vector<float> gloss = Channel(p, DetailChannel::Luminance);
+    PicturePlane gloss = Channel(p, DetailChannel::Luminance);
     const long long count = static_cast<long long>(p.Count());
 #pragma omp parallel for simd schedule(static) if (Threads(p.width, p.height))
     for (long long n = 0; n < count; ++n)

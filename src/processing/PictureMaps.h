@@ -2,6 +2,7 @@
 
 #include "NormalSource.h"
 #include "OutlineDistance.h"
+#include "UninitialisedAllocator.h"
 #include "Vector3D.h"
 
 #include <cstdint>
@@ -68,6 +69,10 @@ struct PicturePlanes
     }
 };
 
+// Planes the generators fill in full: not zeroed first on one thread.
+using PicturePlane = std::vector<float, UninitialisedAllocator<float>>;
+using PictureMask = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
 // Maps from one picture, each a function of its planes (so a sheet can be processed a
 // frame at a time), every pixel independent or every line in a fixed order: the results
 // are the same for any thread count.
@@ -75,18 +80,19 @@ class PictureMaps
 {
 public:
     // 1 inside the silhouette: alpha above 0 and, with a key, not the key colour.
-    static std::vector<std::uint8_t> Silhouette(const PicturePlanes& picture,
-                                                const PictureHeightSettings& settings);
+    static PictureMask Silhouette(const PicturePlanes& picture,
+                                  const PictureHeightSettings& settings);
     // Brightness (Rec. 709 weights) or one channel, 0 to 1.
-    static std::vector<float> Channel(const PicturePlanes& picture, DetailChannel channel);
+    static PicturePlane Channel(const PicturePlanes& picture, DetailChannel channel);
 
     // The weighed height, in pixels, 0 outside the silhouette. The blend uses only the
     // detail (the profiles give the shape): `detailOnly`.
-    static std::vector<float> Height(const PicturePlanes& picture, const std::uint8_t* inside,
-                                     const PictureHeightSettings& settings, bool detailOnly);
-    // value minus its masked blur at `radius`, 0 outside.
+    static PicturePlane Height(const PicturePlanes& picture, const std::uint8_t* inside,
+                               const PictureHeightSettings& settings, bool detailOnly);
+    // value minus its masked blur at `radius`, 0 outside. With `add`, that times `weight`
+    // is added to out.
     static void HighPass(const float* value, const std::uint8_t* inside, int width, int height,
-                         int radius, float* out);
+                         int radius, float* out, float weight = 1.0f, bool add = false);
 
     // Unit normals (x right, y up, z toward the viewer) from central differences of the
     // height, borders clamped; (0, 0, 1) outside the silhouette.
@@ -96,6 +102,6 @@ public:
     static void BlendDetail(const Vector3D* detail, std::size_t count, Vector3D* base);
 
     // Gloss 0 to 1, 0 outside the silhouette.
-    static std::vector<float> Specular(const PicturePlanes& picture, const std::uint8_t* inside,
-                                       const PictureSpecularSettings& settings);
+    static PicturePlane Specular(const PicturePlanes& picture, const std::uint8_t* inside,
+                                 const PictureSpecularSettings& settings);
 };

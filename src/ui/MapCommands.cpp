@@ -301,38 +301,44 @@ bool MapCommands::HandEditsIn(int set)
     return processor && processor->HoldsHandEdits();
 }
 
+bool MapCommands::ConfirmForSets(bool allSets, ImageType type,
+                                 const std::function<bool(int)>& holds, const QString& what,
+                                 const QString& consequence, const QString& title)
+{
+    QStringList named;
+    for (int set = 0; set < core->GetImageSetCount(); ++set)
+        if ((allSets || set == core->GetCurrentIndex()) && holds(set))
+            named << QString::fromStdString(core->GetSetFilenameByType(set, type));
+    if (named.isEmpty())
+        return true;
+    return prompts->yesNo(what + "\n" + named.join("\n") + "\n\n" + consequence, title);
+}
+
 bool MapCommands::ConfirmDiscardDepthEdits(bool allSets)
 {
-    QStringList edited;
-    for (int set = 0; set < core->GetImageSetCount(); ++set)
-        // Saving does not make the edits any less the artist's: asked whether saved or not.
-        if ((allSets || set == core->GetCurrentIndex()) && HandEditsIn(set))
-            edited << QString::fromStdString(core->GetSetFilenameByType(set, ImageType::Depth));
-    if (edited.isEmpty())
-        return true;
-    return prompts->yesNo("This depth map was edited by hand:\n" + edited.join("\n") +
-                              "\n\nGenerating depth replaces it and discards its edits, edges "
-                              "and selection. Generate anyway?",
-                          "Discard depth edits?");
+    // Saving does not make the edits any less the artist's: asked whether saved or not.
+    return ConfirmForSets(
+        allSets, ImageType::Depth, [this](int set) { return HandEditsIn(set); },
+        "This depth map was edited by hand:",
+        "Generating depth replaces it and discards its edits, edges and selection. Generate "
+        "anyway?",
+        "Discard depth edits?");
 }
 
 bool MapCommands::ConfirmReplaceLoadedSpecular(bool allSets)
 {
-    QStringList loaded;
-    for (int set = 0; set < core->GetImageSetCount(); ++set)
-    {
-        const ImageProcessor* processor = core->GetProcessor(set);
-        if ((allSets || set == core->GetCurrentIndex()) && processor &&
-            processor->IsLoaded(ImageType::Specular) &&
-            !sessionMaps.IsGenerated(set, ImageType::Specular))
-            loaded << QString::fromStdString(core->GetSetFilenameByType(set, ImageType::Specular));
-    }
-    if (loaded.isEmpty())
-        return true;
-    return prompts->yesNo("This specular map was loaded from a file:\n" + loaded.join("\n") +
-                              "\n\nGenerating one from the picture replaces it here (the file "
-                              "stays as it is unless you save over it). Generate anyway?",
-                          "Replace specular map?");
+    return ConfirmForSets(
+        allSets, ImageType::Specular,
+        [this](int set)
+        {
+            const ImageProcessor* processor = core->GetProcessor(set);
+            return processor && processor->IsLoaded(ImageType::Specular) &&
+                   !sessionMaps.IsGenerated(set, ImageType::Specular);
+        },
+        "This specular map was loaded from a file:",
+        "Generating one from the picture replaces it here (the file stays as it is unless you "
+        "save over it). Generate anyway?",
+        "Replace specular map?");
 }
 
 void MapCommands::Generate(ImageType map, const LongRun* warning)

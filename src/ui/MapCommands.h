@@ -114,6 +114,10 @@ private:
     bool ConfirmDiscardDepthEdits(bool allSets);
     // False when the user keeps a specular map loaded from a file.
     bool ConfirmReplaceLoadedSpecular(bool allSets);
+    // Asks, naming the member of `type` of each set (the current one or all) that `holds`
+    // something a command would replace; true when none does or the user agrees.
+    bool ConfirmForSets(bool allSets, ImageType type, const std::function<bool(int)>& holds,
+                        const QString& what, const QString& consequence, const QString& title);
     // Yes/No: may a change of `type` on disk replace the set's hand-edited depth map?
     bool MayReplaceEditedDepth(int set, ImageType type, const QString& path);
     void MemberChanged(int set, int type, const QString& path);

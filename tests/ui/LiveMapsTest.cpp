@@ -115,26 +115,6 @@ protected:
         log.lines.clear();
     }
 
-    // A mouse drag as the slider sees it: pressed, moved through `to`, released.
-    static void Drag(QAbstractSlider* slider, std::initializer_list<int> to)
-    {
-        slider->setSliderDown(true);
-        for (int position : to)
-            slider->setSliderPosition(position);
-        slider->setSliderDown(false);
-    }
-    // A regenerated map may reuse the freed address of the old one; its revision is new.
-    std::uint64_t Revision(ImageType type) const { return Slot(type)->GetRevision(); }
-    int Runs(const std::string& line) const
-    {
-        return static_cast<int>(log.Matching({line}).size());
-    }
-    // Until the live maps have nothing left to run: whatever a change caused has happened.
-    bool Settled() const
-    {
-        QCoreApplication::processEvents(); // what the change posted comes first
-        return WaitFor([this] { return !window->Commands()->Live()->IsPending(); });
-    }
     static constexpr const char* normalRun = "Generating normals from lighting profiles";
     static constexpr const char* depthRun = "Generating depth map from normals";
 };

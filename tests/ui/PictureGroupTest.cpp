@@ -38,23 +38,6 @@ protected:
             ->SaveToDisk(folder.Path(name));
         return folder.Path(name);
     }
-    static void Drag(QAbstractSlider* slider, std::initializer_list<int> to)
-    {
-        slider->setSliderDown(true);
-        for (int position : to)
-            slider->setSliderPosition(position);
-        slider->setSliderDown(false);
-    }
-    std::uint64_t Revision(ImageType type) const { return Slot(type)->GetRevision(); }
-    bool Settled() const
-    {
-        QCoreApplication::processEvents();
-        return WaitFor([this] { return !window->Commands()->Live()->IsPending(); });
-    }
-    int Runs(const std::string& line) const
-    {
-        return static_cast<int>(log.Matching({line}).size());
-    }
     static constexpr const char* pictureRun = "Generating normals from the picture";
     static constexpr const char* profileRun = "Generating normals from lighting profiles";
     static constexpr const char* specularRun = "Generating specular map from the picture";

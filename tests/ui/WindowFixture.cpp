@@ -1,5 +1,8 @@
 #include "WindowFixture.h"
 
+#include "LiveMaps.h"
+#include "MapCommands.h"
+
 #include <QSettings>
 
 void WindowFixture::SetUp()
@@ -76,4 +79,23 @@ void WindowFixture::OpenHeroWithNormalsAndDepth(int size)
     ui->generateDepthButton->click();
     ASSERT_TRUE(Loaded(ImageType::Normal));
     ASSERT_TRUE(Loaded(ImageType::Depth));
+}
+
+void WindowFixture::Drag(QAbstractSlider* slider, std::initializer_list<int> to)
+{
+    slider->setSliderDown(true);
+    for (int position : to)
+        slider->setSliderPosition(position);
+    slider->setSliderDown(false);
+}
+
+int WindowFixture::Runs(const std::string& line) const
+{
+    return static_cast<int>(log.Matching({line}).size());
+}
+
+bool WindowFixture::Settled() const
+{
+    QCoreApplication::processEvents(); // what the change posted comes first
+    return WaitFor([this] { return !window->Commands()->Live()->IsPending(); });
 }

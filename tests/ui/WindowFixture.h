@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSlider>
 #include <QAction>
 #include <QMenu>
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +41,15 @@ protected:
     bool AnyMessageContains(const std::string& part) const;
     // A size x size Hero set with diffuse opened, its normals and depth generated.
     void OpenHeroWithNormalsAndDepth(int size);
+
+    // A mouse drag as the slider sees it: pressed, moved through `to`, released.
+    static void Drag(QAbstractSlider* slider, std::initializer_list<int> to);
+    // A regenerated map may reuse the freed address of the old one; its revision is new.
+    std::uint64_t Revision(ImageType type) const { return Slot(type)->GetRevision(); }
+    // How many log lines begin with `line`.
+    int Runs(const std::string& line) const;
+    // Until the live maps have nothing left to run: whatever a change caused has happened.
+    bool Settled() const;
 
     SetFolder folder;
     RecordingLog log;
