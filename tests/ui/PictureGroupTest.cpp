@@ -1,6 +1,7 @@
 // The "From picture" group in the window: live maps from its sliders, the per-set choice
 // of where normals come from, and a loaded specular map that is never replaced unasked.
 #include "PictureGroup.h"
+#include "FirstFrame.h"
 #include "LiveMaps.h"
 #include "MapCommands.h"
 #include "ProcessorFixture.h"
@@ -12,6 +13,7 @@
 #include <QSlider>
 
 #include <cstdint>
+#include <cstdlib>
 
 class PictureGroupTest : public WindowFixture
 {
@@ -155,4 +157,26 @@ TEST_F(PictureGroupTest, ALoadedSpecularMapIsReplacedOnlyWhenAskedAndNeverLive)
     window->Commands()->SaveOutputs(false, &failed);
     EXPECT_TRUE(failed.isEmpty());
     EXPECT_TRUE(SamePixels(Image(folder.Path("Egg_Specular.png")), *Slot(ImageType::Specular)));
+}
+
+// The preview lights the sprite with the new specular map on its next frame.
+TEST_F(PictureGroupTest, ThePreviewShinesWithTheNewSpecularMapAtOnce)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display for the preview's GL context";
+    ASSERT_TRUE(window->OpenImageSets({QString::fromStdString(WriteEgg("Egg_Diffuse.png"))}));
+    ui->generateNormalsButton->click();
+    QOpenGLWidget* view = ui->lightingPreviewWindow;
+    ASSERT_TRUE(ShowAndWaitForFirstFrame(window.get(), view));
+    // Matte everywhere, then shiny everywhere: the lit sprite must change.
+    Find<QSlider>("specularThresholdSlider")->setValue(100);
+    Click("generateSpecularButton");
+    ASSERT_TRUE(Settled());
+    QCoreApplication::processEvents();
+    const QImage matte = view->grabFramebuffer();
+    Find<QSlider>("specularThresholdSlider")->setValue(0);
+    ASSERT_TRUE(Settled());
+    const QImage shiny = view->grabFramebuffer();
+    ASSERT_EQ(matte.size(), shiny.size());
+    EXPECT_NE(matte, shiny);
 }
