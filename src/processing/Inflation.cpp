@@ -82,7 +82,8 @@ struct Level
     }
 };
 
-inline float NeighbourSum(const float* u, std::size_t i, std::size_t s)
+// Signed offsets: u may point into the middle of a plane, a row below its first.
+inline float NeighbourSum(const float* u, std::ptrdiff_t i, std::ptrdiff_t s)
 {
     float sum = u[i - s] + u[i + s];
     sum = sum + u[i - 1];
@@ -101,7 +102,7 @@ struct Rows
 // pixels of the other colour, so their order does not matter.
 template <bool Finest> void SweepRow(const Level& level, float* uRow, int y, int colour)
 {
-    const std::size_t s = level.stride;
+    const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(level.stride);
     const std::size_t row = level.Row(y);
     const float* f = Finest ? nullptr : level.f.data() + row;
     const float* inverse = level.inverseDiagonal.data() + row;
@@ -109,7 +110,7 @@ template <bool Finest> void SweepRow(const Level& level, float* uRow, int y, int
 #pragma omp simd
     for (int x = parity; x < level.w; x += 2)
     {
-        const std::size_t i = static_cast<std::size_t>(x) + 1;
+        const std::ptrdiff_t i = x + 1;
         const float rhs = Finest ? 4.0f : f[i];
         uRow[i] = (rhs + NeighbourSum(uRow, i, s)) * inverse[i];
     }
@@ -133,14 +134,14 @@ template <bool Finest> void ResidualRow(const Level& level, const float* uRow, i
         std::fill(out, out + level.w, 0.0f);
         return;
     }
-    const std::size_t s = level.stride;
+    const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(level.stride);
     const std::size_t row = level.Row(y);
     const float* f = Finest ? nullptr : level.f.data() + row;
     const std::uint8_t* in = level.in.data() + row;
 #pragma omp simd
     for (int x = 0; x < level.w; ++x)
     {
-        const std::size_t i = static_cast<std::size_t>(x) + 1;
+        const std::ptrdiff_t i = x + 1;
         const int inside = in[i - s] + in[i + s] + in[i - 1] + in[i + 1];
         const float rhs = Finest ? 4.0f : f[i];
         const float r = (rhs + NeighbourSum(uRow, i, s)) - static_cast<float>(8 - inside) * uRow[i];
