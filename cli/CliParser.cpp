@@ -2,6 +2,7 @@
 
 #include "MaskedBlur.h"
 #include "RenderOptionParser.h"
+#include "TextNumber.h"
 #include "WorkerPolicy.h"
 
 #include <algorithm>
@@ -31,12 +32,7 @@ struct ChoiceFlag
 
 bool CliParser::ParseFloat(const std::string& text, float& value)
 {
-    if (text.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
+    return ParseFiniteFloat(text, value);
 }
 
 bool CliParser::ParseInt(const std::string& text, int& value)

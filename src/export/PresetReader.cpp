@@ -3,6 +3,7 @@
 #include "SuffixSet.h"
 
 #include "RegularFile.h"
+#include "TextNumber.h"
 
 #include <algorithm>
 
@@ -39,16 +40,6 @@ std::string WithoutComment(const std::string& line)
         if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
             return line.substr(0, i);
     return line;
-}
-
-bool ParseNumber(const std::string& text, float& value)
-{
-    if (text.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
 }
 
 // The names a preset file uses for the maps it writes, in ExportPreset::Maps order.
@@ -150,7 +141,7 @@ private:
         if (key == "gloss")
         {
             float gloss = 0;
-            if (!ParseNumber(value, gloss) || gloss < 0 || gloss > 1)
+            if (!ParseFiniteFloat(value, gloss) || gloss < 0 || gloss > 1)
                 return Fail("gloss must be a number from 0 to 1, not \"" + value + "\"");
             preset.gloss = gloss;
             return true;
@@ -280,7 +271,7 @@ private:
     bool Source(const std::string& text, ChannelSource& source)
     {
         float number = 0;
-        if (ParseNumber(text, number))
+        if (ParseFiniteFloat(text, number))
         {
             if (number < 0 || number > 1)
                 return Fail("a constant channel must be from 0 to 1, not " + text);

@@ -375,7 +375,7 @@ void MapCommands::SaveSingleMap(ImageType required, ImageType saved, const QStri
         core->messageBox(missingText.toStdString(), missingTitle.toStdString());
         return;
     }
-    const QString proposed = QString::fromStdString(core->GetDefaultFilenameByType(saved));
+    const QString proposed = QString::fromStdString(core->GetExportFilenameByType(saved));
     const QString file = prompts->saveFile(window, "Save Image", proposed, imageFilter);
     if (file.isEmpty())
         return;

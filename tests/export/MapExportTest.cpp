@@ -90,6 +90,19 @@ protected:
         processor.ComputeBestDimensions();
     }
 
+    // The specular map as a file without an alpha channel reads.
+    void SpecularWithoutAlpha()
+    {
+        QImage rgb(W, H, QImage::Format_RGB888);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+            {
+                const Pixel p = SpecularAt(x, y);
+                rgb.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+            }
+        processor.StoreImage(ImageType::Specular, std::make_unique<Image>(rgb, QImage()));
+    }
+
     MapExport Export(const std::string& text, bool flipped = false)
     {
         std::string error;
@@ -258,17 +271,7 @@ TEST_F(MapExportTest, EveryKindOfPackedChannel)
     for (const auto& c : cases)
     {
         if (!c.withSpecularAlpha)
-        {
-            // As a file without an alpha channel reads.
-            QImage rgb(W, H, QImage::Format_RGB888);
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x)
-                {
-                    const Pixel p = SpecularAt(x, y);
-                    rgb.setPixel(x, y, qRgb(p[0], p[1], p[2]));
-                }
-            processor.StoreImage(ImageType::Specular, std::make_unique<Image>(rgb, QImage()));
-        }
+            SpecularWithoutAlpha();
         for (const int bits : {8, 16})
         {
             const MapExport output = Export(Preset("green: up\ngloss: 0.3\n"), true);
@@ -378,16 +381,7 @@ TEST_F(MapExportTest, PackedCopyOfOneMapsChannels)
     for (const bool ownAlpha : {true, false})
     {
         if (!ownAlpha)
-        {
-            QImage rgb(W, H, QImage::Format_RGB888);
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x)
-                {
-                    const Pixel p = SpecularAt(x, y);
-                    rgb.setPixel(x, y, qRgb(p[0], p[1], p[2]));
-                }
-            processor.StoreImage(ImageType::Specular, std::make_unique<Image>(rgb, QImage()));
-        }
+            SpecularWithoutAlpha();
         const std::string text =
             Preset("gloss: 0.3\npacked: _s r=specular.r g=specular.g b=specular.b a=gloss\n");
         const MapExport output = Export(text);
