@@ -1,5 +1,6 @@
-// One preview frame of the example set at 1280 x 800 with each sprite program, shadows
-// off and on. Needs a display (run under xvfb-run); skipped without one.
+// One preview frame of the example set at 1024 x 1024 with each sprite program, shadows
+// off and on, one light and sixteen (each casting shadows). Needs a display (run under
+// xvfb-run); skipped without one.
 #include "LightingPreview.h"
 #include "VantorCore.h"
 
@@ -11,11 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
 namespace
 {
+constexpr int FrameSize = 1024;
+
 struct PreviewScene
 {
     std::unique_ptr<QGuiApplication> app;
@@ -46,7 +50,7 @@ PreviewScene* Scene()
         if (!s->context->makeCurrent(s->surface.get()))
             return nullptr;
         s->framebuffer = std::make_unique<QOpenGLFramebufferObject>(
-            1280, 800, QOpenGLFramebufferObject::CombinedDepthStencil);
+            FrameSize, FrameSize, QOpenGLFramebufferObject::CombinedDepthStencil);
         s->framebuffer->bind();
         s->context->functions()->glEnable(GL_DEPTH_TEST);
         s->core = std::make_unique<VantorCore>(VANTOR_RESOURCE_PATH);
@@ -59,7 +63,7 @@ PreviewScene* Scene()
         core.AttemptIndexGeneration();
         LightingPreview& p = *core.GetLightingPreviewPointer();
         p.LoadShaders();
-        p.Resize(1280, 800);
+        p.Resize(FrameSize, FrameSize);
         core.SetDirectLightColour(Colour(1, 1, 0.85f), 0.8f);
         core.SetUpperAmbientColour(Colour(1, 1, 0.85f), 0.2f);
         core.SetLowerAmbientColour(Colour(0.85f, 0.85f, 1), 0.1f);
@@ -80,6 +84,19 @@ void BM_PreviewFrame(benchmark::State& state)
     LightingPreview& p = *s->core->GetLightingPreviewPointer();
     p.SelectShader(static_cast<ShaderEnum>(state.range(0)));
     p.lighting.shadows = state.range(1) != 0;
+    // Light 1 where the window starts it, the others in a ring around the sprite.
+    LightList& lights = p.lighting.lights();
+    while (lights.Count() > 1)
+        lights.Remove(lights.Count() - 1);
+    for (int i = 1; i < state.range(2); ++i)
+    {
+        Light light = lights.First();
+        const float angle = static_cast<float>(i) * 0.4f;
+        light.position = Vector3D(1.2f * std::sin(angle), 1.2f * std::cos(angle), 0.8f);
+        light.colour = Colour(0.5f + 0.5f * std::sin(angle), 0.8f, 0.5f + 0.5f * std::cos(angle));
+        light.intensity = 0.2f;
+        lights.Add(light);
+    }
     QOpenGLFunctions* gl = s->context->functions();
     p.RenderScene(); // uploads the textures once
     gl->glFinish();
@@ -92,7 +109,7 @@ void BM_PreviewFrame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PreviewFrame)
-    ->ArgNames({"program", "shadows"})
-    ->ArgsProduct({{StandardPhong, CelPalette, PhongWard}, {0, 1}})
+    ->ArgNames({"program", "shadows", "lights"})
+    ->ArgsProduct({{StandardPhong, CelPalette, PhongWard}, {0, 1}, {1, LightList::MaxLights}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -49,9 +49,9 @@ void SetRenderer::ApplyLighting() const
     if (options.lightZ)
         core.SetLightZPosition(*options.lightZ);
     if (options.lightX)
-        preview.lighting.lightPosition.x = *options.lightX;
+        preview.lighting.firstLight().position.x = *options.lightX;
     if (options.lightY)
-        preview.lighting.lightPosition.y = *options.lightY;
+        preview.lighting.firstLight().position.y = *options.lightY;
     if (options.shader)
         core.SelectShader(*options.shader);
     core.SetShadowing(options.shadows);

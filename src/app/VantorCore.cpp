@@ -608,9 +608,9 @@ void VantorCore::SetLightIconVisibility(bool visible)
 
 void VantorCore::SetDirectLightColour(const Colour& colour, float intensity)
 {
-    LightSettings& s = ChangingPreview().lighting.settings;
-    s.directLightColour = colour;
-    s.directLightIntensity = intensity;
+    Light& light = ChangingPreview().lighting.SelectedLight();
+    light.colour = colour;
+    light.intensity = intensity;
 }
 
 void VantorCore::SetUpperAmbientColour(const Colour& colour, float intensity)
@@ -649,17 +649,17 @@ void VantorCore::SetLightWrapValue(float wrap)
 
 void VantorCore::SetAttenuationStrength(float strength)
 {
-    ChangingPreview().lighting.settings.attenuation = strength;
+    ChangingPreview().lighting.SelectedLight().attenuation = strength;
 }
 
 void VantorCore::SetDirectionalLight(bool on)
 {
-    ChangingPreview().lighting.settings.directional = on;
+    ChangingPreview().lighting.SelectedLight().type = on ? LightType::Directional : LightType::Point;
 }
 
 void VantorCore::SetLightSettings(const LightSettings& settings)
 {
-    ChangingPreview().lighting.settings = settings;
+    ChangingPreview().lighting.SetSettings(settings);
 }
 
 const LightSettings& VantorCore::GetLightSettings() const

@@ -182,7 +182,9 @@ public:
     void SetBufferLimit(std::int64_t bytes);
 
     // Preview settings, used from the next frame on. The lighting ones write the one
-    // settings record the preview draws from; a light is a colour and its intensity.
+    // settings record the preview draws from; a light is a colour and its intensity. The
+    // direct light's colour, attenuation and type are the selected light's; the light Z
+    // position is light 1's (and the orbit's height).
     void SetLightIconVisibility(bool visible);
     void SetDirectLightColour(const Colour& colour, float intensity);
     void SetUpperAmbientColour(const Colour& colour, float intensity);
@@ -193,7 +195,8 @@ public:
     void SetLightWrapValue(float wrap);
     void SetAttenuationStrength(float strength);
     void SetDirectionalLight(bool on);
-    // The whole lighting record at once, as the settings file holds it.
+    // The whole lighting record at once, as the settings file holds it; light 1 stays
+    // where it is.
     void SetLightSettings(const LightSettings& settings);
     const LightSettings& GetLightSettings() const;
     void SetLightAnimation(AnimationType type);

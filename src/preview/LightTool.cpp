@@ -13,6 +13,10 @@ void LightTool::SendButton(const PreviewPointerEvent& event, bool released)
 
 void LightTool::Press(const PreviewPointerEvent& event)
 {
+    // Left drags of this tool move light 1, whatever the tool before it did.
+    if (event.button == PreviewPointerEvent::Left && core)
+        if (LightingPreview* preview = core->GetLightingPreviewPointer())
+            preview->input.movingSelectedLight = false;
     SendButton(event, false);
 }
 
@@ -55,9 +59,15 @@ void LightTool::Drag(LightingPreview& preview, Vector2D previous, Vector2D curre
     {
         // Painting while depth editing belongs to the depth editor, not the light. The
         // editor gets the position of the previous event, where the press painted first.
-        if (!preview.display.depthEditing)
-            preview.lighting.lightPosition =
-                Vector3D(current.x, current.y, preview.lighting.lightZSetting);
+        PreviewLighting& lighting = preview.lighting;
+        if (!preview.display.depthEditing && input.movingSelectedLight)
+        {
+            Vector3D& p = lighting.SelectedLight().position;
+            p.x += current.x - previous.x;
+            p.y += current.y - previous.y;
+        }
+        else if (!preview.display.depthEditing)
+            lighting.firstLight().position = Vector3D(current.x, current.y, lighting.lightZSetting);
         else if (preview.processor && preview.processor->GetDepthEditor())
             preview.processor->GetDepthEditor()->ReceiveMousePosition(previous);
     }

@@ -1,9 +1,11 @@
 #include "LightingPreview.h"
 
 #include "ImageProcessor.h"
+#include "LightIcons.h"
 #include "LightTool.h"
 #include "LightingRender.h"
 #include "LogOutput.h"
+#include "ShaderLights.h"
 #include "TextureCache.h"
 
 #include <QMatrix2x2>
@@ -197,15 +199,10 @@ void LightingPreview::SetLightingUniforms(QOpenGLShaderProgram& program, const S
     const PreviewLighting& l = lighting;
     // The record keeps colours and intensities apart; the shaders take their products.
     const Colour upperAmbient = l.upperAmbientColour();
-    set(u.directLightColour, ToQt(l.directLightColour()));
+    ShaderLights::From(l.lights(), l.shadows).Upload(program, u, l.firstLight());
     set(u.ambientLightColour, ToQt(upperAmbient));
     set(u.ambientLightColour2,
         ToQt(l.ambientColoursUnlocked() ? l.lowerAmbientColour() : upperAmbient));
-    QVector3D light(l.lightPosition.x, l.lightPosition.y, l.lightPosition.z);
-    if (l.directionalLight())
-        light = light.lengthSquared() > 0 ? light.normalized() : QVector3D(0, 0, 1);
-    set(u.lightPosition, light);
-    set(u.useDirectionalLight, l.directionalLight() ? 1.0f : -1.0f);
     const float theta = display.drawAsMesh ? 0.0f : display.rotation * 0.017453333f;
     const float columns[4] = {std::cos(theta), -std::sin(theta), std::sin(theta), std::cos(theta)};
     // QMatrix2x2 takes rows; the uniform's columns are (cos, -sin) and (sin, cos).
@@ -214,7 +211,6 @@ void LightingPreview::SetLightingUniforms(QOpenGLShaderProgram& program, const S
     set(u.lightWrap, l.lightWrap());
     set(u.amplifyDepth, display.depthMultiplier * 0.03f);
     set(u.specMult, l.specularMultiplier);
-    set(u.attenuationMultiplier, l.attenuation());
     if (&program == GetProgram(StandardPhong))
         set(u.glossFromSpecAlpha, l.glossFromSpecAlpha ? 1.0f : 0.0f);
     set(u.normalFlip, display.normalsFlippedY ? -1.0f : 1.0f);
@@ -300,22 +296,9 @@ void LightingPreview::DrawLight()
     QOpenGLFunctions_2_1* gl = GL();
     if (!lighting.showLight() || !gl)
         return;
-    if (QOpenGLShaderProgram* icon = shaders.IconProgram())
-        icon->bind();
-    else
-    {
-        gl->glUseProgram(0);
-        gl->glColor3f(1, 1, 0.6f);
-    }
-    const Vector3D& p = lighting.lightPosition;
-    const double x = p.x, y = p.y, z = p.z;
-    const double d = LightIconHalfSize(p.z);
-    gl->glBegin(GL_LINE_LOOP);
-    gl->glVertex3d(x - d, y, z);
-    gl->glVertex3d(x, y + d, z);
-    gl->glVertex3d(x + d, y, z);
-    gl->glVertex3d(x, y - d, z);
-    gl->glEnd();
+    QOpenGLShaderProgram* icon = shaders.IconProgram();
+    const int colour = icon ? shaders.UniformsOf(icon).iconColour : -1;
+    LightIcons::Draw(*gl, icon, colour, lighting.lights(), lighting.SelectedIndex());
 }
 
 void LightingPreview::StepFrame(float dtMilliseconds)
@@ -323,10 +306,12 @@ void LightingPreview::StepFrame(float dtMilliseconds)
     if (spine)
         spine->Update(dtMilliseconds);
     PreviewLighting& l = lighting;
+    // A held left button overrides the orbit: it drags light 1 or, with the move tool,
+    // the selected light (which the tool moves itself).
     if (input.leftButtonDown && !input.rightButtonDown)
     {
-        if (!display.depthEditing)
-            l.lightPosition =
+        if (!display.depthEditing && !input.movingSelectedLight)
+            l.firstLight().position =
                 Vector3D(input.cursorPosition.x, input.cursorPosition.y, l.lightZSetting);
         return;
     }
@@ -334,11 +319,11 @@ void LightingPreview::StepFrame(float dtMilliseconds)
         return;
     l.animationTime += dtMilliseconds;
     const float theta = l.animationTime * 0.017453333f * 0.3f;
+    Vector3D& p = l.firstLight().position;
     if (l.animationType == VerticalOrbit)
-        l.lightPosition = Vector3D(1.5f * std::sin(theta), 1.5f * std::cos(theta), l.lightZSetting);
+        p = Vector3D(1.5f * std::sin(theta), 1.5f * std::cos(theta), l.lightZSetting);
     else if (l.animationType == HorizontalOrbit)
-        l.lightPosition =
-            Vector3D(1.5f * std::sin(theta), -l.lightZSetting, 1.5f * std::cos(theta));
+        p = Vector3D(1.5f * std::sin(theta), -l.lightZSetting, 1.5f * std::cos(theta));
 }
 
 void LightingPreview::MouseMoved(int x, int y)
@@ -367,7 +352,16 @@ void LightingPreview::SetLightZPosition(float z)
     RequestFrame();
     lighting.lightZSetting = z;
     if (!lighting.animating)
-        lighting.lightPosition.z = z;
+        lighting.firstLight().position.z = z;
+}
+
+void LightingPreview::SetSelectedLightZ(float z)
+{
+    RequestFrame();
+    if (lighting.SelectedIndex() == 0)
+        SetLightZPosition(z);
+    else
+        lighting.SelectedLight().position.z = z;
 }
 
 void LightingPreview::SetLightAnimation(AnimationType type)
@@ -424,9 +418,10 @@ QImage LightingPreview::RenderAtAnimationTime(float t, QOpenGLFramebufferObject*
         return QImage();
     if (t >= 0)
     {
-        // The orbit of StepFrame at phase t; no animation orbits vertically.
+        // The orbit of StepFrame at phase t; no animation orbits vertically. Only light 1
+        // moves.
         const float theta = t * 2 * 3.1416f;
-        Vector3D& p = lighting.lightPosition;
+        Vector3D& p = lighting.firstLight().position;
         p.x = 1.5f * std::sin(theta);
         if (lighting.animationType == HorizontalOrbit)
         {

@@ -54,6 +54,8 @@ public:
     // The maps each atlas page of the skeleton is lit by, by page index; not owned. A page
     // with none (or past the end) takes the current set's.
     std::vector<const ImageProcessor*> spinePages;
+    // Told when a click in the preview selected another light.
+    std::function<void(int index)> lightSelected;
     // Told each pending render's file and, when it was not written, why (empty: written).
     std::function<void(const std::string& path, const std::string& error)> renderFinished;
     // Told when something the next frame shows changed; the widget then draws one.
@@ -106,7 +108,10 @@ public:
         lighting.animating = false;
         RequestFrame();
     }
+    // Light 1's height, and the orbit's.
     void SetLightZPosition(float z);
+    // The selected light's z: for light 1 the above.
+    void SetSelectedLightZ(float z);
     void SetLightAnimation(AnimationType type);
 
     // A whole frame through `c` into whatever framebuffer is bound: clear, bind, sprite,
@@ -116,8 +121,6 @@ public:
 
     // Width / height of the sprite: the normal map's when one is loaded, else 1.
     float GetSpriteAspect() const;
-    // Half-size of the light icon at height z.
-    static double LightIconHalfSize(float z) { return 0.5 / (5.0 - z); }
 
 private:
     // The program the sprite or skeleton is drawn with this frame.

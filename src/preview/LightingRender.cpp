@@ -118,7 +118,7 @@ bool LightingRender::SaveGif(LightingPreview& preview, const Framing& framing,
         error = "the file cannot be created" + (gif.Error().empty() ? "" : ": " + gif.Error());
         return false;
     }
-    const Vector3D light = preview.lighting.lightPosition;
+    const Vector3D light = preview.lighting.firstLight().position;
     bool framesOk = true;
     for (int i = 0; i < GifFrames && framesOk; ++i)
     {
@@ -128,7 +128,7 @@ bool LightingRender::SaveGif(LightingPreview& preview, const Framing& framing,
                                  .convertToFormat(QImage::Format_RGBA8888);
         framesOk = gif.AddFrame(frame.constBits(), static_cast<std::size_t>(frame.bytesPerLine()));
     }
-    preview.lighting.lightPosition = light;
+    preview.lighting.firstLight().position = light;
     if (!framesOk || !gif.SaveGif())
     {
         error = gif.Error().empty() ? "writing the file failed" : gif.Error();

@@ -11,4 +11,6 @@ struct PreviewInput
     int lastMouseY = 0;
     bool leftButtonDown = false;
     bool rightButtonDown = false;
+    // A left drag moves the selected light (the move tool's) rather than light 1.
+    bool movingSelectedLight = false;
 };

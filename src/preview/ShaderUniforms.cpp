@@ -32,5 +32,11 @@ ShaderUniforms ShaderUniforms::LookUp(QOpenGLShaderProgram& program)
     u.ambientMapStrength = at("ambientMapStrength");
     u.celShadingLevel = at("celShadingLevel");
     u.textureResolution = at("textureResolution");
+    u.lightCount = at("lightCount");
+    u.lightShadowCount = at("lightShadowCount");
+    u.lightPositions = at("lightPositions");
+    u.lightColours = at("lightColours");
+    u.lightFalloffs = at("lightFalloffs");
+    u.iconColour = at("iconColour");
     return u;
 }

@@ -32,6 +32,15 @@ struct ShaderUniforms
     int ambientMapStrength = -1;
     int celShadingLevel = -1;
     int textureResolution = -1;
+    // The lights that are on, as arrays of up to LightList::MaxLights; the single light
+    // uniforms above carry light 1 for shader files written before the list.
+    int lightCount = -1;
+    int lightShadowCount = -1;
+    int lightPositions = -1;
+    int lightColours = -1;
+    int lightFalloffs = -1;
+    // The icon program's colour.
+    int iconColour = -1;
 
     static ShaderUniforms LookUp(QOpenGLShaderProgram& program);
 };

@@ -2,6 +2,7 @@
 
 #include "LightTool.h"
 #include "LightingPreview.h"
+#include "MoveLightTool.h"
 #include "PreviewInputReceiver.h"
 #include "PreviewTool.h"
 
@@ -152,14 +153,26 @@ void VNPreviewWindow::SetTool(std::unique_ptr<PreviewTool> replacement)
     toolCore = nullptr;
 }
 
+void VNPreviewWindow::SetMovesSelectedLight(bool on)
+{
+    movesSelectedLight = on;
+}
+
 PreviewTool* VNPreviewWindow::CurrentTool()
 {
-    // The light tool is made for the core the window set; a tool set from outside stays.
-    const bool lightTool = !tool || toolCore != nullptr;
-    if (lightTool && toolCore != core)
+    // The default tool is made for the core the window set; a tool set from outside stays.
+    const bool defaultTool = !tool || toolCore != nullptr;
+    if (defaultTool && (toolCore != core || toolMovesSelectedLight != movesSelectedLight))
     {
-        tool = core ? std::make_unique<LightTool>(core) : nullptr;
+        if (tool)
+            tool->Leave();
+        tool.reset();
+        if (core && movesSelectedLight)
+            tool = std::make_unique<MoveLightTool>(core);
+        else if (core)
+            tool = std::make_unique<LightTool>(core);
         toolCore = core;
+        toolMovesSelectedLight = movesSelectedLight;
     }
     return tool.get();
 }

@@ -33,8 +33,12 @@ public:
     // Frames drawn since the widget was made.
     int FramesDrawn() const { return framesDrawn; }
 
-    // Replaces the tool the mouse goes to; null goes back to the light tool.
+    // Replaces the tool the mouse goes to; null goes back to the default tool.
     void SetTool(std::unique_ptr<PreviewTool> tool);
+    // The default tool: the light tool (left drags move light 1), or with `on` the move
+    // tool (left clicks select a light, drags move the selected one).
+    void SetMovesSelectedLight(bool on);
+    bool MovesSelectedLight() const { return movesSelectedLight; }
     // The tool the next event goes to; null while there is neither a tool nor a core.
     PreviewTool* CurrentTool();
 
@@ -62,6 +66,8 @@ private:
     int framesDrawn = 0;
     bool shadersLoaded = false;
     std::unique_ptr<PreviewTool> tool;
-    // The core the light tool was made for: a later core gets a tool of its own.
+    // The core the default tool was made for: a later core gets a tool of its own.
     PreviewInputReceiver* toolCore = nullptr;
+    bool movesSelectedLight = false;
+    bool toolMovesSelectedLight = false;
 };

@@ -1,8 +1,10 @@
 #include "LightSettings.h"
 
+#include "LightEntries.h"
 #include "PathFunctions.h"
 #include "RegularFile.h"
 #include "ReplacingFile.h"
+#include "SettingsText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -12,35 +14,6 @@
 
 namespace
 {
-std::string FormatNumber(float value)
-{
-    // Never written: "nan" or "inf" would be read back as a value on every later start.
-    if (!std::isfinite(value))
-        value = 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
-}
-
-void ReadFloat(const std::string& line, float& field)
-{
-    const char* start = line.c_str();
-    char* end = nullptr;
-    const float value = std::strtof(start, &end);
-    // "nan" and "inf" parse as numbers; they are malformed lines like any other text.
-    if (end != start && std::isfinite(value))
-        field = value;
-}
-
-void ReadFlag(const std::string& line, bool& field)
-{
-    const char* start = line.c_str();
-    char* end = nullptr;
-    const long value = std::strtol(start, &end, 10);
-    if (end != start)
-        field = value != 0;
-}
-
 // A channel as the colour text reads it: a decimal integer after optional white space,
 // trailing characters ignored. False for no number or one beyond 32 bits.
 bool ReadChannel(const std::string& field, float& channel)
@@ -73,32 +46,50 @@ void LightSettings::ReadColour(const std::string& line, Colour& colour)
         colour.a = 1;
 }
 
-void LightSettings::ReadFromText(const std::string& text)
+std::vector<std::string> LightSettings::ReadFromText(const std::string& text)
 {
-    std::istringstream in(text);
-    // Past the end every line reads as empty, which leaves its field unchanged.
-    auto value = [&in]
+    std::vector<std::string> lines;
     {
+        std::istringstream in(text);
         std::string line;
-        std::getline(in, line);
-        line.clear();
-        std::getline(in, line);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        return line;
+        while (std::getline(in, line))
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+    }
+    // Past the end every line reads as empty, which leaves its field unchanged.
+    std::size_t next = 0;
+    auto value = [&lines, &next]
+    {
+        next += 2;
+        return next <= lines.size() ? lines[next - 1] : std::string();
     };
+    using SettingsText::ReadLeadingFlag;
+    using SettingsText::ReadLeadingFloat;
+    Light& first = lights.First();
+    bool directional = first.Directional();
     ReadColour(value(), backgroundColour);
-    ReadColour(value(), directLightColour);
+    ReadColour(value(), first.colour);
     ReadColour(value(), upperAmbientColour);
     ReadColour(value(), lowerAmbientColour);
-    ReadFloat(value(), directLightIntensity);
-    ReadFloat(value(), upperAmbientIntensity);
-    ReadFloat(value(), lowerAmbientIntensity);
-    ReadFlag(value(), ambientLock);
-    ReadFlag(value(), directional);
-    ReadFlag(value(), showLight);
-    ReadFloat(value(), attenuation);
-    ReadFloat(value(), wrap);
+    ReadLeadingFloat(value(), first.intensity);
+    ReadLeadingFloat(value(), upperAmbientIntensity);
+    ReadLeadingFloat(value(), lowerAmbientIntensity);
+    ReadLeadingFlag(value(), ambientLock);
+    ReadLeadingFlag(value(), directional);
+    ReadLeadingFlag(value(), showLight);
+    ReadLeadingFloat(value(), first.attenuation);
+    ReadLeadingFloat(value(), wrap);
+    first.type = directional ? LightType::Directional : LightType::Point;
+
+    std::vector<std::string> problems;
+    if (next < lines.size())
+        LightEntries::Read(
+            std::vector<std::string>(lines.begin() + static_cast<long>(next), lines.end()),
+            static_cast<int>(next) + 1, lights, problems);
+    return problems;
 }
 
 void LightSettings::ReadFromFile(const std::string& path)
@@ -107,13 +98,17 @@ void LightSettings::ReadFromFile(const std::string& path)
     ReadFromFile(path, error);
 }
 
-bool LightSettings::ReadFromFile(const std::string& path, std::string& error)
+bool LightSettings::ReadFromFile(const std::string& path, std::string& error,
+                                 std::vector<std::string>* refused)
 {
-    // The file is two dozen short lines; anything far larger is not ours.
+    // The file is two dozen short lines, or a few hundred with every light: anything far
+    // larger is not ours.
     std::string bytes;
     if (!ReadRegularFile(path, 1 << 20, bytes, error))
         return false;
-    ReadFromText(bytes);
+    std::vector<std::string> problems = ReadFromText(bytes);
+    if (refused)
+        *refused = std::move(problems);
     return true;
 }
 
@@ -129,18 +124,20 @@ std::string LightSettings::ToText() const
         text += '\n';
     };
     add("Background colour:", backgroundColour.GetAsString());
-    add("Direct light colour:", directLightColour.GetAsString());
+    using SettingsText::FormatNumber;
+    const Light& first = lights.First();
+    add("Direct light colour:", first.colour.GetAsString());
     add("Upper ambient colour:", upperAmbientColour.GetAsString());
     add("Lower ambient colour:", lowerAmbientColour.GetAsString());
-    add("Direct light multiplier:", FormatNumber(directLightIntensity));
+    add("Direct light multiplier:", FormatNumber(first.intensity));
     add("Upper ambient multiplier:", FormatNumber(upperAmbientIntensity));
     add("Lower ambient multiplier:", FormatNumber(lowerAmbientIntensity));
     add("Upper and lower ambient lock:", flag(ambientLock));
-    add("Using directional light:", flag(directional));
+    add("Using directional light:", flag(first.Directional()));
     add("Render light source icon:", flag(showLight));
-    add("Light attenuation factor:", FormatNumber(attenuation));
+    add("Light attenuation factor:", FormatNumber(first.attenuation));
     add("Light wrap amount:", FormatNumber(wrap));
-    return text;
+    return text + LightEntries::ToText(lights);
 }
 
 bool LightSettings::WriteToFile(const std::string& path) const

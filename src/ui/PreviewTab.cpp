@@ -1,5 +1,6 @@
 #include "PreviewTab.h"
 
+#include "LightListWidget.h"
 #include "LightingPreview.h"
 #include "QtVN.h"
 #include "SavedLighting.h"
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 PreviewTab::PreviewTab(QWidget* parent) : QWidget(parent) {}
@@ -26,6 +28,9 @@ void PreviewTab::Bind(Ui::VantorMainWindow* form, VantorCore* core, WindowPrompt
     ui->animationStyleChooser->addItems(
         {"None (follow cursor)", "Vertical orbit", "Horizontal orbit"});
     ui->shaderChooser->addItems({"Standard Phong", "Cel/palette shader", "Phong/Ward anisotropic"});
+    ui->lightListGroup->Bind(core, ui->lightingPreviewWindow);
+    connect(ui->lightListGroup, &LightListWidget::SelectionChanged, this,
+            &PreviewTab::ShowSelectedLight);
 }
 
 void PreviewTab::LogLine(const QString& text)
@@ -53,6 +58,11 @@ const LightSettings& PreviewTab::Lighting() const
     return core->GetLightSettings();
 }
 
+const Light& PreviewTab::SelectedLight() const
+{
+    return core->GetLightingPreviewPointer()->lighting.SelectedLight();
+}
+
 void PreviewTab::ClampToControls(LightSettings& s) const
 {
     auto clampTo = [](float& value, float low, float high)
@@ -67,57 +77,96 @@ void PreviewTab::ClampToControls(LightSettings& s) const
                 static_cast<float>(slider->maximum()) * scale);
     };
     // A swatch shows channels 0 to 255 only.
-    for (Colour* colour :
-         {&s.backgroundColour, &s.directLightColour, &s.upperAmbientColour, &s.lowerAmbientColour})
-        for (float* channel : {&colour->r, &colour->g, &colour->b, &colour->a})
+    auto clampColour = [&](Colour& colour)
+    {
+        for (float* channel : {&colour.r, &colour.g, &colour.b, &colour.a})
             clampTo(*channel, 0, 1);
-    pickerRange(s.directLightIntensity, ui->directionalLightIntensityPicker);
+    };
+    for (Colour* colour : {&s.backgroundColour, &s.upperAmbientColour, &s.lowerAmbientColour})
+        clampColour(*colour);
+    // Every light passes through the same controls once selected.
+    for (int i = 0; i < s.lights.Count(); ++i)
+    {
+        Light& light = s.lights[i];
+        clampColour(light.colour);
+        pickerRange(light.intensity, ui->directionalLightIntensityPicker);
+        sliderRange(light.attenuation, ui->attenutationStrengthSlider, 0.01f);
+    }
     pickerRange(s.upperAmbientIntensity, ui->upperAmbientIntensityPicker);
     pickerRange(s.lowerAmbientIntensity, ui->lowerAmbientIntensityPicker);
     sliderRange(s.wrap, ui->wrapAroundLightingSlider, 0.1f);
-    sliderRange(s.attenuation, ui->attenutationStrengthSlider, 0.01f);
 }
 
 void PreviewTab::InitialiseLightingSettings(bool factoryDefaults)
 {
     LightSettings s;
     std::string error;
+    std::vector<std::string> refused;
     const QString readFrom = QString::fromStdString(SavedLighting::ReadPath(
         lightSettingsPath.toStdString(), installedLightSettingsPath.toStdString()));
     // A missing file is the first start; one that is there but cannot be read is said.
-    if (!factoryDefaults && !s.ReadFromFile(readFrom.toStdString(), error) &&
+    if (!factoryDefaults && !s.ReadFromFile(readFrom.toStdString(), error, &refused) &&
         QFileInfo(readFrom).exists())
         LogLine("Couldn't read the lighting settings from " + readFrom + ": " +
                 QString::fromStdString(error) + "; the default lighting is used.");
+    for (const std::string& problem : refused)
+        LogLine(QString::fromStdString(problem));
     // A control that already stands at its end would not move, so its slot would not
     // replace a value beyond it: the preview would use what no control shows.
     ClampToControls(s);
     core->SetLightSettings(s);
 
     // A picker that changes runs its own slot, which stores the value it shows.
-    ui->directionalLightIntensityPicker->setValue(s.directLightIntensity);
     ui->upperAmbientIntensityPicker->setValue(s.upperAmbientIntensity);
     ui->lowerAmbientIntensityPicker->setValue(s.lowerAmbientIntensity);
 
     ShowSwatch(ui->backgroundColourButton, QtVN::VNToQt(s.backgroundColour));
-    ShowSwatch(ui->directionalLightColourButton, QtVN::VNToQt(s.directLightColour));
     ShowSwatch(ui->upperAmbientColourButton, QtVN::VNToQt(s.upperAmbientColour));
     ShowSwatch(ui->lowerAmbientColourButton, QtVN::VNToQt(s.lowerAmbientColour));
 
     {
         const QSignalBlocker lockBlocker(ui->lockAmbientLightingCheck);
         const QSignalBlocker showBlocker(ui->showLightCheck);
-        const QSignalBlocker directionalBlocker(ui->useDirectionalLightCheck);
         ui->lockAmbientLightingCheck->setChecked(s.ambientLock);
         ui->showLightCheck->setChecked(s.showLight);
-        ui->useDirectionalLightCheck->setChecked(s.directional);
     }
     SetLowerAmbientEnabled(!s.ambientLock);
 
     // A slider that moves here runs its own slot, which replaces the value by the
     // slider's own: 0.55 becomes 0.5 unless the slider already stood at 5.
     ui->wrapAroundLightingSlider->setValue(static_cast<int>(s.wrap * 10));
-    ui->attenutationStrengthSlider->setValue(static_cast<int>(s.attenuation / 0.01f));
+    ui->lightListGroup->Refresh();
+    ShowSelectedLight();
+}
+
+void PreviewTab::ShowSelectedLight()
+{
+    const PreviewLighting& lighting = core->GetLightingPreviewPointer()->lighting;
+    const Light& light = lighting.SelectedLight();
+    // As on loading: a picker or slider that moves stores the value it shows.
+    ui->directionalLightIntensityPicker->setValue(light.intensity);
+    ShowSwatch(ui->directionalLightColourButton, QtVN::VNToQt(light.colour));
+    {
+        const QSignalBlocker directionalBlocker(ui->useDirectionalLightCheck);
+        ui->useDirectionalLightCheck->setChecked(light.Directional());
+    }
+    ui->attenutationStrengthSlider->setValue(static_cast<int>(light.attenuation / 0.01f));
+    // The slider steps by 0.02: showing a light must not move it onto a step.
+    const QSignalBlocker zBlocker(ui->lightZPosSlider);
+    const float z = lighting.SelectedIndex() == 0 ? lighting.lightZSetting : light.position.z;
+    ui->lightZPosSlider->setValue(static_cast<int>(std::lround((1 - z) * 50)));
+    ShowLightPositionLabels();
+}
+
+void PreviewTab::ShowLightPositionLabels()
+{
+    // In horizontal orbit light 1's slider sets its height; the others' is always z.
+    const LightingPreview* preview = core->GetLightingPreviewPointer();
+    const bool height = preview->lighting.animationType == HorizontalOrbit &&
+                        preview->lighting.SelectedIndex() == 0;
+    ui->lightPosLabel->setText(height ? "Light Y position" : "Light Z position");
+    ui->lightPosUpperLabel->setText(height ? "Top" : "Background");
+    ui->lightPosLowerLabel->setText(height ? "Bottom" : "Foreground");
 }
 
 void PreviewTab::SetLowerAmbientEnabled(bool enabled)
@@ -153,8 +202,9 @@ void PreviewTab::on_backgroundColourButton_clicked()
 
 void PreviewTab::on_directionalLightColourButton_clicked()
 {
-    ChooseLightColour(ui->directionalLightColourButton, Lighting().directLightColour,
+    ChooseLightColour(ui->directionalLightColourButton, SelectedLight().colour,
                       ui->directionalLightIntensityPicker, &VantorCore::SetDirectLightColour);
+    ui->lightListGroup->Refresh();
 }
 
 void PreviewTab::on_upperAmbientColourButton_clicked()
@@ -177,7 +227,7 @@ void PreviewTab::on_lockAmbientLightingCheck_toggled(bool checked)
 
 void PreviewTab::on_directionalLightIntensityPicker_valueChanged(double value)
 {
-    core->SetDirectLightColour(Lighting().directLightColour, static_cast<float>(value));
+    core->SetDirectLightColour(SelectedLight().colour, static_cast<float>(value));
 }
 
 void PreviewTab::on_upperAmbientIntensityPicker_valueChanged(double value)
@@ -192,24 +242,11 @@ void PreviewTab::on_lowerAmbientIntensityPicker_valueChanged(double value)
 
 void PreviewTab::on_animationStyleChooser_activated(int index)
 {
-    struct Style
-    {
-        AnimationType type;
-        const char* position;
-        const char* upper;
-        const char* lower;
-    };
-    // In horizontal orbit the same slider sets the light's height.
-    static const Style styles[] = {{NoAnimation, "Light Z position", "Background", "Foreground"},
-                                   {VerticalOrbit, "Light Z position", "Background", "Foreground"},
-                                   {HorizontalOrbit, "Light Y position", "Top", "Bottom"}};
+    static const AnimationType styles[] = {NoAnimation, VerticalOrbit, HorizontalOrbit};
     if (index < 0 || index >= static_cast<int>(std::size(styles)))
         return;
-    const Style& style = styles[index];
-    core->SetLightAnimation(style.type);
-    ui->lightPosLabel->setText(style.position);
-    ui->lightPosUpperLabel->setText(style.upper);
-    ui->lightPosLowerLabel->setText(style.lower);
+    core->SetLightAnimation(styles[index]);
+    ShowLightPositionLabels();
 }
 
 void PreviewTab::on_wrapAroundLightingSlider_valueChanged(int value)
@@ -225,7 +262,7 @@ void PreviewTab::on_attenutationStrengthSlider_valueChanged(int value)
 void PreviewTab::on_lightZPosSlider_valueChanged(int value)
 {
     // The top of the slider is the background, behind the sprite.
-    core->SetLightZPosition(-(static_cast<float>(value) / 50.0f - 1));
+    core->GetLightingPreviewPointer()->SetSelectedLightZ(-(static_cast<float>(value) / 50.0f - 1));
 }
 
 void PreviewTab::on_showLightCheck_toggled(bool checked)
@@ -236,6 +273,7 @@ void PreviewTab::on_showLightCheck_toggled(bool checked)
 void PreviewTab::on_useDirectionalLightCheck_toggled(bool checked)
 {
     core->SetDirectionalLight(checked);
+    ui->lightListGroup->Refresh();
 }
 
 void PreviewTab::on_resetToDefaultLightingButton_clicked()

@@ -32,6 +32,10 @@ public:
     // preview and the tab. Values beyond a control's range become the nearest it shows.
     void InitialiseLightingSettings(bool factoryDefaults);
     const LightSettings& Lighting() const;
+    // The light the light controls show and change.
+    const Light& SelectedLight() const;
+    // The selected light's values into the light controls.
+    void ShowSelectedLight();
     // Where "Save lighting" writes and "Load saved lighting" reads.
     // "Save lighting" writes `path`; the lighting is read from it, or from `installed`
     // while the user has saved none.
@@ -89,6 +93,7 @@ private:
     // The view framed on the sprite again when the tiles, framed whole, are left.
     void LeaveTiles();
     void SetLowerAmbientEnabled(bool enabled);
+    void ShowLightPositionLabels();
     void LogLine(const QString& text);
 
     Ui::VantorMainWindow* ui = nullptr;

@@ -70,7 +70,7 @@ void RenderFixture::SetUp()
     preview->log = &log;
     preview->LoadShaders();
     preview->Resize(size, size);
-    preview->lighting.settings.directLightColour = Colour(1, 1, 1, 1);
+    preview->lighting.settings.lights.First().colour = Colour(1, 1, 1, 1);
     preview->lighting.settings.showLight = false;
 }
 

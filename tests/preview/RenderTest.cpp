@@ -35,11 +35,11 @@ bool InDisc(int x, int y)
 TEST_F(RenderFixture, HemisphereLitFromTheLeftIsBrighterOnTheLeft)
 {
     UseMaps(Hemisphere);
-    preview->lighting.lightPosition = Vector3D(-2, 0, 0.5f);
+    preview->lighting.firstLight().position = Vector3D(-2, 0, 0.5f);
     const QImage lit = Render();
     EXPECT_GT(MeanRed(lit, 8, 32, 56, 96), MeanRed(lit, 72, 32, 120, 96) + 60);
 
-    preview->lighting.lightPosition = Vector3D(2, 0, 0.5f);
+    preview->lighting.firstLight().position = Vector3D(2, 0, 0.5f);
     const QImage right = Render();
     EXPECT_LT(MeanRed(right, 8, 32, 56, 96), MeanRed(right, 72, 32, 120, 96) - 60);
 }
@@ -47,8 +47,8 @@ TEST_F(RenderFixture, HemisphereLitFromTheLeftIsBrighterOnTheLeft)
 TEST_F(RenderFixture, DirectionalLightFromTheFrontLightsEvenly)
 {
     UseMaps(Flat);
-    preview->lighting.settings.directional = true;
-    preview->lighting.lightPosition = Vector3D(0, 0, 0.3f);
+    preview->lighting.firstLight().type = LightType::Directional;
+    preview->lighting.firstLight().position = Vector3D(0, 0, 0.3f);
     const QImage directional = Render();
     const double centre = MeanRed(directional, 56, 56, 72, 72);
     EXPECT_GT(centre, 240);
@@ -56,7 +56,7 @@ TEST_F(RenderFixture, DirectionalLightFromTheFrontLightsEvenly)
     EXPECT_NEAR(MeanRed(directional, 112, 112, 128, 128), centre, 2);
 
     // The same light as a close point light falls off toward the corners.
-    preview->lighting.settings.directional = false;
+    preview->lighting.firstLight().type = LightType::Point;
     const QImage point = Render();
     EXPECT_LT(MeanRed(point, 0, 0, 16, 16), MeanRed(point, 56, 56, 72, 72) - 60);
 }
@@ -64,19 +64,19 @@ TEST_F(RenderFixture, DirectionalLightFromTheFrontLightsEvenly)
 TEST_F(RenderFixture, AttenuationDarkensAsTheLightMovesAway)
 {
     UseMaps(Flat);
-    preview->lighting.settings.attenuation = 0.25f;
+    preview->lighting.settings.lights.First().attenuation = 0.25f;
     preview->lighting.specularMultiplier = 0; // the highlight would saturate the centre
     double previous = 256;
     for (float z : {0.5f, 1.0f, 2.0f, 4.0f})
     {
-        preview->lighting.lightPosition = Vector3D(0, 0, z);
+        preview->lighting.firstLight().position = Vector3D(0, 0, z);
         const double centre = MeanRed(Render(), 56, 56, 72, 72);
         EXPECT_LT(centre, previous - 5) << "light at z = " << z;
         previous = centre;
     }
     // Without attenuation a front light's distance makes no difference at the centre.
-    preview->lighting.settings.attenuation = 0;
-    preview->lighting.lightPosition = Vector3D(0, 0, 2);
+    preview->lighting.settings.lights.First().attenuation = 0;
+    preview->lighting.firstLight().position = Vector3D(0, 0, 2);
     EXPECT_GT(MeanRed(Render(), 56, 56, 72, 72), 250);
 }
 
@@ -85,8 +85,8 @@ TEST_F(RenderFixture, RidgeCastsAShadowOnlyWithShadowsOn)
     // A wall of full height in columns 20 to 23, lit low from the left.
     UseMaps(Flat, [](int x, int) { return x >= 20 && x < 24 ? Colour(1, 1, 1) : Colour(0, 0, 0); });
     preview->display.depthMultiplier = 10;
-    preview->lighting.settings.directional = true;
-    preview->lighting.lightPosition = Vector3D(-1, 0, 0.4f);
+    preview->lighting.firstLight().type = LightType::Directional;
+    preview->lighting.firstLight().position = Vector3D(-1, 0, 0.4f);
     const QImage off = Render();
     preview->lighting.shadows = true;
     const QImage on = Render();
@@ -101,7 +101,7 @@ TEST_F(RenderFixture, RidgeCastsAShadowOnlyWithShadowsOn)
 TEST_F(RenderFixture, CelShadingLimitsTheLitIntensities)
 {
     UseMaps(Hemisphere);
-    preview->lighting.lightPosition = Vector3D(-1, 1, 1);
+    preview->lighting.firstLight().position = Vector3D(-1, 1, 1);
     auto litLevels = [this]
     {
         const QImage image = Render();
@@ -123,8 +123,8 @@ TEST_F(RenderFixture, TiledModeShowsTheNeighbours)
 {
     UseMaps(Flat);
     preview->lighting.settings.backgroundColour = Colour(0, 0, 1, 1);
-    preview->lighting.settings.directional = true;
-    preview->lighting.lightPosition = Vector3D(0, 0, 1);
+    preview->lighting.firstLight().type = LightType::Directional;
+    preview->lighting.firstLight().position = Vector3D(0, 0, 1);
     preview->camera.SetHeight(6); // three sprite heights across
     auto neighbour = [this]
     {
@@ -147,8 +147,8 @@ TEST_F(RenderFixture, MeshTurnsItsReliefSideways)
                 return Colour(h, h, h);
             });
     preview->lighting.settings.backgroundColour = Colour(0, 0, 1, 1);
-    preview->lighting.settings.directional = true;
-    preview->lighting.lightPosition = Vector3D(0, 0, 1);
+    preview->lighting.firstLight().type = LightType::Directional;
+    preview->lighting.firstLight().position = Vector3D(0, 0, 1);
     preview->display.drawAsMesh = true;
     preview->display.depthMultiplier = 20;
     struct Halves
@@ -194,7 +194,7 @@ TEST_F(RenderFixture, PaletteProgramPicksTheIndexedColour)
         processor->StoreImage(ImageType::Index,
                               MakeImage(64, 64, [v](int, int) { return Colour(v, v, v); }));
         preview->SelectShader(CelPalette);
-        preview->lighting.lightPosition = Vector3D(0, 0, 1);
+        preview->lighting.firstLight().position = Vector3D(0, 0, 1);
         const QRgb centre = Render().pixel(size / 2, size / 2);
         EXPECT_EQ(centre, qRgb(static_cast<int>(columns[column].r * 255),
                                static_cast<int>(columns[column].g * 255),
@@ -218,7 +218,7 @@ TEST_F(RenderFixture, BrokenShaderKeepsTheLastWorkingProgram)
     preview->processor = processor.get();
     UseMaps(Hemisphere);
     preview->LoadShaders();
-    preview->lighting.lightPosition = Vector3D(-2, 0, 0.5f);
+    preview->lighting.firstLight().position = Vector3D(-2, 0, 0.5f);
     const QImage good = Render();
 
     QFile phong(root + "Shaders/StandardPhong.fsd");
@@ -331,7 +331,7 @@ TEST_F(RenderFixture, ReloadBetweenFramesBuildsAtTheNextFrame)
 TEST_F(RenderFixture, AmbientFromAboveAndBelowDimmedByAOAndEmissiveOnTop)
 {
     UseMaps(Hemisphere);
-    preview->lighting.settings.directLightColour = Colour(0, 0, 0, 1);
+    preview->lighting.settings.lights.First().colour = Colour(0, 0, 0, 1);
     preview->lighting.settings.upperAmbientColour = Colour(1, 0, 0, 1);
     preview->lighting.settings.lowerAmbientColour = Colour(0, 0, 1, 1);
     auto mean = [](const QImage& image, int y0, int y1, int channel)

@@ -47,8 +47,8 @@ protected:
         if (IsSkipped())
             return;
         UseMaps([](int, int) { return Colour(0.5f, 0.5f, 1, 1); });
-        preview->lighting.settings.directional = true;
-        preview->lighting.lightPosition = Vector3D(0, 0, 1);
+        preview->lighting.firstLight().type = LightType::Directional;
+        preview->lighting.firstLight().position = Vector3D(0, 0, 1);
         preview->lighting.specularMultiplier = 0; // the slots' tints, unwashed
         preview->spine = std::make_unique<SpineData>(WriteOverlappingSquares(dir));
         ASSERT_TRUE(preview->spine->IsLoaded()) << preview->spine->Error();
@@ -98,7 +98,7 @@ TEST_F(SpineDrawerTest, TheSpineProgramLightsItWhateverShaderIsChosen)
     EXPECT_EQ(Render(), phong);
 
     // Lit from the side, the flat squares take less light than from the front.
-    preview->lighting.lightPosition = Vector3D(1, 0, 0.2f);
+    preview->lighting.firstLight().position = Vector3D(1, 0, 0.2f);
     EXPECT_LT(At(Render(), 0.6f, 0).green(), At(phong, 0.6f, 0).green() - 60);
 
     // Cleared, the selected program draws the sprite again.
@@ -153,9 +153,9 @@ TEST_F(SpineDrawerTest, EachAttachmentIsLitByItsOwnPagesMaps)
     ASSERT_TRUE(preview->spine->IsLoaded()) << preview->spine->Error();
     preview->spinePages = {a.get(), b.get()};
 
-    preview->lighting.lightPosition = Vector3D(-1, 0, 0.3f);
+    preview->lighting.firstLight().position = Vector3D(-1, 0, 0.3f);
     const QImage fromLeft = Render();
-    preview->lighting.lightPosition = Vector3D(1, 0, 0.3f);
+    preview->lighting.firstLight().position = Vector3D(1, 0, 0.3f);
     const QImage fromRight = Render();
     const QColor leftLit = At(fromLeft, -0.45f, 0), leftUnlit = At(fromRight, -0.45f, 0);
     const QColor rightLit = At(fromRight, 0.45f, 0), rightUnlit = At(fromLeft, 0.45f, 0);

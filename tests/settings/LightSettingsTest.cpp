@@ -73,7 +73,7 @@ TEST(LightSettingsTest, ReadingSkipsLabelsAndKeepsWhatIsMissing)
 {
     LightSettings changed;
     changed.backgroundColour = Colour(1, 0, 0, 1);
-    changed.directLightIntensity = 0.5f;
+    changed.lights.First().intensity = 0.5f;
     changed.ambientLock = true;
     changed.wrap = 0.3f;
     std::string withoutLabels;
@@ -92,8 +92,8 @@ TEST(LightSettingsTest, ReadingSkipsLabelsAndKeepsWhatIsMissing)
     partial.ReadFromText(
         ValueLines({"(1, 2, 3, 4)", "(5, 6, 7)", "(8, 9, 10, 11)", "(12, 13, 14, 15)", "2.5"}));
     EXPECT_FLOAT_EQ(partial.backgroundColour.g, 2 / 255.0f);
-    EXPECT_FLOAT_EQ(partial.directLightColour.a, 1);
-    EXPECT_FLOAT_EQ(partial.directLightIntensity, 2.5f);
+    EXPECT_FLOAT_EQ(partial.lights.First().colour.a, 1);
+    EXPECT_FLOAT_EQ(partial.lights.First().intensity, 2.5f);
     EXPECT_FLOAT_EQ(partial.upperAmbientIntensity, 0.2f);
     EXPECT_TRUE(partial.showLight);
 
@@ -128,7 +128,7 @@ TEST(LightSettingsTest, ValueLines)
     {
         LightSettings s;
         s.ReadFromText(ValueLines({"", "", "", "", n.line}));
-        EXPECT_FLOAT_EQ(s.directLightIntensity, n.intensity) << '"' << n.line << '"';
+        EXPECT_FLOAT_EQ(s.lights.First().intensity, n.intensity) << '"' << n.line << '"';
     }
 }
 
@@ -164,7 +164,7 @@ TEST(LightSettingsTest, MalformedColoursKeepEarlierChannels)
     LightSettings s;
     s.ReadFromText(ValueLines({"(9, oops)", "(1, 2, 3)"}));
     EXPECT_FLOAT_EQ(s.backgroundColour.r, 0.1f);
-    EXPECT_FLOAT_EQ(s.directLightColour.b, 3 / 255.0f);
+    EXPECT_FLOAT_EQ(s.lights.First().colour.b, 3 / 255.0f);
 }
 
 TEST(LightSettingsTest, EveryChannelValueRoundTrips)
@@ -210,7 +210,7 @@ TEST(LightSettingsTest, HugeChannelsWriteSaturatedText)
 TEST(LightSettingsTest, NonFiniteValuesAreNeverWritten)
 {
     LightSettings s;
-    s.attenuation = std::nanf("");
+    s.lights.First().attenuation = std::nanf("");
     s.wrap = INFINITY;
     s.upperAmbientIntensity = -INFINITY;
     const std::string text = s.ToText();
@@ -218,7 +218,7 @@ TEST(LightSettingsTest, NonFiniteValuesAreNeverWritten)
         EXPECT_EQ(text.find(word), std::string::npos) << text;
     LightSettings read;
     read.ReadFromText(text);
-    EXPECT_TRUE(std::isfinite(read.attenuation) && std::isfinite(read.wrap) &&
+    EXPECT_TRUE(std::isfinite(read.lights.First().attenuation) && std::isfinite(read.wrap) &&
                 std::isfinite(read.upperAmbientIntensity));
 }
 

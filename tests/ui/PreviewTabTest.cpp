@@ -95,7 +95,7 @@ TEST_F(PreviewTabTest, StartsFromTheDefaultRecordWhenNoFileWasSaved)
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 0.8);
     EXPECT_DOUBLE_EQ(ui->upperAmbientIntensityPicker->value(), 0.2);
     EXPECT_DOUBLE_EQ(ui->lowerAmbientIntensityPicker->value(), 0.1);
-    ExpectColour(preview->lighting.directLightColour(), 0.8f, 0.8f, 0.85f * 0.8f, 1);
+    ExpectColour(preview->lighting.firstLight().Radiance(), 0.8f, 0.8f, 0.85f * 0.8f, 1);
     ExpectColour(preview->lighting.lowerAmbientColour(), 0.85f * 0.1f, 0.85f * 0.1f, 0.1f, 1);
     ExpectColour(preview->lighting.backgroundColour(), 0.1f, 0.1f, 0.1f, 1);
     EXPECT_EQ(ui->backgroundColourButton->styleSheet(), "background-color: #191919");
@@ -135,21 +135,24 @@ TEST_F(PreviewTabTest, IntensityScalesRedGreenAndBlueButKeepsAlpha)
     struct Case
     {
         QDoubleSpinBox* picker;
-        Colour (PreviewLighting::*sent)() const;
-        const float LightSettings::*stored;
+        std::function<Colour()> sent;
+        std::function<float()> stored;
     };
-    const Case cases[] = {{ui->directionalLightIntensityPicker, &PreviewLighting::directLightColour,
-                           &LightSettings::directLightIntensity},
-                          {ui->upperAmbientIntensityPicker, &PreviewLighting::upperAmbientColour,
-                           &LightSettings::upperAmbientIntensity},
-                          {ui->lowerAmbientIntensityPicker, &PreviewLighting::lowerAmbientColour,
-                           &LightSettings::lowerAmbientIntensity}};
+    const PreviewLighting& l = preview->lighting;
+    const LightSettings& record = ui->previewWindowTab->Lighting();
+    const Case cases[] = {{ui->directionalLightIntensityPicker,
+                           [&] { return l.firstLight().Radiance(); },
+                           [&] { return record.lights.First().intensity; }},
+                          {ui->upperAmbientIntensityPicker, [&] { return l.upperAmbientColour(); },
+                           [&] { return record.upperAmbientIntensity; }},
+                          {ui->lowerAmbientIntensityPicker, [&] { return l.lowerAmbientColour(); },
+                           [&] { return record.lowerAmbientIntensity; }}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.picker->objectName().toStdString());
         c.picker->setValue(0.5);
-        EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().*c.stored, 0.5f);
-        ExpectColour((preview->lighting.*c.sent)(), 200 / 255.0f * 0.5f, 100 / 255.0f * 0.5f, 50 / 255.0f * 0.5f,
+        EXPECT_FLOAT_EQ(c.stored(), 0.5f);
+        ExpectColour(c.sent(), 200 / 255.0f * 0.5f, 100 / 255.0f * 0.5f, 50 / 255.0f * 0.5f,
                      128 / 255.0f);
     }
 }
@@ -162,19 +165,21 @@ TEST_F(PreviewTabTest, ColourButtonsStoreTheChoiceAndSendItScaled)
     struct Case
     {
         QPushButton* button;
-        const Colour LightSettings::*stored;
+        std::function<Colour()> stored;
         std::function<Colour()> sent;
         float scale;
         QColor before;
     };
     const PreviewLighting& l = preview->lighting;
-    const Case cases[] = {{ui->backgroundColourButton, &LightSettings::backgroundColour,
+    const LightSettings& record = ui->previewWindowTab->Lighting();
+    const Case cases[] = {{ui->backgroundColourButton, [&] { return record.backgroundColour; },
                            [&] { return l.backgroundColour(); }, 1.0f, QColor(25, 25, 25)},
-                          {ui->directionalLightColourButton, &LightSettings::directLightColour,
-                           [&] { return l.directLightColour(); }, 0.5f, QColor(255, 255, 216)},
-                          {ui->upperAmbientColourButton, &LightSettings::upperAmbientColour,
+                          {ui->directionalLightColourButton,
+                           [&] { return record.lights.First().colour; },
+                           [&] { return l.firstLight().Radiance(); }, 0.5f, QColor(255, 255, 216)},
+                          {ui->upperAmbientColourButton, [&] { return record.upperAmbientColour; },
                            [&] { return l.upperAmbientColour(); }, 2.0f, QColor(255, 255, 216)},
-                          {ui->lowerAmbientColourButton, &LightSettings::lowerAmbientColour,
+                          {ui->lowerAmbientColourButton, [&] { return record.lowerAmbientColour; },
                            [&] { return l.lowerAmbientColour(); }, 1.0f, QColor(216, 216, 255)}};
     for (const Case& c : cases)
     {
@@ -191,7 +196,7 @@ TEST_F(PreviewTabTest, ColourButtonsStoreTheChoiceAndSendItScaled)
         colourToChoose = QColor(51, 102, 0);
         c.button->click();
         EXPECT_EQ(c.button->styleSheet(), "background-color: #336600");
-        ExpectColour(ui->previewWindowTab->Lighting().*c.stored, 0.2f, 0.4f, 0, 1);
+        ExpectColour(c.stored(), 0.2f, 0.4f, 0, 1);
         ExpectColour(c.sent(), 0.2f * c.scale, 0.4f * c.scale, 0, 1);
     }
 }
@@ -218,10 +223,10 @@ TEST_F(PreviewTabTest, ResetSavedLightingLeavesTheFileAndLoadBringsItBack)
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 0.8);
     EXPECT_FALSE(ui->lockAmbientLightingCheck->isChecked());
     EXPECT_TRUE(ui->lowerAmbientColourButton->isEnabled());
-    EXPECT_FALSE(preview->lighting.directionalLight());
+    EXPECT_FALSE(preview->lighting.firstLight().Directional());
     EXPECT_TRUE(preview->lighting.showLight());
     EXPECT_EQ(ui->attenutationStrengthSlider->value(), 0);
-    EXPECT_FLOAT_EQ(preview->lighting.attenuation(), 0);
+    EXPECT_FLOAT_EQ(preview->lighting.firstLight().attenuation, 0);
     EXPECT_FLOAT_EQ(preview->lighting.lightWrap(), 0);
     ExpectColour(preview->lighting.backgroundColour(), 0.1f, 0.1f, 0.1f, 1);
 
@@ -231,13 +236,13 @@ TEST_F(PreviewTabTest, ResetSavedLightingLeavesTheFileAndLoadBringsItBack)
     EXPECT_FALSE(preview->lighting.ambientColoursUnlocked());
     EXPECT_FALSE(ui->lowerAmbientIntensityPicker->isEnabled());
     EXPECT_TRUE(ui->useDirectionalLightCheck->isChecked());
-    EXPECT_TRUE(preview->lighting.directionalLight());
+    EXPECT_TRUE(preview->lighting.firstLight().Directional());
     EXPECT_FALSE(ui->showLightCheck->isChecked());
     EXPECT_FALSE(preview->lighting.showLight());
     EXPECT_EQ(ui->attenutationStrengthSlider->value(), 10);
     EXPECT_EQ(ui->wrapAroundLightingSlider->value(), 3);
     ExpectColour(preview->lighting.backgroundColour(), 1, 0, 0, 1);
-    ExpectColour(preview->lighting.directLightColour(), 1.5f, 1.5f, 216 / 255.0f * 1.5f, 1);
+    ExpectColour(preview->lighting.firstLight().Radiance(), 1.5f, 1.5f, 216 / 255.0f * 1.5f, 1);
     EXPECT_EQ(ui->backgroundColourButton->styleSheet(), "background-color: #ff0000");
     // What was loaded saves to the same file again.
     ui->saveAsDefaultLightingButton->click();
@@ -254,7 +259,7 @@ TEST_F(PreviewTabTest, ASaveThatCannotBeWrittenIsShownAndChangesNothing)
     EXPECT_TRUE(log.Has("Couldn't save the lighting settings to "));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].text.find("Couldn't save the lighting settings to "), std::string::npos);
-    EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().directLightIntensity, 1.2f);
+    EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().lights.First().intensity, 1.2f);
 }
 
 // An installed program's resource folder is not the user's to write: the saved lighting
@@ -289,22 +294,21 @@ TEST_F(PreviewTabTest, SlidersTakeFileValuesThroughTheirOwnScale)
         QSlider* slider;
         int sliderBefore;
         int sliderAfter;
-        float LightSettings::*stored;
-        float (PreviewLighting::*sent)() const;
+        std::function<float(const LightSettings&)> stored;
         float expected;
     };
     const Case cases[] = {
-        {22, "0.25", ui->attenutationStrengthSlider, 0, 25, &LightSettings::attenuation,
-         &PreviewLighting::attenuation, 0.25f},
+        {22, "0.25", ui->attenutationStrengthSlider, 0, 25,
+         [](const LightSettings& s) { return s.lights.First().attenuation; }, 0.25f},
         // The slider moves, so its slot replaces 0.55 by its own 5 x 0.1 ...
-        {24, "0.55", ui->wrapAroundLightingSlider, 0, 5, &LightSettings::wrap, &PreviewLighting::lightWrap,
-         0.5f},
+        {24, "0.55", ui->wrapAroundLightingSlider, 0, 5,
+         [](const LightSettings& s) { return s.wrap; }, 0.5f},
         // ... unless it already stood at 5.
-        {24, "0.55", ui->wrapAroundLightingSlider, 5, 5, &LightSettings::wrap, &PreviewLighting::lightWrap,
-         0.55f},
+        {24, "0.55", ui->wrapAroundLightingSlider, 5, 5,
+         [](const LightSettings& s) { return s.wrap; }, 0.55f},
         // Out of range: the slider clamps, the slot stores what it shows.
-        {22, "3", ui->attenutationStrengthSlider, 0, 25, &LightSettings::attenuation,
-         &PreviewLighting::attenuation, 0.25f},
+        {22, "3", ui->attenutationStrengthSlider, 0, 25,
+         [](const LightSettings& s) { return s.lights.First().attenuation; }, 0.25f},
     };
     for (const Case& c : cases)
     {
@@ -314,8 +318,8 @@ TEST_F(PreviewTabTest, SlidersTakeFileValuesThroughTheirOwnScale)
         WriteSettings(DefaultsWith(c.line, c.value));
         ui->resetToDefaultLightingButton->click();
         EXPECT_EQ(c.slider->value(), c.sliderAfter);
-        EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().*c.stored, c.expected);
-        EXPECT_FLOAT_EQ((preview->lighting.*c.sent)(), c.expected);
+        EXPECT_FLOAT_EQ(c.stored(ui->previewWindowTab->Lighting()), c.expected);
+        EXPECT_FLOAT_EQ(c.stored(preview->lighting.settings), c.expected);
     }
 }
 
@@ -324,8 +328,8 @@ TEST_F(PreviewTabTest, IntensityFromTheFileIsClampedAndRoundedByThePicker)
     WriteSettings(DefaultsWith(10, "5"));
     ui->resetToDefaultLightingButton->click();
     EXPECT_DOUBLE_EQ(ui->directionalLightIntensityPicker->value(), 2.0);
-    EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().directLightIntensity, 2.0f);
-    EXPECT_FLOAT_EQ(preview->lighting.directLightColour().r, 2.0f);
+    EXPECT_FLOAT_EQ(ui->previewWindowTab->Lighting().lights.First().intensity, 2.0f);
+    EXPECT_FLOAT_EQ(preview->lighting.firstLight().Radiance().r, 2.0f);
 }
 
 // What the preview draws with is what the controls show, even when a control already
@@ -349,8 +353,8 @@ TEST_F(PreviewTabTest, FileValuesBeyondTheControlsAreDrawnAsTheControlsShowThem)
         {"huge, controls already at their top", "50", "3", "7", 2.0, true, 2.0, 25, 10},
         {"negative, controls already at their bottom", "-5", "-3", "-7", 0.0, false, 0.0, 0, 0},
     };
-    QDoubleSpinBox* pickers[] = {ui->directionalLightIntensityPicker, ui->upperAmbientIntensityPicker,
-                                 ui->lowerAmbientIntensityPicker};
+    QDoubleSpinBox* pickers[] = {ui->directionalLightIntensityPicker,
+                                 ui->upperAmbientIntensityPicker, ui->lowerAmbientIntensityPicker};
     QSlider* attenuation = ui->attenutationStrengthSlider;
     QSlider* wrap = ui->wrapAroundLightingSlider;
     for (const Case& c : cases)
@@ -360,8 +364,11 @@ TEST_F(PreviewTabTest, FileValuesBeyondTheControlsAreDrawnAsTheControlsShowThem)
             picker->setValue(c.pickersBefore);
         for (QSlider* slider : {attenuation, wrap})
             slider->setValue(c.slidersAtTop ? slider->maximum() : slider->minimum());
-        WriteSettings(DefaultsWith(
-            {{10, c.intensity}, {12, c.intensity}, {14, c.intensity}, {22, c.attenuation}, {24, c.wrap}}));
+        WriteSettings(DefaultsWith({{10, c.intensity},
+                                    {12, c.intensity},
+                                    {14, c.intensity},
+                                    {22, c.attenuation},
+                                    {24, c.wrap}}));
         ui->resetToDefaultLightingButton->click();
 
         for (QDoubleSpinBox* picker : pickers)
@@ -374,13 +381,14 @@ TEST_F(PreviewTabTest, FileValuesBeyondTheControlsAreDrawnAsTheControlsShowThem)
         const float shown[] = {static_cast<float>(pickers[0]->value()),
                                static_cast<float>(pickers[1]->value()),
                                static_cast<float>(pickers[2]->value())};
-        EXPECT_FLOAT_EQ(record.directLightIntensity, shown[0]);
+        EXPECT_FLOAT_EQ(record.lights.First().intensity, shown[0]);
         EXPECT_FLOAT_EQ(record.upperAmbientIntensity, shown[1]);
         EXPECT_FLOAT_EQ(record.lowerAmbientIntensity, shown[2]);
-        EXPECT_FLOAT_EQ(drawn.directLightColour().r, shown[0]);
+        EXPECT_FLOAT_EQ(drawn.firstLight().Radiance().r, shown[0]);
         EXPECT_FLOAT_EQ(drawn.upperAmbientColour().r, shown[1]);
         EXPECT_FLOAT_EQ(drawn.lowerAmbientColour().b, shown[2]);
-        EXPECT_FLOAT_EQ(drawn.attenuation(), static_cast<float>(attenuation->value()) * 0.01f);
+        EXPECT_FLOAT_EQ(drawn.firstLight().attenuation,
+                        static_cast<float>(attenuation->value()) * 0.01f);
         EXPECT_FLOAT_EQ(drawn.lightWrap(), static_cast<float>(wrap->value()) * 0.1f);
     }
 }
@@ -392,7 +400,7 @@ TEST_F(PreviewTabTest, FileColoursBeyondTheSwatchesAreDrawnAsTheSwatchesShowThem
     EXPECT_EQ(ui->backgroundColourButton->styleSheet(), "background-color: #ff0080");
     EXPECT_EQ(ui->directionalLightColourButton->styleSheet(), "background-color: #ffff00");
     ExpectColour(preview->lighting.backgroundColour(), 1, 0, 128 / 255.0f, 1);
-    ExpectColour(preview->lighting.directLightColour(), 0.8f, 0.8f, 0, 1);
+    ExpectColour(preview->lighting.firstLight().Radiance(), 0.8f, 0.8f, 0, 1);
 
     colourToChoose = QColor(); // the dialog opens on what the swatch shows
     ui->directionalLightColourButton->click();
@@ -406,7 +414,7 @@ TEST_F(PreviewTabTest, LightZSliderRunsFromForegroundToBackground)
     {
         ui->lightZPosSlider->setValue(value);
         EXPECT_FLOAT_EQ(preview->lighting.lightZSetting, z) << value;
-        EXPECT_FLOAT_EQ(preview->lighting.lightPosition.z, z) << value;
+        EXPECT_FLOAT_EQ(preview->lighting.firstLight().position.z, z) << value;
     }
 }
 
@@ -490,11 +498,17 @@ TEST_F(PreviewTabTest, ShaderAndGeometryControlsReachThePreview)
         {"filtering", [&] { ui->textureFilteringCheckBox->click(); },
          [&] { return p.display.textureFiltering; }},
         {"directional", [&] { ui->useDirectionalLightCheck->click(); },
-         [&] { return p.lighting.directionalLight() && ui->previewWindowTab->Lighting().directional; }},
+         [&]
+         {
+             return p.lighting.firstLight().Directional() &&
+                    ui->previewWindowTab->Lighting().lights.First().Directional();
+         }},
         {"icon", [&] { ui->showLightCheck->click(); },
          [&] { return !p.lighting.showLight() && !ui->previewWindowTab->Lighting().showLight; }},
-        {"mesh", [&] { ui->meshRadioButton->click(); }, [&] { return p.display.drawAsMesh && !p.display.tiled; }},
-        {"tiled", [&] { ui->tiledRadioButton->click(); }, [&] { return !p.display.drawAsMesh && p.display.tiled; }},
+        {"mesh", [&] { ui->meshRadioButton->click(); },
+         [&] { return p.display.drawAsMesh && !p.display.tiled; }},
+        {"tiled", [&] { ui->tiledRadioButton->click(); },
+         [&] { return !p.display.drawAsMesh && p.display.tiled; }},
         {"billboard", [&] { ui->billboardRadioButton->click(); },
          [&] { return !p.display.drawAsMesh && !p.display.tiled; }},
         {"reset camera",

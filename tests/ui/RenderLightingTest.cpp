@@ -131,7 +131,7 @@ TEST_F(RenderLightingTest, AMeshRenderMatchesTheScreen)
 
 TEST_F(RenderLightingTest, AnimateWritesALoopingOrbitAndPutsTheLightBack)
 {
-    preview->lighting.lightPosition = Vector3D(0.3f, -0.2f, 0.5f);
+    preview->lighting.firstLight().position = Vector3D(0.3f, -0.2f, 0.5f);
     Render("orbit.gif", true, true);
     ASSERT_TRUE(WaitFor([&] { return folder.Exists("orbit.gif"); }));
     const DecodedGif qt = DecodeGif(GifDecoder::Qt, Q("orbit.gif").toStdString());
@@ -140,12 +140,12 @@ TEST_F(RenderLightingTest, AnimateWritesALoopingOrbitAndPutsTheLightBack)
     EXPECT_EQ(QSize(qt.width, qt.height), QSize(64, 32));
     EXPECT_EQ(qt.loopCount, 0);
     ExpectEveryDecoderReads(Q("orbit.gif").toStdString());
-    EXPECT_EQ(preview->lighting.lightPosition.x, 0.3f);
-    EXPECT_EQ(preview->lighting.lightPosition.y, -0.2f);
-    EXPECT_EQ(preview->lighting.lightPosition.z, 0.5f);
+    EXPECT_EQ(preview->lighting.firstLight().position.x, 0.3f);
+    EXPECT_EQ(preview->lighting.firstLight().position.y, -0.2f);
+    EXPECT_EQ(preview->lighting.firstLight().position.z, 0.5f);
 
     // The first frame is the still with the light at the orbit's phase 0, up to the palette.
-    preview->lighting.lightPosition = Vector3D(0, 1.5f, preview->lighting.lightZSetting);
+    preview->lighting.firstLight().position = Vector3D(0, 1.5f, preview->lighting.lightZSetting);
     Render("phase0.png", false, true);
     const QImage still = Written("phase0.png");
     ASSERT_EQ(still.size(), QSize(64, 32));

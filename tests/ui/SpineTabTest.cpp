@@ -233,10 +233,10 @@ TEST_F(SpineTabTest, TheRigIsDrawnInThePreviewLitByThePagesMaps)
     auto brightness = [](const QColor& c) { return c.red() + c.green() + c.blue(); };
     // A directional light lights a flat surface alike from either side: only the normal
     // map makes the sides differ.
-    preview->lighting.settings.directional = true;
-    preview->lighting.lightPosition = Vector3D(-1.5f, 0, 0.5f);
+    preview->lighting.firstLight().type = LightType::Directional;
+    preview->lighting.firstLight().position = Vector3D(-1.5f, 0, 0.5f);
     const QImage litFromLeft = NextFrame(view);
-    preview->lighting.lightPosition = Vector3D(1.5f, 0, 0.5f);
+    preview->lighting.firstLight().position = Vector3D(1.5f, 0, 0.5f);
     const QImage litFromRight = NextFrame(view);
     ASSERT_FALSE(litFromLeft.isNull());
     ASSERT_FALSE(litFromRight.isNull());

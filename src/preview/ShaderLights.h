@@ -1,0 +1,33 @@
+#pragma once
+
+#include "LightList.h"
+
+#include <QVector2D>
+#include <QVector4D>
+
+class QOpenGLShaderProgram;
+struct ShaderUniforms;
+
+// The lights as the sprite programs take them: only those that are on, the ones whose
+// shadows are traced first (in list order within each group).
+struct ShaderLights
+{
+    int count = 0;
+    // Lights 0 to shadowCount - 1 cast shadows (none while shadows are off).
+    int shadowCount = 0;
+    // xyz: a point light's position, or a directional light's unit direction; w: 1 for
+    // directional.
+    QVector4D positions[LightList::MaxLights];
+    // rgb: the colour times the intensity; a: the light's brightest channel over the
+    // brightest light's, exactly 1 for that one (where the summed light's cel steps fall).
+    QVector4D colours[LightList::MaxLights];
+    // The attenuation strength, and the inverse radius (0: no radius).
+    QVector2D falloffs[LightList::MaxLights];
+
+    static ShaderLights From(const LightList& lights, bool shadows);
+    // The position a shader takes for a light.
+    static QVector3D PositionOf(const Light& light);
+    // Sets the arrays, and light 1 on the single-light uniforms shader files written
+    // before the list use, of a bound program.
+    void Upload(QOpenGLShaderProgram& program, const ShaderUniforms& u, const Light& first) const;
+};
