@@ -8,8 +8,8 @@
 #include "SpineQtConnection.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <unordered_set>
 
@@ -127,7 +127,8 @@ bool VantorCore::LoadMultipleImageSets(const std::vector<std::string>& paths)
     for (const auto& set : imageSets)
     {
         std::size_t slash = set->basePath.rfind('/');
-        names.push_back(slash == std::string::npos ? set->basePath : set->basePath.substr(slash + 1));
+        names.push_back(slash == std::string::npos ? set->basePath
+                                                   : set->basePath.substr(slash + 1));
     }
     if (updateImageSetList)
         updateImageSetList(names);
@@ -654,7 +655,8 @@ void VantorCore::SetAttenuationStrength(float strength)
 
 void VantorCore::SetDirectionalLight(bool on)
 {
-    ChangingPreview().lighting.SelectedLight().type = on ? LightType::Directional : LightType::Point;
+    ChangingPreview().lighting.SelectedLight().type =
+        on ? LightType::Directional : LightType::Point;
 }
 
 void VantorCore::SetLightSettings(const LightSettings& settings)

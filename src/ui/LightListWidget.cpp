@@ -192,6 +192,7 @@ void LightListWidget::Select(int index)
     Lighting().selectedLight = index;
     Refresh();
     emit SelectionChanged();
+    Changed(); // the icons show the selection
 }
 
 void LightListWidget::TakeRow(int row)

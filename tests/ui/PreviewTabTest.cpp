@@ -23,7 +23,8 @@ protected:
         preview = window->Core()->GetLightingPreviewPointer();
     }
 
-    void WriteSettings(const std::string& text, const std::string& name = "DefaultLightSettings.txt")
+    void WriteSettings(const std::string& text,
+                       const std::string& name = "DefaultLightSettings.txt")
     {
         QFile file(Q(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
