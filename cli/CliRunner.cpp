@@ -143,12 +143,6 @@ void ReleaseProfiles(ImageProcessor& processor)
     HeapPolicy::ReturnFreePages(freed);
 }
 
-std::string SizeText(std::int64_t bytes)
-{
-    if (bytes < (1 << 20))
-        return std::to_string((bytes + 1023) >> 10) + " KB";
-    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
-}
 } // namespace
 
 CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
@@ -316,7 +310,7 @@ bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
         if (processor && processor->GetWidth() > 0)
             size = " (" + std::to_string(processor->GetWidth()) + " x " +
                    std::to_string(processor->GetHeight()) + " pixels, " +
-                   SizeText(processor->BufferBytes()) + " of working buffers)";
+                   VantorCore::MemoryText(processor->BufferBytes()) + " of working buffers)";
         Tell(source.Given(),
              "not enough memory for this set" + size + "; nothing more written for it");
         return false;

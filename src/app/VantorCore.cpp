@@ -757,7 +757,8 @@ void VantorCore::SetContourDisplay(bool on)
 
 void VantorCore::ReceiveMousePosition(int x, int y)
 {
-    lightingPreview->MouseMoved(x, y);
+    // A drag paints through the depth editor, which may need memory for the stroke.
+    WithinMemory("painting on the depth map", [&] { lightingPreview->MouseMoved(x, y); });
 }
 
 void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
@@ -770,13 +771,15 @@ void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
         if (IsDepthEditing() && editor)
         {
             if (released)
-                editor->LeftMouseRelease();
-            else
-            {
-                editor->LeftMouseClick(lightingPreview->camera.GetPositionFromPixel(
-                    x, y, lightingPreview->display.rotation));
+                WithinMemory("painting on the depth map", [editor] { editor->LeftMouseRelease(); });
+            else if (WithinMemory("painting on the depth map",
+                                  [&]
+                                  {
+                                      editor->LeftMouseClick(
+                                          lightingPreview->camera.GetPositionFromPixel(
+                                              x, y, lightingPreview->display.rotation));
+                                  }))
                 GetCurrentProcessor()->NoteHandEdit();
-            }
         }
     }
     else if (button == 1)
@@ -841,28 +844,70 @@ DepthEditor* VantorCore::ChangingEditor()
     return GetCurrentDepthEditor();
 }
 
-template <typename Edit> bool VantorCore::Edited(Edit edit)
+template <typename Edit> bool VantorCore::Edited(const std::string& what, Edit edit)
 {
     DepthEditor* editor = ChangingEditor();
     if (!editor)
         return false;
-    edit(*editor);
+    // The editor leaves everything as it was when a command cannot get its memory.
+    if (!WithinMemory(what, [&] { edit(*editor); }))
+        return false;
     GetCurrentProcessor()->NoteHandEdit();
     return true;
+}
+
+std::string VantorCore::MemoryText(std::int64_t bytes)
+{
+    if (bytes < (1 << 20))
+        return std::to_string((bytes + 1023) >> 10) + " KB";
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+std::string VantorCore::OutOfMemoryText(const std::string& what) const
+{
+    const ImageProcessor* processor =
+        currentIndex >= 0 && currentIndex < static_cast<int>(processors.size())
+            ? processors[static_cast<std::size_t>(currentIndex)].get()
+            : nullptr;
+    std::string size;
+    if (processor && processor->GetWidth() > 0)
+        size = " (" + std::to_string(processor->GetWidth()) + " x " +
+               std::to_string(processor->GetHeight()) + " pixels, " +
+               MemoryText(processor->BufferBytes()) + " of working buffers)";
+    return "Not enough memory for this set" + size + "; " + what +
+           " was not done, and everything loaded stays as it was.";
+}
+
+bool VantorCore::WithinMemory(const std::string& what, const std::function<void()>& command)
+{
+    try
+    {
+        command();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        const std::string text = OutOfMemoryText(what);
+        log.AppendText(text);
+        if (messageBox)
+            messageBox(text, "Not enough memory");
+        return false;
+    }
 }
 
 void VantorCore::GetEdgesFromDiffuseColour(float threshold, bool respectSelection)
 {
     const Image* diffuse = GetCurrentBitmapByType(ImageType::Diffuse);
     if (diffuse)
-        Edited([&](DepthEditor& e) { e.FindDiffuseEdges(*diffuse, threshold, respectSelection); });
+        Edited("detecting edges from colour",
+               [&](DepthEditor& e) { e.FindDiffuseEdges(*diffuse, threshold, respectSelection); });
 }
 
 void VantorCore::GetEdgesFromSilhouette(float threshold, bool respectSelection)
 {
     const Image* silhouette = GetCurrentBitmapByType(ImageType::Silhouette);
     if (silhouette)
-        Edited([&](DepthEditor& e)
+        Edited("detecting silhouette edges", [&](DepthEditor& e)
                { e.FindSilhouetteEdges(*silhouette, threshold, respectSelection); });
 }
 
@@ -870,25 +915,26 @@ void VantorCore::GetEdgesFromNormals(float threshold, bool respectSelection)
 {
     const Image* normal = GetCurrentBitmapByType(ImageType::Normal);
     if (normal)
-        Edited([&](DepthEditor& e) { e.FindNormalEdges(*normal, threshold, respectSelection); });
+        Edited("detecting edges from normals",
+               [&](DepthEditor& e) { e.FindNormalEdges(*normal, threshold, respectSelection); });
 }
 
 void VantorCore::GetEdgesFromDiffuseAlpha(bool respectSelection)
 {
     const Image* diffuse = GetCurrentBitmapByType(ImageType::Diffuse);
     if (diffuse)
-        Edited([&](DepthEditor& e) { e.FindDiffuseAlphaEdges(*diffuse, respectSelection); });
+        Edited("detecting edges from alpha",
+               [&](DepthEditor& e) { e.FindDiffuseAlphaEdges(*diffuse, respectSelection); });
 }
 
 void VantorCore::RemoveEdgeSpecks()
 {
-    if (DepthEditor* editor = ChangingEditor())
-        editor->RemoveSpecks();
+    Edited("removing edge specks", [](DepthEditor& e) { e.RemoveSpecks(); });
 }
 
 void VantorCore::ClearAllEdges()
 {
-    Edited([](DepthEditor& e) { e.ClearAllEdges(); });
+    Edited("clearing the edges", [](DepthEditor& e) { e.ClearAllEdges(); });
 }
 
 void VantorCore::SetDepthEditorMode(DepthEditMode mode)
@@ -928,14 +974,12 @@ void VantorCore::DisableFalloffByDepth()
 
 void VantorCore::ExpandSelection(float dropoff)
 {
-    if (DepthEditor* editor = ChangingEditor())
-        editor->ExpandSelection(dropoff);
+    Edited("growing the selection", [dropoff](DepthEditor& e) { e.ExpandSelection(dropoff); });
 }
 
 void VantorCore::ClearSelection()
 {
-    if (DepthEditor* editor = ChangingEditor())
-        editor->ClearSelection();
+    Edited("clearing the selection", [](DepthEditor& e) { e.ClearSelection(); });
 }
 
 void VantorCore::UndoDepthCommand()
@@ -943,8 +987,8 @@ void VantorCore::UndoDepthCommand()
     DepthEditor* editor = GetCurrentDepthEditor();
     if (!IsDepthEditing() || !editor)
         return;
-    editor->Undo();
-    MapChanged(ImageType::Depth);
+    if (WithinMemory("undoing the depth edit", [editor] { editor->Undo(); }))
+        MapChanged(ImageType::Depth);
 }
 
 void VantorCore::RedoDepthCommand()
@@ -952,13 +996,14 @@ void VantorCore::RedoDepthCommand()
     DepthEditor* editor = GetCurrentDepthEditor();
     if (!IsDepthEditing() || !editor)
         return;
-    editor->Redo();
-    MapChanged(ImageType::Depth);
+    if (WithinMemory("redoing the depth edit", [editor] { editor->Redo(); }))
+        MapChanged(ImageType::Depth);
 }
 
 void VantorCore::ShiftSelectionForward(float amount)
 {
-    if (Edited([amount](DepthEditor& e) { e.ShiftSelection(amount); }))
+    if (Edited(amount < 0 ? "moving the selection back" : "moving the selection forward",
+               [amount](DepthEditor& e) { e.ShiftSelection(amount); }))
         MapChanged(ImageType::Depth);
 }
 
@@ -970,6 +1015,13 @@ void VantorCore::ShiftSelectionBack(float amount)
 // ---- Spine playback -------------------------------------------------------------------
 
 bool VantorCore::LoadSpineFile(const std::string& path)
+{
+    bool loaded = false;
+    WithinMemory("loading the Spine file " + path, [&] { loaded = ReadSpineFile(path); });
+    return loaded;
+}
+
+bool VantorCore::ReadSpineFile(const std::string& path)
 {
     // The new skeleton is read before the old one goes, so a broken file changes nothing;
     // its pages' image sets are loaded only once both of its files have read.

@@ -228,6 +228,14 @@ public:
     // Depth editing on the current set's editor; each does nothing without one.
     bool HasDepthEditor();
     bool HasDepthBeenEdited();
+
+    // Runs a command; when memory runs out it is refused: the log and the message box say
+    // so in the generators' words ("Not enough memory for this set ..."), false returned.
+    bool WithinMemory(const std::string& what, const std::function<void()>& command);
+    // That refusal's text, naming what was not done.
+    std::string OutOfMemoryText(const std::string& what) const;
+    // "12 KB", "340 MB".
+    static std::string MemoryText(std::int64_t bytes);
     DepthEditor* GetCurrentDepthEditor();
     void GetEdgesFromDiffuseColour(float threshold, bool respectSelection);
     void GetEdgesFromSilhouette(float threshold, bool respectSelection);
@@ -300,7 +308,9 @@ private:
     std::string InOutputFolder(const std::string& path) const;
     bool TellWriteFailure(const std::string& path, const std::string& reason);
     // Runs `edit` on the current editor and marks the depth map edited; false without one.
-    template <typename Edit> bool Edited(Edit edit);
+    template <typename Edit> bool Edited(const std::string& what, Edit edit);
+    // LoadSpineFile without the memory refusal around it.
+    bool ReadSpineFile(const std::string& path);
 
     std::string resourcePath;
     std::vector<std::unique_ptr<ImageProcessor>> processors;

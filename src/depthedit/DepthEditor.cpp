@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace
 {
@@ -100,23 +101,30 @@ void DepthEditor::LeftMouseClick(Vector2D position)
     EndStroke();
     if (width == 0)
         return;
-    if (mode == DepthEditMode::AddEdges || mode == DepthEditMode::RemoveEdges)
+    // A stroke's snapshots and the brush's scratch may grow to the map's size.
+    Claim(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(float));
+    try
     {
-        stroke = NewEdgeCommand();
-        const CursorPixel at = MapCursor(position, width, height);
-        // A click picks the edge nearest the cursor; the drag after it draws from the
-        // pixel corner nearest the click.
-        PickEdge(at, *static_cast<DepthEditorEdgeSelect*>(stroke.get()));
-        strokeCorner = NearestCorner(at);
-        return;
-    }
-    else
-    {
+        if (mode == DepthEditMode::AddEdges || mode == DepthEditMode::RemoveEdges)
+        {
+            stroke = NewEdgeCommand();
+            const CursorPixel at = MapCursor(position, width, height);
+            // A click picks the edge nearest the cursor; the drag after it draws from the
+            // pixel corner nearest the click.
+            PickEdge(at, *static_cast<DepthEditorEdgeSelect*>(stroke.get()));
+            strokeCorner = NearestCorner(at);
+            return;
+        }
         const CursorPixel at = MapCursor(position, width, height);
         stroke = std::make_unique<DepthEditorSelect>(width, height, selection.data(), depthBand,
                                                      DepthAt(at.px, at.py));
+        ReceiveMousePosition(position);
     }
-    ReceiveMousePosition(position);
+    catch (...)
+    {
+        AbandonStroke();
+        throw;
+    }
 }
 
 void DepthEditor::ReceiveMousePosition(Vector2D position)
@@ -124,10 +132,18 @@ void DepthEditor::ReceiveMousePosition(Vector2D position)
     if (!stroke)
         return;
     const CursorPixel at = MapCursor(position, width, height);
-    if (auto* select = dynamic_cast<DepthEditorSelect*>(stroke.get()))
-        Brush(at, *select);
-    else if (auto* edgeSelect = dynamic_cast<DepthEditorEdgeSelect*>(stroke.get()))
-        ChainEdges(at, *edgeSelect);
+    try
+    {
+        if (auto* select = dynamic_cast<DepthEditorSelect*>(stroke.get()))
+            Brush(at, *select);
+        else if (auto* edgeSelect = dynamic_cast<DepthEditorEdgeSelect*>(stroke.get()))
+            ChainEdges(at, *edgeSelect);
+    }
+    catch (...)
+    {
+        AbandonStroke();
+        throw;
+    }
 }
 
 DepthEditor::Corner DepthEditor::NearestCorner(const CursorPixel& at)
@@ -188,11 +204,54 @@ void DepthEditor::EndStroke()
 {
     if (!stroke)
         return;
-    if (auto* select = dynamic_cast<DepthEditorSelect*>(stroke.get()))
-        select->Finalise();
-    else if (auto* edgeSelect = dynamic_cast<DepthEditorEdgeSelect*>(stroke.get()))
-        edgeSelect->Finalise();
+    try
+    {
+        ReserveHistorySlot();
+        if (auto* select = dynamic_cast<DepthEditorSelect*>(stroke.get()))
+            select->Finalise();
+        else if (auto* edgeSelect = dynamic_cast<DepthEditorEdgeSelect*>(stroke.get()))
+            edgeSelect->Finalise();
+    }
+    catch (...)
+    {
+        AbandonStroke();
+        throw;
+    }
     Record(std::move(stroke));
+}
+
+void DepthEditor::AbandonStroke()
+{
+    if (!stroke)
+        return;
+    if (auto* select = dynamic_cast<DepthEditorSelect*>(stroke.get()))
+    {
+        const TouchedBox box = select->RollBack();
+        for (int y = box.minY; y <= box.maxY; ++y)
+            for (int x = box.minX; x <= box.maxX; ++x)
+                PaintSelectionPixel(x, y);
+    }
+    else if (auto* edgeSelect = dynamic_cast<DepthEditorEdgeSelect*>(stroke.get()))
+        RepaintBox(edgeSelect->RollBack());
+    stroke.reset();
+}
+
+void DepthEditor::RepaintBox(const TouchedBox& box)
+{
+    if (!box.IsEmpty())
+        edges.UpdateImageBlock(box.minX, box.minY, box.Width(), box.Height());
+}
+
+void DepthEditor::Claim(std::size_t bytes) const
+{
+    if (scratchLimit > 0 && bytes > scratchLimit)
+        throw std::bad_alloc();
+}
+
+void DepthEditor::ReserveHistorySlot()
+{
+    // Record drops the redo steps first and then adds one: the capacity covers it.
+    history.reserve(static_cast<std::size_t>(historyPosition + 2));
 }
 
 // Spreads from the cursor along 4-connected paths that never cross an edge, in waves,
@@ -360,6 +419,8 @@ bool DepthEditor::Redo()
 bool DepthEditor::ExpandSelection(float dropoff)
 {
     EndStroke();
+    Claim(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(float));
+    ReserveHistorySlot();
     auto command =
         std::make_unique<DepthEditorExpand>(width, height, selection.data(), edges, dropoff);
     if (command->IsEmpty())
@@ -374,6 +435,8 @@ bool DepthEditor::ShiftSelection(float amount)
     EndStroke();
     if (!EditableDepth())
         return false;
+    Claim(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(float));
+    ReserveHistorySlot();
     auto command = std::make_unique<DepthEditorShift>(width, height, amount);
     command->ApplyCommand(this);
     Record(std::move(command));
@@ -383,6 +446,8 @@ bool DepthEditor::ShiftSelection(float amount)
 void DepthEditor::ClearSelection()
 {
     EndStroke();
+    Claim(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(float));
+    ReserveHistorySlot();
     auto command = std::make_unique<DepthEditorClearSelection>(width, height, selection.data());
     command->ApplyCommand(this);
     Record(std::move(command));
@@ -396,7 +461,16 @@ std::unique_ptr<DepthEditorEdgeSelect> DepthEditor::NewEdgeCommand()
 
 void DepthEditor::RecordEdgeCommand(std::unique_ptr<DepthEditorEdgeSelect> command)
 {
-    command->Finalise();
+    try
+    {
+        ReserveHistorySlot();
+        command->Finalise();
+    }
+    catch (...)
+    {
+        RepaintBox(command->RollBack());
+        throw;
+    }
     edges.UpdateImageBlock(command->BlockX(), command->BlockY(), command->BlockWidth(),
                            command->BlockHeight());
     Record(std::move(command));
@@ -410,17 +484,22 @@ bool DepthEditor::FindEdges(const Image& source, bool respectSelection, Run run)
     EndStroke();
     if (source.IsEmpty() || width == 0)
         return false;
+    Claim(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2);
     EdgeArray found(width, height, false);
     run(found, respectSelection ? selection.data() : nullptr);
     auto command = NewEdgeCommand();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            if (found.Right(x, y))
-                command->SelectPixel(x, y, false, true);
-            if (found.Lower(x, y))
-                command->SelectPixel(x, y, true, true);
-        }
+    ChangeEdges(*command,
+                [&]
+                {
+                    for (int y = 0; y < height; ++y)
+                        for (int x = 0; x < width; ++x)
+                        {
+                            if (found.Right(x, y))
+                                command->SelectPixel(x, y, false, true);
+                            if (found.Lower(x, y))
+                                command->SelectPixel(x, y, true, true);
+                        }
+                });
     RecordEdgeCommand(std::move(command));
     return true;
 }
@@ -457,21 +536,41 @@ bool DepthEditor::FindNormalEdges(const Image& normal, float threshold, bool res
 void DepthEditor::ClearAllEdges()
 {
     EndStroke();
+    Claim(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2);
     auto command = NewEdgeCommand();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            command->SelectPixel(x, y, false, false);
-            command->SelectPixel(x, y, true, false);
-        }
+    ChangeEdges(*command,
+                [&]
+                {
+                    for (int y = 0; y < height; ++y)
+                        for (int x = 0; x < width; ++x)
+                        {
+                            command->SelectPixel(x, y, false, false);
+                            command->SelectPixel(x, y, true, false);
+                        }
+                });
     RecordEdgeCommand(std::move(command));
+}
+
+template <typename Change>
+void DepthEditor::ChangeEdges(DepthEditorEdgeSelect& command, Change change)
+{
+    try
+    {
+        change();
+    }
+    catch (...)
+    {
+        RepaintBox(command.RollBack());
+        throw;
+    }
 }
 
 void DepthEditor::RemoveSpecks()
 {
     EndStroke();
+    Claim(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2);
     auto command = NewEdgeCommand();
-    edges.RemoveSpecks(command.get());
+    ChangeEdges(*command, [&] { edges.RemoveSpecks(command.get()); });
     RecordEdgeCommand(std::move(command));
 }
 

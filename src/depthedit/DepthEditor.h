@@ -4,6 +4,7 @@
 #include "EdgeArray.h"
 #include "EdgeFlags.h"
 #include "Image.h"
+#include "TouchedBox.h"
 #include "Vector2D.h"
 
 #include <cstddef>
@@ -117,6 +118,12 @@ public:
     // hand work a new depth map would replace.
     bool HoldsHandEdits() const { return handEdited; }
 
+    // Caps the scratch a command may take (0: no cap); above it, the command throws
+    // std::bad_alloc exactly as an exhausted heap would. Every command that throws, for
+    // either reason, leaves the selection, the edges, the depth and the history as they
+    // were (a stroke that fails is dropped whole).
+    void SetScratchLimit(std::size_t bytes) { scratchLimit = bytes; }
+
 private:
     std::size_t Index(int x, int y) const
     {
@@ -139,6 +146,15 @@ private:
     // A button or undo in the middle of a stroke records the stroke first.
     void EndStroke();
     void Record(std::unique_ptr<DepthEditorCommand> command);
+    // Throws std::bad_alloc when `bytes` are past the scratch limit.
+    void Claim(std::size_t bytes) const;
+    // Room for one more command, so recording one that was applied cannot fail.
+    void ReserveHistorySlot();
+    // The stroke under way, if any, taken back and dropped.
+    void AbandonStroke();
+    void RepaintBox(const TouchedBox& box);
+    // Runs `change` on an edge command that is being fed; a failure takes it back first.
+    template <typename Change> void ChangeEdges(DepthEditorEdgeSelect& command, Change change);
     void TrimHistory();
     std::unique_ptr<DepthEditorEdgeSelect> NewEdgeCommand();
     void RecordEdgeCommand(std::unique_ptr<DepthEditorEdgeSelect> command);
@@ -165,6 +181,7 @@ private:
     std::function<void()> depthChanged;
     bool depthEdited = false;
     bool handEdited = false;
+    std::size_t scratchLimit = 0;
 
     // Scratch of the brush, kept between events.
     std::vector<int> stepsX;

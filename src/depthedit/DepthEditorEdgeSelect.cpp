@@ -42,18 +42,41 @@ void DepthEditorEdgeSelect::Finalise()
 {
     if (finalised)
         return;
+    KeepBlock(touched);
+    // Everything is copied before anything is given up, so a failure leaves it unfinished.
+    std::vector<std::uint8_t> rb =
+        Crop(replacedRight.get(), liveRight, width, x0, y0, blockWidth, blockHeight, true);
+    std::vector<std::uint8_t> ra =
+        Crop(nullptr, liveRight, width, x0, y0, blockWidth, blockHeight, false);
+    std::vector<std::uint8_t> lb =
+        Crop(replacedLower.get(), liveLower, width, x0, y0, blockWidth, blockHeight, true);
+    std::vector<std::uint8_t> la =
+        Crop(nullptr, liveLower, width, x0, y0, blockWidth, blockHeight, false);
+    rightBefore.swap(rb);
+    rightAfter.swap(ra);
+    lowerBefore.swap(lb);
+    lowerAfter.swap(la);
     finalised = true;
     empty = touched.IsEmpty();
-    KeepBlock(touched);
-    rightBefore =
-        Crop(replacedRight.get(), liveRight, width, x0, y0, blockWidth, blockHeight, true);
-    rightAfter = Crop(nullptr, liveRight, width, x0, y0, blockWidth, blockHeight, false);
-    lowerBefore =
-        Crop(replacedLower.get(), liveLower, width, x0, y0, blockWidth, blockHeight, true);
-    lowerAfter = Crop(nullptr, liveLower, width, x0, y0, blockWidth, blockHeight, false);
     replacedRight.reset();
     replacedLower.reset();
     liveRight = liveLower = nullptr;
+}
+
+TouchedBox DepthEditorEdgeSelect::RollBack()
+{
+    if (finalised || touched.IsEmpty())
+        return {};
+    for (int y = touched.minY; y <= touched.maxY; ++y)
+        for (int x = touched.minX; x <= touched.maxX; ++x)
+        {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            liveRight[i] = replacedRight->Before(x, y);
+            liveLower[i] = replacedLower->Before(x, y);
+        }
+    const TouchedBox undone = touched;
+    touched = TouchedBox();
+    return undone;
 }
 
 void DepthEditorEdgeSelect::ApplyCommand(DepthEditor* editor)

@@ -22,6 +22,8 @@ public:
     bool SelectPixel(int x, int y, bool lower, bool value);
     void Finalise();
     bool IsFinalised() const { return finalised; }
+    // Before Finalise: puts back every flag it changed; returns the box they lie in.
+    TouchedBox RollBack();
 
     void ApplyCommand(DepthEditor* editor) override;
     void UndoCommand(DepthEditor* editor) override;

@@ -39,13 +39,14 @@ void DepthEditorSelect::Finalise()
 {
     if (finalised)
         return;
-    finalised = true;
     KeepBlock(touched);
-    empty = touched.IsEmpty();
     const std::size_t n =
         static_cast<std::size_t>(blockWidth) * static_cast<std::size_t>(blockHeight);
+    // Made before anything is given up, so a failure leaves the stroke unfinished.
     before.resize(n);
     after.resize(n);
+    finalised = true;
+    empty = touched.IsEmpty();
     for (int j = 0; j < blockHeight; ++j)
         for (int i = 0; i < blockWidth; ++i)
         {
@@ -56,6 +57,18 @@ void DepthEditorSelect::Finalise()
         }
     replaced.reset();
     live = nullptr;
+}
+
+TouchedBox DepthEditorSelect::RollBack()
+{
+    if (finalised || touched.IsEmpty())
+        return {};
+    for (int y = touched.minY; y <= touched.maxY; ++y)
+        for (int x = touched.minX; x <= touched.maxX; ++x)
+            live[static_cast<std::size_t>(y) * width + x] = replaced->Before(x, y);
+    const TouchedBox undone = touched;
+    touched = TouchedBox();
+    return undone;
 }
 
 void DepthEditorSelect::ApplyCommand(DepthEditor* editor)

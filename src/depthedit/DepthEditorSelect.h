@@ -21,6 +21,8 @@ public:
     float SelectPixel(int x, int y, float v, float depth);
     void Finalise();
     bool IsFinalised() const { return finalised; }
+    // Before Finalise: puts back every value it changed; returns the box they lie in.
+    TouchedBox RollBack();
 
     void ApplyCommand(DepthEditor* editor) override;
     void UndoCommand(DepthEditor* editor) override;

@@ -3,6 +3,8 @@
 #include "DepthEditor.h"
 #include "TouchedBox.h"
 
+#include <utility>
+
 DepthEditorShift::DepthEditorShift(int width, int height, float amount)
     : width(width), height(height), amount(amount)
 {
@@ -30,7 +32,30 @@ void DepthEditorShift::ApplyCommand(DepthEditor* editor)
             replaced[static_cast<std::size_t>(j) * blockWidth + i] = depth[at];
             depth[at] += amount * s[at];
         }
-    editor->NotifyDepthChanged();
+    Notify(editor, depth);
+}
+
+void DepthEditorShift::SwapBlock(float* depth)
+{
+    for (int j = 0; j < blockHeight; ++j)
+        for (int i = 0; i < blockWidth; ++i)
+            std::swap(depth[static_cast<std::size_t>(y0 + j) * width + (x0 + i)],
+                      replaced[static_cast<std::size_t>(j) * blockWidth + i]);
+}
+
+void DepthEditorShift::Notify(DepthEditor* editor, float* depth)
+{
+    // A depth map that cannot be rebuilt (no memory) takes the change back: the depth
+    // and its map never disagree.
+    try
+    {
+        editor->NotifyDepthChanged();
+    }
+    catch (...)
+    {
+        SwapBlock(depth);
+        throw;
+    }
 }
 
 void DepthEditorShift::UndoCommand(DepthEditor* editor)
@@ -38,11 +63,10 @@ void DepthEditorShift::UndoCommand(DepthEditor* editor)
     float* depth = editor->EditableDepth();
     if (!depth || editor->Width() != width || editor->Height() != height)
         return;
-    for (int j = 0; j < blockHeight; ++j)
-        for (int i = 0; i < blockWidth; ++i)
-            depth[static_cast<std::size_t>(y0 + j) * width + (x0 + i)] =
-                replaced[static_cast<std::size_t>(j) * blockWidth + i];
-    editor->NotifyDepthChanged();
+    // Swapped, not copied: the shifted values stay at hand should the rebuild fail. A
+    // redo shifts afresh and fills them again.
+    SwapBlock(depth);
+    Notify(editor, depth);
 }
 
 std::size_t DepthEditorShift::ByteSize() const

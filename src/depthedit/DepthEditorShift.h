@@ -18,6 +18,9 @@ public:
     std::size_t ByteSize() const override;
 
 private:
+    void SwapBlock(float* depth);
+    void Notify(DepthEditor* editor, float* depth);
+
     int width;
     int height;
     float amount;

@@ -786,6 +786,7 @@ void ImageProcessor::InitialiseDepthEditor()
         return;
     depthEditor = std::make_unique<DepthEditor>(w, h, &depthPyramid);
     depthEditor->SetDepthChangedCallback([this] { PopulateDepthMapFromArray(); });
+    depthEditor->SetScratchLimit(static_cast<std::size_t>(std::max<std::int64_t>(bufferLimit, 0)));
     depthEdited = handEdited = false;
 }
 
@@ -800,6 +801,13 @@ void ImageProcessor::MakeDepthBuffers()
         NormalGenerator::Downsample(NormalLevel(level - 1).data(), LevelWidth(level),
                                     LevelHeight(level), NormalLevel(level).data());
     }
+}
+
+void ImageProcessor::SetBufferLimit(std::int64_t bytes)
+{
+    bufferLimit = bytes;
+    if (depthEditor)
+        depthEditor->SetScratchLimit(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0)));
 }
 
 void ImageProcessor::SetLeanBuffers(bool lean)
@@ -866,6 +874,10 @@ void ImageProcessor::InflateDepthMip(int level, float emphasis)
 
 void ImageProcessor::PopulateDepthMapFromArray()
 {
+    // An 8-bit plane and, when kept, a 16-bit one.
+    if (bufferLimit > 0 &&
+        static_cast<std::int64_t>(width) * height * (fineDepth ? 3 : 1) > bufferLimit)
+        throw std::bad_alloc();
     // The map keeps the scale it was made or loaded with: a patch pushed past the old
     // range clips, and every other pixel keeps its grey.
     DepthScale kept{{depthMin, depthMax}};

@@ -91,7 +91,8 @@ public:
     std::int64_t BufferBytes() const;
     // Caps what InitialiseMemory may take (0: no cap); above it, it throws std::bad_alloc
     // exactly as an exhausted heap would, so callers handle both the same way.
-    void SetBufferLimit(std::int64_t bytes) { bufferLimit = bytes; }
+    // The depth editor's scratch and the depth map it rebuilds are held to it too.
+    void SetBufferLimit(std::int64_t bytes);
     std::vector<Vector3D>& NormalLevel(int level) { return normalLevels[Level(level)]; }
     const std::vector<Vector3D>& NormalLevel(int level) const { return normalLevels[Level(level)]; }
     int NormalLevelCount() const { return static_cast<int>(normalLevels.size()); }

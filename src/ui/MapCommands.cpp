@@ -48,13 +48,6 @@ QStringList Absolute(const QStringList& files)
     return paths;
 }
 
-QString SizeText(std::int64_t bytes)
-{
-    if (bytes < (1 << 20))
-        return QString::number((bytes + 1023) >> 10) + " KB";
-    return QString::number((bytes + (1 << 20) - 1) >> 20) + " MB";
-}
-
 // The members whose size is the set's working size.
 constexpr ImageType sizedMembers[] = {ImageType::Top,   ImageType::Bottom, ImageType::Left,
                                       ImageType::Right, ImageType::Front,  ImageType::Normal,
@@ -800,15 +793,7 @@ template <typename Command> bool MapCommands::WithinMemory(const QString& what, 
 
 void MapCommands::TellOutOfMemory(const QString& what)
 {
-    const ImageProcessor* processor = core->GetCurrentProcessor();
-    QString size;
-    if (processor && processor->GetWidth() > 0)
-        size = QString(" (%1 x %2 pixels, %3 of working buffers)")
-                   .arg(processor->GetWidth())
-                   .arg(processor->GetHeight())
-                   .arg(SizeText(processor->BufferBytes()));
-    const QString text = "Not enough memory for this set" + size + "; " + what +
-                         " was not done, and everything loaded stays as it was.";
+    const QString text = QString::fromStdString(core->OutOfMemoryText(what.toStdString()));
     LogLine(text);
     prompts->message(text, "Not enough memory");
 }

@@ -87,6 +87,9 @@ public:
     void ImageWritten(const std::string& path);
     void LogLine(const QString& text);
 
+    // The generators' refusal for want of memory, naming what was not done.
+    void TellOutOfMemory(const QString& what);
+
 private:
     void CreateLiveMaps(QStatusBar* status);
     // The sliders and dials whose drag live maps follow.
@@ -138,7 +141,6 @@ private:
     // Runs `command`; an allocation failure is told to the user with `what` and leaves
     // the loaded maps as they were. False when it failed so.
     template <typename Command> bool WithinMemory(const QString& what, Command command);
-    void TellOutOfMemory(const QString& what);
     // Rebuilds the current set's working buffers from its slots after a failure part way.
     void RestoreBuffersFromSlots();
     // The members of the loaded sets that were there but could not be read, in one box.

@@ -19,6 +19,7 @@
 #include "PreviewTab.h"
 #include "SavedLighting.h"
 #include "SpineTab.h"
+#include "VantorApplication.h"
 #include "VantorCore.h"
 #include "WindowCallbacks.h"
 #include "WindowMemory.h"
@@ -106,6 +107,8 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
     SetArrowLabels();
     FitTabsToTheirPages();
     new WindowShortcuts(this, ui, commands); // a child of the window from here on
+    // What no command caught reaches the application object: said, not fatal.
+    VantorApplication::SetOutOfMemoryHandler([this] { commands->TellOutOfMemory("that command"); });
 }
 
 void VantorMainWindow::FitTabsToTheirPages()
@@ -136,6 +139,7 @@ void VantorMainWindow::FitTabsToTheirPages()
 
 VantorMainWindow::~VantorMainWindow()
 {
+    VantorApplication::SetOutOfMemoryHandler(nullptr);
     delete ui;
     ui = nullptr;
     delete core;

@@ -1,5 +1,6 @@
 #include "AppIdentity.h"
 #include "HeapPolicy.h"
+#include "VantorApplication.h"
 #include "VantorMainWindow.h"
 #include "VantorVersion.h"
 #include "WindowCommandLine.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
         return 1;
     }
     HeapPolicy::KeepWorkingMemory();
-    QApplication app(argc, argv);
+    VantorApplication app(argc, argv);
     AppIdentity::Apply();
     QStringList files;
     std::string error;

@@ -1,4 +1,6 @@
+#include "DepthEditor.h"
 #include "HostileFiles.h"
+#include "LightingPreview.h"
 #include "LiveMaps.h"
 #include "MapCommands.h"
 #include "MemberFileWatcher.h"
@@ -6,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <functional>
 #include <new>
@@ -308,4 +311,130 @@ TEST_F(HostileInputTest, SpineFilesThatAreNoRegularFilesAreRefused)
     }
     EXPECT_FALSE(window->Core()->LoadSpineFile(folder.Path("rig.json")));
     EXPECT_TRUE(AnyMessageContains("is a device, not a regular file"));
+}
+
+// Every depth-editing command, a stroke in the preview and a Spine load, refused for want
+// of memory with the generators' message: the window goes on, and the selection, edges,
+// depth, history and maps are as they were.
+TEST_F(HostileInputTest, DepthEditingAndSpineCommandsAreRefusedWhenMemoryRunsOut)
+{
+    // Each case has a window of its own: the core is looked up afresh.
+    auto stroke = [this](int from, int to)
+    {
+        VantorCore& core = *window->Core();
+        core.ReceiveMouseButton(from, 200, 0, false);
+        core.ReceiveMousePosition((from + to) / 2, 200);
+        core.ReceiveMousePosition(to, 200);
+        core.ReceiveMouseButton(to, 200, 0, true);
+    };
+    folder.WriteGrey("page.png", 8, 8, 1);
+    folder.WriteGrey("page_Normal.png", 8, 8, 0.5f);
+    {
+        QFile json(Q("rig.json"));
+        ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+        json.write(R"({"bones": [{"name": "a"}]})");
+        QFile atlas(Q("rig.atlas"));
+        ASSERT_TRUE(atlas.open(QIODevice::WriteOnly));
+        atlas.write("page.png\nsize: 8, 8\nr\nbounds: 0, 0, 8, 8\n");
+    }
+    struct Case
+    {
+        const char* command;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"paint a stroke", [&] { stroke(150, 250); }},
+        {"draw edges",
+         [&]
+         {
+             ui->addEdgesRadio->click();
+             stroke(150, 250);
+         }},
+        {"grow the selection", [this] { ui->growSelectionButton->click(); }},
+        {"clear the selection", [this] { ui->clearSelectionButton->click(); }},
+        {"move the selection forward", [this] { ui->moveSelectionForwardButton->click(); }},
+        {"move the selection back", [this] { ui->moveSelectionBackButton->click(); }},
+        {"detect colour edges", [this] { ui->detectDiffuseColourEdgesButton->click(); }},
+        {"detect normal edges", [this] { ui->detectEdgesFromNormalsButton->click(); }},
+        {"detect alpha edges", [this] { ui->detectEdgesFromDiffuseAlphaButton->click(); }},
+        {"remove edge specks", [this] { ui->removeEdgeSpecksButton->click(); }},
+        {"clear the edges", [this] { ui->clearEdgesButton->click(); }},
+        {"undo", [this] { ui->depthUndoButton->click(); }},
+        {"load a Spine file",
+         [this] { window->Core()->LoadSpineFile(folder.Path("rig.json")); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        SetUp();
+        VantorCore& core = *window->Core();
+        ui->editDepthCheck->click();
+        core.GetLightingPreviewPointer()->Resize(400, 400);
+        core.ResetCamera();
+        // Something to lose: a painted patch, an edge beside it, the patch pushed forward
+        // (the step an undo takes back).
+        stroke(190, 210);
+        ui->addEdgesRadio->click();
+        stroke(100, 120);
+        ui->addSelectionRadio->click();
+        ui->moveSelectionForwardButton->click();
+        DepthEditor* editor = core.GetCurrentDepthEditor();
+        ASSERT_NE(editor, nullptr);
+        const std::vector<float> selection = editor->GetSelection();
+        const std::vector<std::uint8_t> right(editor->GetEdges().RightFlags(),
+                                              editor->GetEdges().RightFlags() + selection.size());
+        const std::vector<float> depth = core.GetCurrentProcessor()->DepthLevel(0);
+        const int history = editor->HistoryCount(), position = editor->HistoryPosition();
+        const Held before = Now();
+        messages.clear();
+        core.SetBufferLimit(1);
+        c.run();
+        ExpectUnchanged(before);
+        EXPECT_TRUE(AnyMessageContains("Not enough memory for this set"));
+        EXPECT_EQ(core.GetCurrentDepthEditor(), editor);
+        EXPECT_EQ(editor->GetSelection(), selection);
+        EXPECT_EQ(std::vector<std::uint8_t>(editor->GetEdges().RightFlags(),
+                                            editor->GetEdges().RightFlags() + selection.size()),
+                  right);
+        EXPECT_EQ(core.GetCurrentProcessor()->DepthLevel(0), depth);
+        EXPECT_EQ(editor->HistoryCount(), history);
+        EXPECT_EQ(editor->HistoryPosition(), position);
+        // With memory back, the same command works.
+        core.SetBufferLimit(0);
+        messages.clear();
+        c.run();
+        EXPECT_FALSE(AnyMessageContains("Not enough memory"));
+    }
+}
+
+namespace
+{
+// A command that runs out of memory where nothing catches it, as any handler might.
+class ThrowsOnPress : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            throw std::bad_alloc();
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+// What no command refused reaches the application object: told with the generators'
+// message, and the window goes on with everything it held.
+TEST_F(HostileInputTest, AnyCommandThatRunsOutOfMemoryIsRefusedNotFatal)
+{
+    const Held before = Now();
+    ThrowsOnPress filter;
+    ui->generateAoButton->installEventFilter(&filter);
+    window->show();
+    QTest::mouseClick(ui->generateAoButton, Qt::LeftButton);
+    ui->generateAoButton->removeEventFilter(&filter);
+    ExpectUnchanged(before);
+    EXPECT_TRUE(AnyMessageContains("Not enough memory for this set"));
+    EXPECT_TRUE(AnyMessageContains("that command was not done"));
+    ui->generateAoButton->click();
+    EXPECT_TRUE(Loaded(ImageType::AO));
 }

@@ -1,4 +1,6 @@
 // The widget tests need one application object for the whole run.
+#include "VantorApplication.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -24,7 +26,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", configFolder.path().toUtf8());
     // Never destroyed: tearing the application down unloads the GL driver that the
     // preview widget pulled in, and the leak checker then loses the library names.
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = new VantorApplication(argc, argv);
     (void)app;
     // The windows remember their state between runs; a test run must neither read nor
     // change what the user's own runs remembered.
