@@ -143,9 +143,9 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             continue;
         }
         const bool takesValue = flag == "-source" || flag == "-depfile" || flag == "-outDir" ||
-                                flag == "-spineInfo" || flag == "-picKey" || flag == "-preset" || flag == "-frames" ||
-                                choices.count(flag) > 0 || floats.count(flag) > 0 ||
-                                ints.count(flag) > 0;
+                                flag == "-spineInfo" || flag == "-picKey" || flag == "-preset" ||
+                                flag == "-frames" || choices.count(flag) > 0 ||
+                                floats.count(flag) > 0 || ints.count(flag) > 0;
         if (!takesValue)
         {
             error = "unknown option '" + flag + "' (see --help)";

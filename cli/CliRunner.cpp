@@ -1,5 +1,7 @@
 #include "CliRunner.h"
 
+#include "LightSettings.h"
+
 #include "BatchPeers.h"
 #include "BatchProgress.h"
 #include "CliSource.h"
@@ -384,6 +386,16 @@ bool CliRunner::PrepareRendering(OffscreenGL& gl, const RenderOptions& render) c
                << std::endl;
         return false;
     }
+    LightSettings scene;
+    std::vector<std::string> refused;
+    if (!SetRenderer::LightingOf(render, resourcePath, scene, refused, error))
+    {
+        errors << "VantorCLI: " << error << std::endl;
+        return false;
+    }
+    // Entries that could not be taken are left out, each said once for the line.
+    for (const std::string& problem : refused)
+        errors << "VantorCLI: " << lighting << ": " << problem << std::endl;
     if (!gl.Create(error))
     {
         errors << "VantorCLI: cannot render: " << error

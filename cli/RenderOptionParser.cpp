@@ -1,6 +1,7 @@
 #include "RenderOptionParser.h"
 
 #include "CliParser.h"
+#include "LightOption.h"
 
 #include <algorithm>
 #include <cctype>
@@ -113,6 +114,20 @@ bool TakeValue(const std::string& flag, const std::string& value, RenderOptions&
         options.lightSettingsPath = value;
         return true;
     }
+    if (flag == "-light")
+    {
+        Light light;
+        if (!LightOption::Parse(value, light, error))
+            return false;
+        if (options.lights.size() >= static_cast<std::size_t>(LightList::MaxLights))
+        {
+            error = "more than " + std::to_string(LightList::MaxLights) +
+                    " -light on one line: a scene has at most that many lights";
+            return false;
+        }
+        options.lights.push_back(light);
+        return true;
+    }
     if (flag == "-shader")
         return Shader(value, options, error);
     if (flag == "-lightAnim")
@@ -128,9 +143,9 @@ bool TakeValue(const std::string& flag, const std::string& value, RenderOptions&
 
 bool TakesValue(const std::string& flag)
 {
-    static const char* const flags[] = {"-render", "-renderGif", "-lightSettings",
-                                        "-shader", "-lightAnim", "-cel",
-                                        "-lightX", "-lightY",    "-lightZ"};
+    static const char* const flags[] = {"-render", "-renderGif", "-lightSettings", "-light",
+                                        "-shader", "-lightAnim", "-cel",           "-lightX",
+                                        "-lightY", "-lightZ"};
     return std::find(std::begin(flags), std::end(flags), flag) != std::end(flags);
 }
 
@@ -148,6 +163,11 @@ RenderOptionParser::Outcome RenderOptionParser::ParseFlag(const std::vector<std:
     if (flag == "-shadows")
     {
         options.shadows = true;
+        return Outcome::Parsed;
+    }
+    if (flag == "-noLightIcons")
+    {
+        options.noLightIcons = true;
         return Outcome::Parsed;
     }
     if (!TakesValue(flag))
@@ -196,12 +216,20 @@ std::string RenderOptionParser::Usage()
     return "Renders (the set lit as the preview shows it, at the maps' size):\n"
            "  -render <file>            a still image, PNG, JPEG or BMP by the extension\n"
            "  -renderGif <file>         a looping GIF of one light orbit, 30 frames of 5/100 s\n"
-           "  -lightSettings <file>     lighting from a saved lighting-settings file (the\n"
-           "                            window's saved lighting in ~/.config/Vantor, else\n"
-           "                            the installed default)\n"
-           "  -lightX <x> -lightY <y>   light position for stills (-0.7, 0.7)\n"
-           "  -lightZ <z>               light Z position (1); a horizontal orbit runs at\n"
-           "                            height -z\n"
+           "  -lightSettings <file>     lighting from a saved lighting-settings file, with\n"
+           "                            every light of it (without: the window's saved\n"
+           "                            lighting in ~/.config/Vantor, else the installed\n"
+           "                            default)\n"
+           "  -light <type>,<x>,<y>,<z>,<colour>,<intensity>[,<radius>]\n"
+           "                            a light, repeatable (16 lights at most): type point\n"
+           "                            or directional, colour #rrggbb, radius where a point\n"
+           "                            light has faded to nothing. The -light lights replace\n"
+           "                            the saved lighting's lights, or follow those of the\n"
+           "                            -lightSettings file; the first of all is light 1\n"
+           "  -lightX <x> -lightY <y>   light 1's position for stills (-0.7, 0.7)\n"
+           "  -lightZ <z>               light 1's Z position (1); a horizontal orbit runs at\n"
+           "                            height -z. Only light 1 orbits\n"
+           "  -noLightIcons             renders without the lights' icons\n"
            "  -shader <program>         phong, celPalette or phongWard (phong)\n"
            "  -shadows                  self-shadowing from the depth map\n"
            "  -cel <levels>             cel shading with 2 to 10 levels\n"

@@ -39,13 +39,53 @@ void SetRenderer::PrepareMaps(bool normalsInArray, const Say& progress) const
     core.AttemptDepthGeneration();
 }
 
+bool SetRenderer::LightingOf(const RenderOptions& options, const std::string& resourcePath,
+                             LightSettings& lighting, std::vector<std::string>& refused,
+                             std::string& error)
+{
+    const bool named = !options.lightSettingsPath.empty();
+    std::string unread;
+    lighting.ReadFromFile(named ? options.lightSettingsPath : SavedLightingPath(resourcePath),
+                          unread, &refused);
+    if (options.lights.empty())
+        return true;
+    const std::size_t kept = named ? static_cast<std::size_t>(lighting.lights.Count()) : 0;
+    if (kept + options.lights.size() > static_cast<std::size_t>(LightList::MaxLights))
+    {
+        error = std::to_string(kept) + " lights of " + options.lightSettingsPath + " and " +
+                std::to_string(options.lights.size()) + " -light make more than " +
+                std::to_string(LightList::MaxLights) + ", the most a scene holds";
+        return false;
+    }
+    LightList lights;
+    if (named)
+        lights = lighting.lights;
+    else
+        lights.First() = options.lights.front();
+    for (std::size_t i = named ? 0 : 1; i < options.lights.size(); ++i)
+        lights.Add(options.lights[i]);
+    lighting.lights = lights;
+    return true;
+}
+
 void SetRenderer::ApplyLighting() const
 {
     LightSettings s;
-    s.ReadFromFile(options.lightSettingsPath.empty() ? SavedLightingPath(resourcePath)
-                                                     : options.lightSettingsPath);
+    std::vector<std::string> refused;
+    std::string error;
+    // The line was checked before any set was read: the lighting adds up.
+    LightingOf(options, resourcePath, s, refused, error);
+    if (options.noLightIcons)
+        s.showLight = false;
     core.SetLightSettings(s);
     LightingPreview& preview = *core.GetLightingPreviewPointer();
+    // Light 1 from the line starts where the line puts it, at the orbit's height.
+    if (!options.lights.empty() && options.lightSettingsPath.empty())
+    {
+        const Vector3D& p = options.lights.front().position;
+        preview.lighting.firstLight().position = p;
+        core.SetLightZPosition(p.z);
+    }
     if (options.lightZ)
         core.SetLightZPosition(*options.lightZ);
     if (options.lightX)

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+class LightSettings;
 class VantorCore;
 
 // A line's renders of one loaded set, drawn by the set's own lighting preview in the
@@ -29,6 +31,12 @@ public:
     // The lighting file a line without -lightSettings uses: the window's saved one, else
     // the installed default.
     static std::string SavedLightingPath(const std::string& resourcePath);
+    // The lighting a line renders with: the file's (refused light entries in `refused`),
+    // its lights replaced by the line's -light ones or, from a -lightSettings file,
+    // followed by them. False when that makes more lights than a scene holds.
+    static bool LightingOf(const RenderOptions& options, const std::string& resourcePath,
+                           LightSettings& lighting, std::vector<std::string>& refused,
+                           std::string& error);
 
 private:
     VantorCore& core;

@@ -100,6 +100,17 @@ TEST(RenderOptionParserTest, BadValuesAreRefused)
         {{"-render", "x.jpg", "-lightY"}, "missing value after -lightY"},
         {{"-nSave", "-shadows"}, "lighting options apply to renders only"},
         {{"-nSave", "-lightSettings", "house.txt"}, "lighting options apply to renders only"},
+        {{"-nSave", "-noLightIcons"}, "lighting options apply to renders only"},
+        {{"-render", "x.png", "-light", "spot,0,0,1,#ffffff,1"}, "unknown light type 'spot'"},
+        {{"-render", "x.png", "-light", "point,0,0,1,#ffffff"}, "-light needs <type>,<x>,"},
+        {{"-render", "x.png", "-light", "point,0,0,1,#ffffff,1,2,3"}, "-light needs"},
+        {{"-render", "x.png", "-light", "point,0,up,1,#ffffff,1"}, "invalid y 'up' in -light"},
+        {{"-render", "x.png", "-light", "point,0,0,nan,#ffffff,1"}, "invalid z 'nan'"},
+        {{"-render", "x.png", "-light", "point,0,0,1,white,1"}, "invalid colour 'white'"},
+        {{"-render", "x.png", "-light", "point,0,0,1,#fff,1"}, "invalid colour '#fff'"},
+        {{"-render", "x.png", "-light", "point,0,0,1,#ffffff,-1"}, "invalid intensity '-1'"},
+        {{"-render", "x.png", "-light", "point,0,0,1,#ffffff,1,-2"}, "invalid radius '-2'"},
+        {{"-render", "x.png", "-light"}, "missing value after -light"},
         {{}, "nothing to write"},
     };
     for (const auto& c : cases)
@@ -109,6 +120,31 @@ TEST(RenderOptionParserTest, BadValuesAreRefused)
         const std::string error = Refusal(args);
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
     }
+}
+
+TEST(RenderOptionParserTest, LightsOnTheLineInOrder)
+{
+    const CliOptions o =
+        Parsed({"-source", "a/Hero_Left.png", "-render", "x.png", "-noLightIcons", "-light",
+                "directional,-1,0.5,2,#ff8000,1.5", "-light", "point,1,0,0.25,#0000FF,0.5,3"});
+    const std::vector<Light>& lights = o.render.lights;
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_TRUE(o.render.noLightIcons);
+    EXPECT_TRUE(lights[0].Directional());
+    EXPECT_FLOAT_EQ(lights[0].position.x, -1);
+    EXPECT_FLOAT_EQ(lights[0].position.z, 2);
+    EXPECT_FLOAT_EQ(lights[0].colour.g, 128 / 255.0f);
+    EXPECT_FLOAT_EQ(lights[0].intensity, 1.5f);
+    EXPECT_FLOAT_EQ(lights[0].radius, 0);
+    EXPECT_FALSE(lights[1].Directional());
+    EXPECT_FLOAT_EQ(lights[1].colour.b, 1);
+    EXPECT_FLOAT_EQ(lights[1].radius, 3);
+
+    // Sixteen at most on a line.
+    std::vector<std::string> many = {"-source", "a/Hero_Left.png", "-render", "x.png"};
+    for (int i = 0; i <= LightList::MaxLights; ++i)
+        many.insert(many.end(), {"-light", "point,0,0,1,#ffffff,1"});
+    EXPECT_EQ(Refusal(many).rfind("more than 16 -light on one line", 0), 0u);
 }
 
 TEST(RenderOptionParserTest, SeveralSetsNeedBaseInEveryRenderPath)

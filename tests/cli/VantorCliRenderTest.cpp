@@ -294,3 +294,117 @@ TEST_F(VantorCliRenderTest, AMissingLightingFileFailsBeforeAnythingIsWritten)
     EXPECT_EQ(QDir(QString::fromStdString(folder.Path(""))).entryList(QDir::Files), before);
 }
 } // namespace
+
+namespace
+{
+// Mean of one channel over a band of columns, as fractions of the width.
+double Mean(const QImage& image, int channel, double from, double to)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = static_cast<int>(from * image.width()); x < to * image.width(); ++x, ++count)
+        {
+            const QRgb p = image.pixel(x, y);
+            sum += channel == 0 ? qRed(p) : channel == 1 ? qGreen(p) : qBlue(p);
+        }
+    return count ? sum / count : 0;
+}
+
+int Differing(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+} // namespace
+
+TEST_F(VantorCliRenderTest, LightsOnTheLineReplaceTheDefaultLight)
+{
+    const std::string warm = "point,-2,0,0.5,#ff8040,1", cold = "point,2,0,0.5,#4080ff,1";
+    const QImage warmOnly = Still({"-noLightIcons", "-light", warm}, "warm.png");
+    const QImage both = Still({"-noLightIcons", "-light", warm, "-light", cold}, "both.png");
+    // The warm light alone lights the left; the cold one adds blue on the right.
+    EXPECT_GT(Mean(warmOnly, 0, 0, 0.3), Mean(warmOnly, 0, 0.7, 1) + 20);
+    EXPECT_GT(Mean(both, 2, 0.7, 1), Mean(warmOnly, 2, 0.7, 1) + 20);
+    EXPECT_NEAR(Mean(both, 0, 0, 0.3), Mean(warmOnly, 0, 0, 0.3), 10);
+    // The first -light is light 1: -lightX moves it.
+    const QImage moved =
+        Still({"-noLightIcons", "-light", warm, "-light", cold, "-lightX", "2"}, "moved.png");
+    EXPECT_LT(Mean(moved, 0, 0, 0.3), Mean(both, 0, 0, 0.3) - 10);
+}
+
+TEST_F(VantorCliRenderTest, TheLightingFilesLightsAllRenderAndLightFollowsThem)
+{
+    const auto write = [&](const std::string& name, const std::string& text)
+    {
+        QFile file(QString::fromStdString(folder.Path(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    };
+    // Light 1 at the start of the file, as it always was; a blue light 2 on the right.
+    std::string one = "Background colour:\n(0, 0, 0, 255)\nDirect light colour:\n"
+                      "(255, 255, 255, 255)\nUpper ambient colour:\n(0, 0, 0, 255)\n"
+                      "Lower ambient colour:\n(0, 0, 0, 255)\nDirect light multiplier:\n1\n"
+                      "Upper ambient multiplier:\n0\nLower ambient multiplier:\n0\n"
+                      "Upper and lower ambient lock:\n0\nUsing directional light:\n0\n"
+                      "Render light source icon:\n0\nLight attenuation factor:\n0\n"
+                      "Light wrap amount:\n0\n";
+    const std::string blue = "Light 2 type:\npoint\nLight 2 position:\n2, 0, 0.5\n"
+                             "Light 2 colour:\n(0, 0, 255, 255)\nLight 2 multiplier:\n1\n";
+    write("one.txt", one);
+    write("two.txt", one + blue + "Light 2 on:\nmaybe\n");
+    const QImage single = Still({"-lightSettings", folder.Path("one.txt")}, "single.png");
+    const CliResult result =
+        Run({"-lightSettings", folder.Path("two.txt"), "-render", folder.Path("both.png")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The entry that could not be taken is said, once, and the rest of light 2 is used.
+    EXPECT_NE(result.err.find("two.txt: Line 33 of the lighting file, \"Light 2 on:\", refused"),
+              std::string::npos)
+        << result.err;
+    const QImage both(QString::fromStdString(folder.Path("both.png")));
+    EXPECT_GT(Mean(both, 2, 0.7, 1), Mean(single, 2, 0.7, 1) + 20);
+    EXPECT_NEAR(Mean(both, 0, 0.7, 1), Mean(single, 0, 0.7, 1), 1);
+
+    // -light adds to the file's lights: a red one from the left.
+    const QImage three =
+        Still({"-lightSettings", folder.Path("two.txt"), "-light", "point,-2,0,0.5,#ff0000,1"},
+              "three.png");
+    EXPECT_GT(Mean(three, 0, 0, 0.3), Mean(both, 0, 0, 0.3) + 10);
+    EXPECT_NEAR(Mean(three, 2, 0.7, 1), Mean(both, 2, 0.7, 1), 2);
+
+    // More than a scene holds is refused before anything is written.
+    std::vector<std::string> many = {"-lightSettings", folder.Path("two.txt"), "-render",
+                                     folder.Path("many.png")};
+    for (int i = 0; i < 15; ++i)
+        many.insert(many.end(), {"-light", "point,0,0,1,#ffffff,0.1"});
+    const CliResult refused = Run(many);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("2 lights of " + folder.Path("two.txt") + " and 15 -light make"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(folder.Exists("many.png"));
+}
+
+TEST_F(VantorCliRenderTest, NoLightIconsDropsOnlyTheIcons)
+{
+    const QImage withIcons =
+        Still({"-light", "point,-0.5,0.3,1,#00ff00,0.8", "-light", "point,0.5,-0.3,1,#ff00ff,0.8"},
+              "icons.png");
+    const QImage without = Still({"-noLightIcons", "-light", "point,-0.5,0.3,1,#00ff00,0.8",
+                                  "-light", "point,0.5,-0.3,1,#ff00ff,0.8"},
+                                 "plain.png");
+    ASSERT_EQ(withIcons.size(), without.size());
+    // Two diamonds' outlines, nothing else.
+    const int differing = Differing(withIcons, without);
+    EXPECT_GT(differing, 10);
+    EXPECT_LT(differing, withIcons.width() * withIcons.height() / 5);
+    // Light 2's icon is in its colour; light 1, the selected one, in the icon colour.
+    bool magenta = false;
+    for (int y = 0; y < withIcons.height(); ++y)
+        for (int x = 0; x < withIcons.width(); ++x)
+            magenta = magenta || withIcons.pixel(x, y) == qRgb(255, 0, 255);
+    EXPECT_TRUE(magenta);
+}
