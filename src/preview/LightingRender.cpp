@@ -8,6 +8,9 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
 #include <QImageWriter>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -47,6 +50,14 @@ LightingRender::Framing LightingRender::FramingOf(const LightingPreview& preview
                                   : nullptr;
         framing.width = normal && normal->Width() > 0 ? normal->Width() : processor->GetWidth();
         framing.height = normal && normal->Height() > 0 ? normal->Height() : processor->GetHeight();
+        // A sheet's frame shown alone is rendered at its own size.
+        if (!preview.display.depthEditing && !preview.display.window.IsWhole())
+        {
+            const TextureWindow& w = preview.display.window;
+            framing.width = std::max(1, static_cast<int>(std::lround(framing.width * (w.u1 - w.u0))));
+            framing.height =
+                std::max(1, static_cast<int>(std::lround(framing.height * (w.v1 - w.v0))));
+        }
         framing.camera = std::make_unique<Camera>(framing.width, framing.height);
         framing.camera->SetHeight(2);
         return framing;

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "LightingPreview.h"
+#include "LightingRender.h"
 
 #include <algorithm>
 
@@ -84,8 +85,12 @@ TEST_F(SheetAndPresetTest, AnimateStepsThroughASheetsFramesAndStopsOnTheWholeShe
         EXPECT_FLOAT_EQ(Shown().u1 - Shown().u0, third);
         EXPECT_FLOAT_EQ(Shown().v1, 1);
     }
-    // A frame of the sheet is as wide as high.
-    EXPECT_FLOAT_EQ(window->Core()->GetLightingPreviewPointer()->GetSpriteAspect(), 1);
+    // A frame of the sheet is as wide as high, and a native-size render is the frame's size.
+    LightingPreview& preview = *window->Core()->GetLightingPreviewPointer();
+    EXPECT_FLOAT_EQ(preview.GetSpriteAspect(), 1);
+    const LightingRender::Framing framing = LightingRender::FramingOf(preview, true);
+    EXPECT_EQ(framing.width, 16);
+    EXPECT_EQ(framing.height, 16);
     ui->imageSetAnimateCheckbox->setChecked(false);
     EXPECT_TRUE(Shown().IsWhole());
     EXPECT_FLOAT_EQ(window->Core()->GetLightingPreviewPointer()->GetSpriteAspect(), 3);
