@@ -500,7 +500,7 @@ bool VantorCore::WriteImage(ImageType type, const std::string& path)
     std::string reason;
     const bool written = exportPreset.IsDefault()
                              ? processor->GetImage(type)->SaveToDisk(path, reason)
-                             : ExportOf(*processor).Write(type, path, reason);
+                             : ExportOf(currentIndex).Write(type, path, reason);
     if (written)
     {
         if (imageWritten)

@@ -161,6 +161,8 @@ public:
     // The file the current preset saves a map of the current set to; empty when it saves
     // none (or no set is loaded).
     std::string GetExportFilenameByType(ImageType type) const;
+    // The same for any loaded set; empty for no such set.
+    std::string GetSetExportFilenameByType(int index, ImageType type) const;
     // The preset's packed maps of the current set, and its Godot resource when it has one.
     // A packed map whose maps the set holds none of is left out (its file named in
     // `skipped`), and that is no failure. False (after telling the user) when a file could
@@ -302,8 +304,8 @@ private:
     // Writes the map of `type`, or its fallbacks; `nameFor` gives each written image's path.
     bool SaveByRules(ImageType type, const std::function<std::string(ImageType)>& nameFor);
     bool WriteImage(ImageType type, const std::string& path);
-    // The writer of the current set's maps (held by `processor`) under the current preset.
-    MapExport ExportOf(const ImageProcessor& processor) const;
+    // The writer of a loaded set's maps under the current preset.
+    MapExport ExportOf(int index) const;
     // `path` moved into outputFolder, when one is set.
     std::string InOutputFolder(const std::string& path) const;
     bool TellWriteFailure(const std::string& path, const std::string& reason);

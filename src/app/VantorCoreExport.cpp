@@ -9,10 +9,11 @@ std::string VantorCore::InOutputFolder(const std::string& path) const
     return outputFolder + "/" + path.substr(path.rfind('/') + 1);
 }
 
-MapExport VantorCore::ExportOf(const ImageProcessor& processor) const
+MapExport VantorCore::ExportOf(int index) const
 {
+    const ImageProcessor& processor = *processors[static_cast<std::size_t>(index)];
     ExportTarget target;
-    if (const ImageSet* set = GetImageSet(currentIndex))
+    if (const ImageSet* set = GetImageSet(index))
     {
         target.basePath = InOutputFolder(set->basePath);
         target.extension = set->extension;
@@ -24,11 +25,15 @@ MapExport VantorCore::ExportOf(const ImageProcessor& processor) const
 
 std::string VantorCore::GetExportFilenameByType(ImageType type) const
 {
-    const bool current = currentIndex >= 0 && currentIndex < GetProcessorCount();
-    if (exportPreset.IsDefault() || !ExportPreset::IsPresetMap(type) || !current ||
-        !GetImageSet(currentIndex))
-        return InOutputFolder(GetDefaultFilenameByType(type));
-    return ExportOf(*processors[static_cast<std::size_t>(currentIndex)]).FileOf(type);
+    return GetSetExportFilenameByType(currentIndex, type);
+}
+
+std::string VantorCore::GetSetExportFilenameByType(int index, ImageType type) const
+{
+    const bool loaded = index >= 0 && index < GetProcessorCount() && GetImageSet(index);
+    if (exportPreset.IsDefault() || !ExportPreset::IsPresetMap(type) || !loaded)
+        return InOutputFolder(GetSetFilenameByType(index, type));
+    return ExportOf(index).FileOf(type);
 }
 
 bool VantorCore::TellWriteFailure(const std::string& path, const std::string& reason)
@@ -45,7 +50,7 @@ bool VantorCore::SavePackedMaps(std::vector<std::string>* skipped)
     const ImageProcessor* processor = GetCurrentProcessor();
     if (!processor || !GetImageSet(currentIndex))
         return true;
-    const MapExport output = ExportOf(*processor);
+    const MapExport output = ExportOf(currentIndex);
     bool all = true;
     auto written = [this](const std::string& path)
     {

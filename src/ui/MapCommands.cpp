@@ -491,7 +491,8 @@ bool MapCommands::ConfirmDiscardUnsaved()
         for (ImageType type : UnsavedOf(set))
         {
             // Shown as a clean absolute path: the folder resolved, the name kept.
-            const QFileInfo file(QString::fromStdString(core->GetSetFilenameByType(set, type)));
+            const QFileInfo file(
+                QString::fromStdString(core->GetSetExportFilenameByType(set, type)));
             const QString folder = file.absoluteDir().canonicalPath();
             lines << (folder.isEmpty() ? QDir::cleanPath(file.absoluteFilePath())
                                        : folder + "/" + file.fileName());

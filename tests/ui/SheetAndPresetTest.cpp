@@ -95,3 +95,14 @@ TEST_F(SheetAndPresetTest, AnimateStepsThroughASheetsFramesAndStopsOnTheWholeShe
     EXPECT_TRUE(Shown().IsWhole());
     EXPECT_FLOAT_EQ(window->Core()->GetLightingPreviewPointer()->GetSpriteAspect(), 3);
 }
+
+TEST_F(SheetAndPresetTest, UnsavedMapsAreNamedAsThePresetSavesThem)
+{
+    OpenStrip();
+    ui->generateNormalsButton->click();
+    ui->exportPresetChooser->setCurrentText("Unity URP 2D");
+    unsavedChoice = UnsavedChoice::SaveAll;
+    ASSERT_TRUE(window->close());
+    EXPECT_TRUE(unsavedText.contains("Strip_NormalMap.png")) << unsavedText.toStdString();
+    EXPECT_TRUE(folder.Exists("Strip_NormalMap.png"));
+}

@@ -48,9 +48,10 @@ void WindowFixture::Open(const QStringList& files)
                 return action;
         return nullptr;
     };
-    prompts.unsaved = [this](const QString&)
+    prompts.unsaved = [this](const QString& text)
     {
         ++unsavedQuestions;
+        unsavedText = text;
         return unsavedChoice;
     };
     prompts.chooseColour = [this](const QColor& initial, QWidget*)

@@ -68,6 +68,7 @@ protected:
     int menusShown = 0;
     UnsavedChoice unsavedChoice = UnsavedChoice::Cancel;
     int unsavedQuestions = 0;
+    QString unsavedText;   // the last unsaved-maps question
     QColor colourToChoose; // invalid: the colour dialog is cancelled
     QColor colourOffered;
 };
