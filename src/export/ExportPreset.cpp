@@ -43,11 +43,6 @@ const std::string& ExportPreset::SuffixOf(ImageType map) const
     return i < Maps.size() ? suffixes[i] : none;
 }
 
-std::string& ExportPreset::SuffixOf(ImageType map)
-{
-    return suffixes[std::min(MapIndex(map), Maps.size() - 1)];
-}
-
 std::vector<ImageType> ExportPreset::PackedSources() const
 {
     std::vector<ImageType> sources;

@@ -84,7 +84,6 @@ struct ExportPreset
     bool IsDefault() const;
     // The suffix for a map of Maps, empty when the preset does not write it.
     const std::string& SuffixOf(ImageType map) const;
-    std::string& SuffixOf(ImageType map);
     static bool IsPresetMap(ImageType type);
     // The maps its packed maps read (gloss reads the specular map, opacity the diffuse
     // map), each once, in the order first read.
