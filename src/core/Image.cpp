@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -280,6 +281,20 @@ bool TooLarge(QSize s)
            static_cast<std::int64_t>(s.width()) * s.height() > Image::MaxPixels;
 }
 
+// Whether the pixels of a picture of that size can be had now.
+bool CouldHold(QSize size)
+{
+    const std::size_t bytes =
+        static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
+    void* block = std::malloc(bytes);
+    if (!block)
+        return false;
+    // Touched, so the request is not optimised away.
+    static_cast<volatile char*>(block)[0] = 0;
+    std::free(block);
+    return true;
+}
+
 // Qt's reader gets its own descriptor of the checked file, at its start.
 bool OpenForQt(RegularFile& file, QFile& device)
 {
@@ -370,6 +385,10 @@ QImage Image::Decode(const std::string& path, std::string& error)
         decoded = reader.read();
         if (decoded.isNull())
         {
+            // Qt's readers say "out of memory" only on standard error: a picture whose size
+            // was known and whose pixels cannot be had is a lack of memory, not a bad file.
+            if (announced.isValid() && !CouldHold(announced))
+                throw std::bad_alloc();
             error = reader.errorString().toStdString();
             return {};
         }
@@ -431,13 +450,25 @@ QImage Image::AlphaPlaneOf(const QImage& decoded)
     return decoded.isNull() ? decoded : AlphaOf(NormalisedColourPlane(decoded));
 }
 
+namespace
+{
+// Qt gives an empty copy when it cannot have the memory: an exhausted heap, as anywhere.
+QImage CopyOf(const QImage& plane)
+{
+    QImage copy = plane.copy();
+    if (copy.isNull() && !plane.isNull())
+        throw std::bad_alloc();
+    return copy;
+}
+} // namespace
+
 Image::Image(const Image& other)
 {
     if (!other.IsEmpty())
     {
-        colourPlane = other.colourPlane.copy();
-        alphaPlane = other.alphaPlane.copy();
-        finePlane = other.finePlane.copy();
+        colourPlane = CopyOf(other.colourPlane);
+        alphaPlane = CopyOf(other.alphaPlane);
+        finePlane = CopyOf(other.finePlane);
     }
 }
 
@@ -445,9 +476,11 @@ Image& Image::operator=(const Image& other)
 {
     if (this != &other && !other.IsEmpty())
     {
-        colourPlane = other.colourPlane.copy();
-        alphaPlane = other.alphaPlane.copy();
-        finePlane = other.finePlane.copy();
+        QImage colour = CopyOf(other.colourPlane), alpha = CopyOf(other.alphaPlane),
+               fine = CopyOf(other.finePlane);
+        colourPlane.swap(colour);
+        alphaPlane.swap(alpha);
+        finePlane.swap(fine);
         alphaView = QImage();
         ++revision;
     }

@@ -10,6 +10,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPointer>
+#include <QShowEvent>
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <QWheelEvent>
@@ -84,12 +85,32 @@ void VNPreviewWindow::SetLightingPreview(LightingPreview* preview)
 
 void VNPreviewWindow::FrameRequested()
 {
+    if (contextReported)
+        return;
     if (resting)
     {
         frameClock.restart();
         resting = false;
     }
     update();
+}
+
+void VNPreviewWindow::showEvent(QShowEvent* event)
+{
+    QOpenGLWidget::showEvent(event);
+    // Qt makes the context as the widget is first shown and laid out: asked right after.
+    QTimer::singleShot(0, this, [this] { CheckContext(); });
+}
+
+void VNPreviewWindow::CheckContext()
+{
+    if (contextReported || !isVisible() || ContextMade())
+        return;
+    contextReported = true;
+    redrawTimer->stop();
+    if (contextMissing)
+        contextMissing("no OpenGL 2.1 context could be made for it (the display's driver has "
+                       "none, or there is too little memory)");
 }
 
 void VNPreviewWindow::initializeGL()

@@ -3,7 +3,9 @@
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class LightingPreview;
 class PreviewInputReceiver;
@@ -42,7 +44,16 @@ public:
     // The tool the next event goes to; null while there is neither a tool nor a core.
     PreviewTool* CurrentTool();
 
+    // Told once, with the reason, when the widget is shown and no OpenGL context could be
+    // made for it (a driver without OpenGL 2.1, or too little memory): the preview stays
+    // blank, and no frame is attempted from then on.
+    std::function<void(const std::string& reason)> contextMissing;
+    bool ContextMissing() const { return contextReported; }
+
 protected:
+    // Whether the context was made; Qt's own answer, for a test to stand in for.
+    virtual bool ContextMade() const { return isValid(); }
+    void showEvent(QShowEvent* event) override;
     void initializeGL() override;
     void paintGL() override;
     void resizeGL(int w, int h) override;
@@ -56,6 +67,7 @@ protected:
 private:
     // A frame was asked for: drawn at the next chance.
     void FrameRequested();
+    void CheckContext();
 
     LightingPreview* lightingPreview = nullptr;
     QTimer* redrawTimer;
@@ -70,4 +82,5 @@ private:
     PreviewInputReceiver* toolCore = nullptr;
     bool movesSelectedLight = false;
     bool toolMovesSelectedLight = false;
+    bool contextReported = false;
 };

@@ -162,6 +162,11 @@ void ImageProcessor::LoadImagesByName(const std::vector<std::string>& paths, boo
             pixels += static_cast<std::int64_t>(size.width()) * size.height();
         work[Level(i)] = static_cast<std::int64_t>(size.width()) * size.height() * bytesPerPixel;
     }
+    // The decoded members are held to the buffer cap too: a set that cannot be decoded is
+    // refused whole, never loaded with members left empty.
+    for (std::int64_t bytes : work)
+        if (bufferLimit > 0 && bytes > bufferLimit)
+            throw std::bad_alloc();
     // The longest decodes start first: a colour file takes several times a grey one, and
     // started last it would run alone after the others.
     std::vector<int> order(Level(count));

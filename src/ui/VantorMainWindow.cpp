@@ -80,6 +80,13 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
     ui->setupUi(this);
     ui->lightingPreviewWindow->SetLightingPreview(core->GetLightingPreviewPointer());
     ui->lightingPreviewWindow->core = core;
+    ui->lightingPreviewWindow->contextMissing = [this](const std::string& reason)
+    {
+        const std::string text = "The preview cannot show anything: " + reason +
+                                 ". Maps can still be generated and saved.";
+        core->log.AppendText(text);
+        statusBar()->showMessage(QString::fromStdString(text));
+    };
 
     // The status bar is made now, so the tabs do not shrink under the user when the
     // first message of the live maps comes.
@@ -292,6 +299,20 @@ QSize BoxShape(const QLabel* label)
     return label->size().isEmpty() ? QSize(1, 1) : label->size();
 }
 
+// A picture larger than its box, made the box's size: a full-size copy for every box of a
+// 4096-pixel map would take hundreds of megabytes. Thinned by sampling first, so the
+// smoothing reads no more than twice the box's pixels.
+QImage Thumbnail(const QImage& picture, QSize box)
+{
+    if (picture.width() <= box.width() && picture.height() <= box.height())
+        return picture;
+    QImage smaller = picture;
+    if (picture.width() > 4 * box.width() || picture.height() > 4 * box.height())
+        smaller = picture.scaled(box * 2, Qt::KeepAspectRatio, Qt::FastTransformation);
+    smaller = smaller.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return smaller.isNull() ? picture : smaller;
+}
+
 // The boxes stretch what they show to their own shape: a picture of another shape is
 // padded to it with transparency first, so it is shown whole and in proportion.
 QImage Letterboxed(const QImage& picture, QSize box)
@@ -332,7 +353,8 @@ void VantorMainWindow::UpdatePreviewOfType(ImageType type)
         const QSize box = BoxShape(label);
         QPixmap& pixmap = byShape[{box.width(), box.height()}];
         if (pixmap.isNull())
-            pixmap = QPixmap::fromImage(Letterboxed(image->GetColourPlane(), box));
+            pixmap = QPixmap::fromImage(Letterboxed(
+                Thumbnail(image->GetColourPlane(), box * label->devicePixelRatioF()), box));
         label->setPixmap(pixmap);
     }
 }

@@ -226,3 +226,34 @@ TEST_F(Widget, DrawsOnlyWhenAskedAndTimesOnlyWhileMoving)
     preview.input.leftButtonDown = false;
     ASSERT_TRUE(WaitFor([&] { return !view.FrameTimer().isActive(); }));
 }
+
+namespace
+{
+// A widget on a display that gives it no OpenGL context.
+class WidgetWithoutContext : public VNPreviewWindow
+{
+protected:
+    bool ContextMade() const override { return false; }
+};
+} // namespace
+
+// Without a context the widget says so once, and draws nothing from then on instead of
+// trying at every frame.
+TEST_F(Widget, NoContextIsToldOnceAndNoFrameIsTried)
+{
+    WidgetWithoutContext blank;
+    std::vector<std::string> told;
+    blank.contextMissing = [&told](const std::string& reason) { told.push_back(reason); };
+    blank.SetLightingPreview(&receiver.preview);
+    blank.resize(64, 48);
+    blank.show();
+    ASSERT_TRUE(WaitFor([&told] { return !told.empty(); }));
+    EXPECT_NE(told[0].find("no OpenGL 2.1 context"), std::string::npos) << told[0];
+    EXPECT_TRUE(blank.ContextMissing());
+    receiver.preview.RequestFrame();
+    blank.hide();
+    blank.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_FALSE(blank.FrameTimer().isActive());
+}

@@ -120,9 +120,13 @@ TEST_F(MainWindowTest, ExampleSetFillsEveryLabelOfItsSlots)
     for (ImageType type : {ImageType::Diffuse, ImageType::Left, ImageType::Depth})
         for (QLabel* label : window->PreviewBoxes().at(type))
         {
-            ASSERT_FALSE(label->pixmap(Qt::ReturnByValue).isNull())
+            const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+            ASSERT_FALSE(shown.isNull()) << label->objectName().toStdString();
+            // The 512-pixel maps come at the size of their box, not their own.
+            const QSize box = label->maximumSize() * label->devicePixelRatioF();
+            EXPECT_EQ(shown.size(),
+                      Slot(type)->GetColourPlane().size().scaled(box, Qt::KeepAspectRatio))
                 << label->objectName().toStdString();
-            EXPECT_EQ(label->pixmap(Qt::ReturnByValue).size(), Slot(type)->GetColourPlane().size());
         }
 }
 
