@@ -161,6 +161,9 @@ void LightingPreview::BindMaps(QOpenGLShaderProgram& program, const ShaderUnifor
     bind(ImageType::Palette, 8, u.paletteMap);
     if (u.textureResolution < 0)
         return;
+    // Texels are drawn whole at the maps' own size: the normal map's, else the set's
+    // working size (its profiles, depth or diffuse). A fixed coarse grid would draw a set
+    // without normals in blocks of several of its pixels.
     QVector2D resolution(128, 128);
     if (display.textureFiltering)
         resolution = QVector2D(1000000, 1000000);
@@ -169,6 +172,8 @@ void LightingPreview::BindMaps(QOpenGLShaderProgram& program, const ShaderUnifor
         const Image* normal = maps.GetImage(ImageType::Normal);
         resolution = QVector2D(normal->Width(), normal->Height());
     }
+    else if (maps.GetWidth() > 0 && maps.GetHeight() > 0)
+        resolution = QVector2D(maps.GetWidth(), maps.GetHeight());
     program.setUniformValue(u.textureResolution, resolution);
 }
 

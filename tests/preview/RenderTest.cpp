@@ -1,4 +1,5 @@
 // What the preview draws, judged as a person looking at it would.
+#include "LightingRender.h"
 #include "RenderFixture.h"
 #include "TextureCache.h"
 
@@ -386,4 +387,26 @@ TEST_F(RenderFixture, EveryShaderFileBuilds)
     for (int i = 0; i < ShaderProgramCount; ++i)
         distinct.insert(preview->GetProgram(static_cast<ShaderEnum>(i)));
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(ShaderProgramCount));
+}
+
+// A set without a normal map is drawn at its own resolution, not at a fixed coarse one:
+// a one-pixel checkerboard diffuse comes out as one, at the maps' size.
+TEST_F(RenderFixture, ASetWithoutANormalMapIsDrawnAtItsOwnResolution)
+{
+    constexpr int side = 256;
+    processor->StoreImage(ImageType::Diffuse, MakeImage(side, side,
+                                                        [](int x, int y)
+                                                        {
+                                                            const float v =
+                                                                (x + y) % 2 ? 1.0f : 0.0f;
+                                                            return Colour(v, v, v, 1);
+                                                        }));
+    processor->ComputeBestDimensions();
+    ASSERT_FALSE(processor->IsLoaded(ImageType::Normal));
+    const QImage still = LightingRender::Still(*preview, LightingRender::FramingOf(*preview, true));
+    ASSERT_EQ(still.size(), QSize(side, side));
+    int alike = 0;
+    for (int x = side / 4; x < 3 * side / 4; ++x)
+        alike += qGray(still.pixel(x, side / 2)) == qGray(still.pixel(x + 1, side / 2));
+    EXPECT_LT(alike, side / 20) << "neighbouring texels drawn alike: the render is blocky";
 }

@@ -88,6 +88,14 @@ TEST_F(HostileInputTest, AllocationFailuresAreToldAndLeaveWhatWasLoaded)
              unsavedChoice = UnsavedChoice::Discard;
              EXPECT_FALSE(window->OpenImageSets({Q("Other_Left.png")}));
          }},
+        // Refused whole when the members cannot be decoded, never opened with them empty.
+        {"open a set of lighting profiles",
+         [this]
+         {
+             unsavedChoice = UnsavedChoice::Discard;
+             folder.WriteFourProfiles("Plain", 16, 16, false);
+             EXPECT_FALSE(window->OpenImageSets({Q("Plain_Left.png")}));
+         }},
         {"load a map into a slot",
          [this] { window->Commands()->SlotLoaded(ImageType::Normal, Q("Loose_Normal.png")); }},
         {"save the set",
