@@ -25,17 +25,6 @@ namespace
 {
 template <typename T> using Plane = std::vector<T, UninitialisedAllocator<T>>;
 
-// A padded plane of zeros, zeroed by the workers on a large level.
-template <typename T> void Zeroed(Plane<T>& plane, std::size_t size, bool threads)
-{
-    plane.resize(size);
-    const long long count = static_cast<long long>(size);
-    T* p = plane.data();
-#pragma omp parallel for simd schedule(static) if (threads)
-    for (long long i = 0; i < count; ++i)
-        p[i] = T(0);
-}
-
 struct Level
 {
     int w = 0;
@@ -52,8 +41,6 @@ struct Level
 
     Level(int width, int height) : w(width), h(height), stride(static_cast<std::size_t>(width) + 2)
     {
-        Zeroed(u, Size(), Threads());
-        Zeroed(in, Size(), Threads());
     }
     std::size_t Size() const { return stride * (static_cast<std::size_t>(h) + 2); }
     std::size_t At(int x, int y) const
@@ -62,27 +49,83 @@ struct Level
     }
     std::size_t Row(int y) const { return static_cast<std::size_t>(y + 1) * stride; }
     bool Threads() const { return WorthThreads(w, h); }
+    bool Banded() const { return Threads() && ThreadsForRows(h) > 1; }
+};
 
-    // Once `in` is set.
-    void MakeDiagonal()
+// Every plane of a level, in one parallel region: u 0, the inside flags (from the mask on
+// the finest level, else from the finer level's: a coarse pixel is inside when at least
+// two of its children are, so thin lines keep a coarse trace and stray pixels do not), the
+// right-hand side (the children's summed), then the diagonal from the flags.
+void Build(Level& level, const std::uint8_t* mask, const Level* fine)
+{
+    const std::size_t size = level.Size(), s = level.stride;
+    level.u.resize(size);
+    level.in.resize(size);
+    level.inverseDiagonal.resize(size);
+    if (fine)
+        level.f.resize(size);
+    if (level.Banded())
+        level.next.resize(size);
+    const bool fineIsFinest = fine && fine->f.empty();
+    auto fineIn = [fine](int x, int y)
+    { return x < fine->w && y < fine->h ? fine->in[fine->At(x, y)] : std::uint8_t(0); };
+    auto fineRhs = [&](int x, int y)
     {
-        Zeroed(inverseDiagonal, Size(), Threads());
-#pragma omp parallel for schedule(static) if (Threads())
-        for (int y = 0; y < h; ++y)
+        if (!fineIn(x, y))
+            return 0.0f;
+        return fineIsFinest ? 4.0f : fine->f[fine->At(x, y)];
+    };
+#pragma omp parallel if (level.Threads())
+    {
+#pragma omp for schedule(static)
+        for (int y = -1; y <= level.h; ++y)
         {
-            const std::size_t row = At(0, y);
+            const std::size_t row = level.Row(y);
+            std::fill_n(level.u.begin() + static_cast<std::ptrdiff_t>(row), s, 0.0f);
+            std::fill_n(level.inverseDiagonal.begin() + static_cast<std::ptrdiff_t>(row), s, 0.0f);
+            std::fill_n(level.in.begin() + static_cast<std::ptrdiff_t>(row), s, std::uint8_t(0));
+            if (!level.next.empty())
+                std::fill_n(level.next.begin() + static_cast<std::ptrdiff_t>(row), s, 0.0f);
+            if (fine)
+                std::fill_n(level.f.begin() + static_cast<std::ptrdiff_t>(row), s, 0.0f);
+            if (y < 0 || y == level.h)
+                continue;
+            std::uint8_t* in = level.in.data() + row + 1;
+            for (int x = 0; x < level.w; ++x)
+            {
+                if (!fine)
+                {
+                    in[x] = mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(level.w) +
+                                 static_cast<std::size_t>(x)]
+                                ? 1
+                                : 0;
+                    continue;
+                }
+                const int count = fineIn(2 * x, 2 * y) + fineIn(2 * x + 1, 2 * y) +
+                                  fineIn(2 * x, 2 * y + 1) + fineIn(2 * x + 1, 2 * y + 1);
+                in[x] = count >= 2 ? 1 : 0;
+                const float top = fineRhs(2 * x, 2 * y) + fineRhs(2 * x + 1, 2 * y);
+                const float bottom = fineRhs(2 * x, 2 * y + 1) + fineRhs(2 * x + 1, 2 * y + 1);
+                level.f[row + 1 + static_cast<std::size_t>(x)] = in[x] ? top + bottom : 0.0f;
+            }
+        }
+#pragma omp for schedule(static)
+        for (int y = 0; y < level.h; ++y)
+        {
+            const std::size_t row = level.At(0, y);
+            const std::uint8_t* in = level.in.data();
+            float* inverse = level.inverseDiagonal.data();
 #pragma omp simd
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < level.w; ++x)
             {
                 const std::size_t i = row + static_cast<std::size_t>(x);
-                const int inside = in[i - stride] + in[i + stride] + in[i - 1] + in[i + 1];
-                inverseDiagonal[i] = in[i] ? 1.0f / static_cast<float>(8 - inside) : 0.0f;
+                const int inside = in[i - s] + in[i + s] + in[i - 1] + in[i + 1];
+                inverse[i] = in[i] ? 1.0f / static_cast<float>(8 - inside) : 0.0f;
             }
         }
     }
-};
+}
 
-// Signed offsets: u may point into the middle of a plane, a row below its first.
 inline float NeighbourSum(const float* u, std::ptrdiff_t i, std::ptrdiff_t s)
 {
     float sum = u[i - s] + u[i + s];
@@ -183,6 +226,7 @@ void RestrictRows(const Level& fine, const Rows& rows, Level& coarse, int from, 
 enum class Start
 {
     Keep,
+    Zero,        // u starts at 0 (a correction, solved for)
     Interpolate, // u becomes the coarse level's solution, interpolated
     Correct,     // u gains the coarse level's correction, interpolated
 };
@@ -226,7 +270,7 @@ void RunPass(const Level& level, const Level* coarse, Start start, const Rows& r
              int sweeps, Level* restrictTo, int from, int to, std::vector<float>& scratch)
 {
     const std::size_t s = level.stride;
-    if (start != Start::Keep)
+    if (start == Start::Interpolate || start == Start::Correct)
         for (int y = std::max(a, 0); y < std::min(b, level.h); ++y)
             ProlongRow(*coarse, level, y, start == Start::Correct,
                        rows.u + static_cast<std::ptrdiff_t>(y - rows.first) *
@@ -249,6 +293,8 @@ void Pass(Level& level, const Level* coarse, Start start, int sweeps, Level* res
     if (workers <= 1)
     {
         std::vector<float> scratch(coarse ? static_cast<std::size_t>(coarse->w) + 2 : 0);
+        if (start == Start::Zero)
+            std::fill(level.u.begin(), level.u.end(), 0.0f);
         const Rows rows{level.u.data() + level.Row(0), 0, level.h};
         RunPass<Finest>(level, coarse, start, rows, 0, level.h, sweeps, restrictTo, 0,
                         restrictTo ? restrictTo->h : 0, scratch);
@@ -258,7 +304,7 @@ void Pass(Level& level, const Level* coarse, Start start, int sweeps, Level* res
         // Each band starts on an even row, so its coarse rows are its own.
         const int halo = 2 * sweeps + (restrictTo ? 1 : 0) + 1;
         if (level.next.size() != level.u.size())
-            Zeroed(level.next, level.Size(), true);
+            level.next.assign(level.u.size(), 0.0f);
 #pragma omp parallel num_threads(workers)
         {
             std::vector<float> copy;
@@ -273,9 +319,10 @@ void Pass(Level& level, const Level* coarse, Start start, int sweeps, Level* res
                 // The rows just outside [first, last) too: the padding, or level rows
                 // whose staleness the halo absorbs.
                 copy.assign(static_cast<std::size_t>(last - first + 2) * s, 0.0f);
-                std::copy(level.u.begin() + static_cast<std::ptrdiff_t>(level.Row(first - 1)),
-                          level.u.begin() + static_cast<std::ptrdiff_t>(level.Row(last + 1)),
-                          copy.begin());
+                if (start != Start::Zero)
+                    std::copy(level.u.begin() + static_cast<std::ptrdiff_t>(level.Row(first - 1)),
+                              level.u.begin() + static_cast<std::ptrdiff_t>(level.Row(last + 1)),
+                              copy.begin());
                 const Rows rows{copy.data() + s, first, last};
                 RunPass<Finest>(
                     level, coarse, start, rows, first - 1, last + 1, sweeps, restrictTo, y0 / 2,
@@ -287,8 +334,6 @@ void Pass(Level& level, const Level* coarse, Start start, int sweeps, Level* res
         }
         level.u.swap(level.next);
     }
-    if (restrictTo)
-        Zeroed(restrictTo->u, restrictTo->Size(), restrictTo->Threads());
 }
 
 void RunPass(Level& level, bool finest, const Level* coarse, Start start, int sweeps,
@@ -300,48 +345,6 @@ void RunPass(Level& level, bool finest, const Level* coarse, Start start, int sw
         Pass<false>(level, coarse, start, sweeps, restrictTo);
 }
 
-Level Coarsened(const Level& fine)
-{
-    Level coarse((fine.w + 1) / 2, (fine.h + 1) / 2);
-    Zeroed(coarse.f, coarse.Size(), coarse.Threads());
-    // A coarse pixel is inside when at least two of its children are: thin lines keep a
-    // coarse trace, single stray pixels do not.
-#pragma omp parallel for schedule(static) if (fine.Threads())
-    for (int y = 0; y < coarse.h; ++y)
-        for (int x = 0; x < coarse.w; ++x)
-        {
-            const int count = fine.in[fine.At(2 * x, 2 * y)] + fine.in[fine.At(2 * x + 1, 2 * y)] +
-                              fine.in[fine.At(2 * x, 2 * y + 1)] +
-                              fine.in[fine.At(2 * x + 1, 2 * y + 1)];
-            coarse.in[coarse.At(x, y)] = count >= 2 ? 1 : 0;
-        }
-    coarse.MakeDiagonal();
-    return coarse;
-}
-
-// The right-hand side of the whole problem on a coarser level: the children's summed.
-void RestrictRhs(const Level& fine, bool fineIsFinest, Level& coarse)
-{
-    auto rhs = [&](int x, int y)
-    {
-        if (x >= fine.w || y >= fine.h)
-            return 0.0f;
-        const std::size_t i = fine.At(x, y);
-        if (!fine.in[i])
-            return 0.0f;
-        return fineIsFinest ? 4.0f : fine.f[i];
-    };
-#pragma omp parallel for schedule(static) if (fine.Threads())
-    for (int y = 0; y < coarse.h; ++y)
-        for (int x = 0; x < coarse.w; ++x)
-        {
-            const float top = rhs(2 * x, 2 * y) + rhs(2 * x + 1, 2 * y);
-            const float bottom = rhs(2 * x, 2 * y + 1) + rhs(2 * x + 1, 2 * y + 1);
-            const std::size_t i = coarse.At(x, y);
-            coarse.f[i] = coarse.in[i] ? top + bottom : 0.0f;
-        }
-}
-
 // A V-cycle on level l, which starts as `start` from the level below it.
 void VCycle(std::vector<Level>& levels, std::size_t l, Start start)
 {
@@ -350,11 +353,12 @@ void VCycle(std::vector<Level>& levels, std::size_t l, Start start)
     const Level* coarser = l + 1 < levels.size() ? &levels[l + 1] : nullptr;
     if (!coarser)
     {
-        RunPass(level, finest, nullptr, Start::Keep, Inflation::CoarsestSweeps, nullptr);
+        RunPass(level, finest, nullptr, start, Inflation::CoarsestSweeps, nullptr);
         return;
     }
     RunPass(level, finest, coarser, start, Inflation::PreSweeps, &levels[l + 1]);
-    VCycle(levels, l + 1, Start::Keep);
+    // The coarser level solves for the correction, from 0.
+    VCycle(levels, l + 1, Start::Zero);
     RunPass(level, finest, coarser, Start::Correct, Inflation::PostSweeps, nullptr);
 }
 } // namespace
@@ -368,19 +372,11 @@ void Solved(const std::uint8_t* mask, int width, int height, float* out, bool ro
         return;
     std::vector<Level> levels;
     levels.emplace_back(width, height);
-    {
-        Level& finest = levels.front();
-#pragma omp parallel for schedule(static) if (finest.Threads())
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                finest.in[finest.At(x, y)] =
-                    mask[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] ? 1 : 0;
-        finest.MakeDiagonal();
-    }
+    Build(levels.front(), mask, nullptr);
     while (levels.back().w > Inflation::CoarsestSide && levels.back().h > Inflation::CoarsestSide)
     {
-        Level coarse = Coarsened(levels.back());
-        RestrictRhs(levels.back(), levels.size() == 1, coarse);
+        Level coarse((levels.back().w + 1) / 2, (levels.back().h + 1) / 2);
+        Build(coarse, nullptr, &levels.back());
         levels.push_back(std::move(coarse));
     }
 

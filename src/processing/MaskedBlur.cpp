@@ -100,16 +100,17 @@ void MaskedBlur::Blur(const float* values, const std::uint8_t* inside, int width
     }
     const double norm = 1.0 / (2 * radius + 1);
     const bool threads = WorthThreads(width, height);
-    // The weighted values and the weights, blurred along the rows.
-    // Written in full by the horizontal passes.
+    // The weighted values and the weights, blurred along the rows: written in full there.
     std::vector<float, UninitialisedAllocator<float>> sums(count), weights(count);
     const int groups = (height + LinesAtOnce / 2 - 1) / (LinesAtOnce / 2);
+    const int strips = (width + StripWidth - 1) / StripWidth;
+    const std::size_t h = static_cast<std::size_t>(height);
 #pragma omp parallel if (threads)
     {
         // Each group of rows: their values and their weights, a line each.
         std::vector<float> lines(static_cast<std::size_t>(LinesAtOnce) * w);
-        const float* in[LinesAtOnce];
-        float* out[LinesAtOnce];
+        const float* lineIn[LinesAtOnce];
+        float* lineOut[LinesAtOnce];
 #pragma omp for schedule(static)
         for (int g = 0; g < groups; ++g)
         {
@@ -126,26 +127,21 @@ void MaskedBlur::Blur(const float* values, const std::uint8_t* inside, int width
                     a[x] = inPixel ? values[row + x] : 0.0f;
                     b[x] = inPixel ? 1.0f : 0.0f;
                 }
-                in[2 * k] = a;
-                in[2 * k + 1] = b;
-                out[2 * k] = sums.data() + row;
-                out[2 * k + 1] = weights.data() + row;
+                lineIn[2 * k] = a;
+                lineIn[2 * k + 1] = b;
+                lineOut[2 * k] = sums.data() + row;
+                lineOut[2 * k + 1] = weights.data() + row;
             }
             for (int pass = 0; pass < Passes; ++pass)
             {
-                BoxLines(in, out, 2 * rows, width, radius, norm);
+                BoxLines(lineIn, lineOut, 2 * rows, width, radius, norm);
                 if (pass + 1 < Passes)
                     for (int k = 0; k < 2 * rows; ++k)
-                        std::copy(out[k], out[k] + w,
+                        std::copy(lineOut[k], lineOut[k] + w,
                                   lines.data() + static_cast<std::size_t>(k) * w);
             }
         }
-    }
-    // Then down the columns, a strip at a time.
-    const int strips = (width + StripWidth - 1) / StripWidth;
-    const std::size_t h = static_cast<std::size_t>(height);
-#pragma omp parallel if (threads)
-    {
+        // Then down the columns, a strip at a time, once every row is done.
         std::vector<float> s0(h * StripWidth), s1(h * StripWidth), t0(h * StripWidth),
             t1(h * StripWidth);
         std::vector<double> sum(StripWidth);

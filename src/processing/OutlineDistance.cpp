@@ -49,59 +49,76 @@ void EnvelopeRow(const std::int32_t* f, int n, std::int32_t* out, int* sites, st
 }
 } // namespace
 
-void OutlineDistance::SquaredDistances(const std::uint8_t* mask, int w, int h,
-                                       std::int32_t* squared)
+namespace
 {
-    if (w <= 0 || h <= 0)
-        return;
+// The distances in one parallel region: down each column, the run to the nearest outside
+// pixel above or below into `runs`; then along each row the lower envelope, handed to
+// finish(y, squared) for row y's squared distances.
+template <typename Finish>
+void Distances(const std::uint8_t* mask, int w, int h, std::int32_t* runs, Finish finish)
+{
     const std::size_t width = static_cast<std::size_t>(w);
-    // Column pass: the distance to the nearest outside pixel in the same column, squared.
     const int blocks = (w + ColumnBlock - 1) / ColumnBlock;
-#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
-    for (int b = 0; b < blocks; ++b)
-    {
-        const int x0 = b * ColumnBlock, x1 = std::min(w, x0 + ColumnBlock);
-        std::vector<std::int32_t> run(static_cast<std::size_t>(x1 - x0), 0);
-        for (int y = 0; y < h; ++y)
-        {
-            const std::size_t row = static_cast<std::size_t>(y) * width;
-            for (int x = x0; x < x1; ++x)
-            {
-                std::int32_t& r = run[static_cast<std::size_t>(x - x0)];
-                r = mask[row + static_cast<std::size_t>(x)] ? r + 1 : 0;
-                squared[row + static_cast<std::size_t>(x)] = r;
-            }
-        }
-        std::fill(run.begin(), run.end(), 0);
-        for (int y = h - 1; y >= 0; --y)
-        {
-            const std::size_t row = static_cast<std::size_t>(y) * width;
-            for (int x = x0; x < x1; ++x)
-            {
-                std::int32_t& r = run[static_cast<std::size_t>(x - x0)];
-                r = mask[row + static_cast<std::size_t>(x)] ? r + 1 : 0;
-                std::int32_t& d = squared[row + static_cast<std::size_t>(x)];
-                d = std::min(d, r);
-            }
-        }
-    }
-    // Row pass.
 #pragma omp parallel if (WorthThreads(w, h))
     {
+#pragma omp for schedule(static)
+        for (int b = 0; b < blocks; ++b)
+        {
+            const int x0 = b * ColumnBlock, x1 = std::min(w, x0 + ColumnBlock);
+            std::int32_t run[ColumnBlock] = {};
+            for (int y = 0; y < h; ++y)
+            {
+                const std::size_t row = static_cast<std::size_t>(y) * width;
+                for (int x = x0; x < x1; ++x)
+                {
+                    std::int32_t& r = run[x - x0];
+                    r = mask[row + static_cast<std::size_t>(x)] ? r + 1 : 0;
+                    runs[row + static_cast<std::size_t>(x)] = r;
+                }
+            }
+            std::fill(std::begin(run), std::end(run), 0);
+            for (int y = h - 1; y >= 0; --y)
+            {
+                const std::size_t row = static_cast<std::size_t>(y) * width;
+                for (int x = x0; x < x1; ++x)
+                {
+                    std::int32_t& r = run[x - x0];
+                    r = mask[row + static_cast<std::size_t>(x)] ? r + 1 : 0;
+                    std::int32_t& d = runs[row + static_cast<std::size_t>(x)];
+                    d = std::min(d, r);
+                }
+            }
+        }
         std::vector<std::int32_t> f(width), out(width);
         std::vector<int> sites(width + 2);
         std::vector<std::int64_t> keys(width + 2);
 #pragma omp for schedule(static)
         for (int y = 0; y < h; ++y)
         {
-            std::int32_t* row = squared + static_cast<std::size_t>(y) * width;
+            const std::int32_t* row = runs + static_cast<std::size_t>(y) * width;
             for (std::size_t x = 0; x < width; ++x)
                 f[x] = row[x] * row[x];
             EnvelopeRow(f.data(), w, out.data(), sites.data(), keys.data());
-            for (std::size_t x = 0; x < width; ++x)
-                row[x] = mask[static_cast<std::size_t>(y) * width + x] ? out[x] : 0;
+            finish(y, out.data());
         }
     }
+}
+} // namespace
+
+void OutlineDistance::SquaredDistances(const std::uint8_t* mask, int w, int h,
+                                       std::int32_t* squared)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    const std::size_t width = static_cast<std::size_t>(w);
+    // Each row's runs are read before its distances replace them.
+    Distances(mask, w, h, squared,
+              [&](int y, const std::int32_t* distances)
+              {
+                  const std::size_t row = static_cast<std::size_t>(y) * width;
+                  for (std::size_t x = 0; x < width; ++x)
+                      squared[row + x] = mask[row + x] ? distances[x] : 0;
+              });
 }
 
 float OutlineDistance::Profile(BevelProfile profile, float t)
@@ -121,22 +138,23 @@ float OutlineDistance::Profile(BevelProfile profile, float t)
 void OutlineDistance::Bevel(const std::uint8_t* mask, int w, int h, float width,
                             BevelProfile profile, float* heights, float weight, bool add)
 {
+    if (w <= 0 || h <= 0)
+        return;
     const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    std::vector<std::int32_t, UninitialisedAllocator<std::int32_t>> squared(count);
-    SquaredDistances(mask, w, h, squared.data());
+    std::vector<std::int32_t, UninitialisedAllocator<std::int32_t>> runs(count);
     const float scale = width > 0 ? 1.0f / width : 0.0f;
-#pragma omp parallel for schedule(static) if (WorthThreads(w, h))
-    for (int y = 0; y < h; ++y)
-    {
-        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (int x = 0; x < w; ++x)
-        {
-            const std::size_t i = row + static_cast<std::size_t>(x);
-            // From the pixel centre to the edge of the nearest outside pixel.
-            const float distance = std::sqrt(static_cast<float>(squared[i])) - 0.5f;
-            const float t = std::min(1.0f, std::max(0.0f, distance * scale));
-            const float rim = mask[i] && width > 0 ? width * Profile(profile, t) : 0.0f;
-            heights[i] = add ? heights[i] + weight * rim : rim;
-        }
-    }
+    Distances(mask, w, h, runs.data(),
+              [&](int y, const std::int32_t* squared)
+              {
+                  const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+                  for (int x = 0; x < w; ++x)
+                  {
+                      const std::size_t i = row + static_cast<std::size_t>(x);
+                      // From the pixel centre to the edge of the nearest outside pixel.
+                      const float distance = std::sqrt(static_cast<float>(squared[x])) - 0.5f;
+                      const float t = std::min(1.0f, std::max(0.0f, distance * scale));
+                      const float rim = mask[i] && width > 0 ? width * Profile(profile, t) : 0.0f;
+                      heights[i] = add ? heights[i] + weight * rim : rim;
+                  }
+              });
 }
