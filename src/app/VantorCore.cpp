@@ -764,6 +764,10 @@ void VantorCore::ReceiveMousePosition(int x, int y)
 void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
 {
     lightingPreview->RequestFrame();
+    // The pointer is here before the button goes down: a drag then starts at the press,
+    // not wherever the last event was.
+    if (!released)
+        WithinMemory("painting on the depth map", [&] { lightingPreview->MouseMoved(x, y); });
     if (button == 0)
     {
         lightingPreview->input.leftButtonDown = !released;
@@ -771,7 +775,16 @@ void VantorCore::ReceiveMouseButton(int x, int y, int button, bool released)
         if (IsDepthEditing() && editor)
         {
             if (released)
-                WithinMemory("painting on the depth map", [editor] { editor->LeftMouseRelease(); });
+                // The drag hands the editor each event's previous place; the stroke ends
+                // where the button came up.
+                WithinMemory("painting on the depth map",
+                             [&]
+                             {
+                                 editor->ReceiveMousePosition(
+                                     lightingPreview->camera.GetPositionFromPixel(
+                                         x, y, lightingPreview->display.rotation));
+                                 editor->LeftMouseRelease();
+                             });
             else if (WithinMemory("painting on the depth map",
                                   [&]
                                   {

@@ -299,3 +299,50 @@ TEST_F(DepthEditingTabTest, HistoryButtonsWorkOnlyWhileEditingAndTheAmountMarksS
     EXPECT_LT(rowOf(ui->depthMovementLittleLabel).right(), slider.left());
     EXPECT_GT(rowOf(ui->depthMovementLotLabel).left(), slider.right());
 }
+
+// A loop of edges dragged in the preview with a few quick events closes on its last
+// one, and starts at the press, wherever the pointer was before: the brush inside it
+// stays inside.
+TEST_F(DepthEditingTabTest, ADraggedLoopOfEdgesClosesAndStartsAtThePress)
+{
+    ui->editDepthCheck->click();
+    LightingPreview& preview = *Core().GetLightingPreviewPointer();
+    preview.Resize(240, 240);
+    Core().ResetCamera();
+    Core().ReceiveMousePosition(230, 120); // the pointer's last place, right of the loop
+    ui->addEdgesRadio->click();
+    const QPoint corners[] = {{60, 60}, {180, 60}, {180, 180}, {60, 180}, {60, 60}};
+    Core().ReceiveMouseButton(corners[0].x(), corners[0].y(), 0, false);
+    for (const QPoint& p : corners)
+        Core().ReceiveMousePosition(p.x(), p.y());
+    Core().ReceiveMouseButton(corners[4].x(), corners[4].y(), 0, true);
+    ui->addSelectionRadio->click();
+    ui->solidPaintingRadiusPicker->setValue(20);
+    ui->paintingDropoffPicker->setValue(20);
+    Core().ReceiveMouseButton(120, 120, 0, false);
+    Core().ReceiveMouseButton(120, 120, 0, true);
+    // The map pixels at the loop's corners, as the preview maps the view onto the map.
+    auto pixelAt = [&preview](const QPoint& p) {
+        return DepthEditor::MapCursor(preview.camera.GetPositionFromPixel(p.x(), p.y(), 0), 24, 24);
+    };
+    const DepthEditor::CursorPixel first = pixelAt(corners[0]), last = pixelAt(corners[2]);
+    ASSERT_GT(last.px - first.px, 4);
+    const std::vector<float>& selection = Editor()->GetSelection();
+    int inside = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+        {
+            const float s = selection[static_cast<std::size_t>(y) * 24 + x];
+            // Edges stand only on the loop's sides, which belong to the pixels just
+            // inside its right and lower side and just outside its left and upper side.
+            const bool onLoop =
+                x >= first.px - 1 && x <= last.px && y >= first.py - 1 && y <= last.py;
+            const bool edge = Editor()->GetEdges().Right(x, y) || Editor()->GetEdges().Lower(x, y);
+            EXPECT_FALSE(edge && !onLoop) << x << "," << y << ": an edge off the loop";
+            if (x >= first.px && x <= last.px && y >= first.py && y <= last.py)
+                inside += s > 0;
+            else
+                ASSERT_EQ(s, 0.0f) << x << "," << y << " outside the loop";
+        }
+    EXPECT_GT(inside, 0);
+}
