@@ -44,6 +44,24 @@ TEST(BrushTest, DiscAndRingValues)
     }
 }
 
+namespace
+{
+// A wide brush clicked in the middle of a 24 x 24 editor whose edges ring the pixels
+// (8..12, 8..12) fills them and nothing else.
+void ExpectBrushFillsTheLoopOnly(EditorFixture& f)
+{
+    f.editor->SetSolidRadius(20);
+    f.editor->SetFalloffDistance(20);
+    f.Click(10.5f, 10.5f);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+        {
+            const bool inside = x >= 8 && x <= 12 && y >= 8 && y <= 12;
+            EXPECT_EQ(f.Selected(x, y), inside ? 1.0f : 0.0f) << x << "," << y;
+        }
+}
+} // namespace
+
 TEST(BrushTest, ClosedLoopOfEdgesConfinesTheBrush)
 {
     EditorFixture f(24, 24);
@@ -55,15 +73,7 @@ TEST(BrushTest, ClosedLoopOfEdgesConfinesTheBrush)
         f.SetEdge(i, 7, true);
         f.SetEdge(i, 12, true);
     }
-    f.editor->SetSolidRadius(20);
-    f.editor->SetFalloffDistance(20);
-    f.Click(10.5f, 10.5f);
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x)
-        {
-            const bool inside = x >= 8 && x <= 12 && y >= 8 && y <= 12;
-            EXPECT_EQ(f.Selected(x, y), inside ? 1.0f : 0.0f) << x << "," << y;
-        }
+    ExpectBrushFillsTheLoopOnly(f);
 }
 
 TEST(BrushTest, PaintingOnlyRaisesAndRemovingOnlyLowers)
@@ -180,15 +190,7 @@ TEST(BrushTest, DraggedEdgesJoinUpBetweenFarApartEvents)
     f.editor->LeftMouseRelease();
     EXPECT_EQ(f.editor->HistoryCount(), 1);
     f.editor->SetMode(DepthEditMode::PaintSelection);
-    f.editor->SetSolidRadius(20);
-    f.editor->SetFalloffDistance(20);
-    f.Click(10.5f, 10.5f);
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x)
-        {
-            const bool inside = x >= 8 && x <= 12 && y >= 8 && y <= 12;
-            ASSERT_EQ(f.Selected(x, y), inside ? 1.0f : 0.0f) << x << "," << y;
-        }
+    ExpectBrushFillsTheLoopOnly(f);
 
     // A slanting drag is a 4-connected run: one boundary per unit step, no more.
     EditorFixture slant(24, 24);

@@ -368,8 +368,7 @@ TEST_F(HostileInputTest, DepthEditingAndSpineCommandsAreRefusedWhenMemoryRunsOut
         {"remove edge specks", [this] { ui->removeEdgeSpecksButton->click(); }},
         {"clear the edges", [this] { ui->clearEdgesButton->click(); }},
         {"undo", [this] { ui->depthUndoButton->click(); }},
-        {"load a Spine file",
-         [this] { window->Core()->LoadSpineFile(folder.Path("rig.json")); }},
+        {"load a Spine file", [this] { window->Core()->LoadSpineFile(folder.Path("rig.json")); }},
     };
     for (const Case& c : cases)
     {
@@ -417,15 +416,16 @@ TEST_F(HostileInputTest, DepthEditingAndSpineCommandsAreRefusedWhenMemoryRunsOut
 
 namespace
 {
-// A command that runs out of memory where nothing catches it, as any handler might.
-class ThrowsOnPress : public QObject
+// A command that runs out of memory where nothing catches it, as one run by a timer or a
+// posted event might.
+class ThrowsOnItsEvent : public QObject
 {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+public:
+    bool event(QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress)
+        if (event->type() == QEvent::User)
             throw std::bad_alloc();
-        return QObject::eventFilter(watched, event);
+        return QObject::event(event);
     }
 };
 } // namespace
@@ -435,11 +435,9 @@ protected:
 TEST_F(HostileInputTest, AnyCommandThatRunsOutOfMemoryIsRefusedNotFatal)
 {
     const Held before = Now();
-    ThrowsOnPress filter;
-    ui->generateAoButton->installEventFilter(&filter);
-    window->show();
-    QTest::mouseClick(ui->generateAoButton, Qt::LeftButton);
-    ui->generateAoButton->removeEventFilter(&filter);
+    ThrowsOnItsEvent command;
+    QEvent run(QEvent::User);
+    QCoreApplication::sendEvent(&command, &run);
     ExpectUnchanged(before);
     EXPECT_TRUE(AnyMessageContains("Not enough memory for this set"));
     EXPECT_TRUE(AnyMessageContains("that command was not done"));
