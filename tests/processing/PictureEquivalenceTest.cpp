@@ -120,8 +120,10 @@ const PictureCase cases[] = {
     {"OneColumn", 1, 40, Opaque, AllSources},
     {"OneRow", 53, 1, Blob, AllSources},
     {"TwoByThree", 2, 3, Opaque, AllSources},
-    // Large enough for threads: every pass split among workers.
+    // Large enough for threads: every pass split among workers, on the finest level
+    // alone, then on the next one too (where each correction starts from zero).
     {"ThreadedOddSize", 301, 257, Speckled, AllSources},
+    {"TwoLevelsInBands", 600, 522, Speckled, Defaults},
 };
 
 class PictureEquivalence : public ::testing::TestWithParam<PictureCase>
