@@ -1,5 +1,6 @@
 // VantorCLI -spineInfo through the built tool.
 #include "CliProcess.h"
+#include "HostileFiles.h"
 #include "SpineTestRig.h"
 
 #include <QJsonArray>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -82,6 +84,36 @@ TEST(SpineInfoCliTest, MalformedFileGivesTheReasonAndStatusOne)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_NE(r.err.find("Parent bone not found: b"), std::string::npos) << r.err;
+}
+
+// A skeleton that is a link to a device is refused at once, not read until memory runs
+// out; an atlas that is a FIFO is refused, not waited on.
+TEST(SpineInfoCliTest, SkeletonOrAtlasThatIsNoRegularFileIsRefused)
+{
+    RigFolder folder;
+    const std::string json = folder.WriteRig("rig", R"({"bones": [{"name": "a"}]})", "rig.png\n");
+    const std::string atlas = json.substr(0, json.size() - 4) + "atlas";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"skeleton linked to /dev/zero", [&] { LinkTo("/dev/zero", json); },
+         "is a device, not a regular file"},
+        {"atlas a FIFO", [&] { MakeFifo(atlas); }, "is a FIFO (named pipe), not a regular file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const FifoWatchdog watchdog(atlas);
+        const CliResult r = RunCli({"-spineInfo", json});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_FALSE(watchdog.Fired());
+    }
 }
 
 TEST(SpineInfoCliTest, StandsAlone)
