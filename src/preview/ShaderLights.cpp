@@ -5,6 +5,7 @@
 #include <QOpenGLShaderProgram>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -41,12 +42,17 @@ ShaderLights ShaderLights::From(const LightList& lights, bool shadows)
         s.positions[i] = QVector4D(PositionOf(light), light.Directional() ? 1.0f : 0.0f);
         s.colours[i] =
             QVector4D(ToQt(radiance), brightest > 0 ? Brightest(radiance) / brightest : 0.0f);
-        s.falloffs[i] = QVector2D(light.attenuation, light.radius > 0 ? 1 / light.radius : 0.0f);
+        // Ten times, as the shaders always scaled it: the same product, made once.
+        s.falloffs[i] = QVector2D(10.0f * light.attenuation,
+                                  light.radius > 0 ? 1 / (light.radius * light.radius) : 0.0f);
     };
     for (const Light& light : lights)
         if (light.on && shadows && light.castsShadows)
             add(light);
     s.shadowCount = s.count;
+    if (s.shadowCount > 0)
+        s.shadowSteps = std::min(
+            MaxShadowSteps, std::floor(ShadowSampleBudget / static_cast<float>(s.shadowCount)));
     for (const Light& light : lights)
         if (light.on && !(shadows && light.castsShadows))
             add(light);
@@ -63,6 +69,7 @@ void ShaderLights::Upload(QOpenGLShaderProgram& program, const ShaderUniforms& u
     };
     set(u.lightCount, count);
     set(u.lightShadowCount, shadowCount);
+    set(u.shadowSteps, shadowSteps);
     if (count > 0)
     {
         if (u.lightPositions >= 0)

@@ -15,13 +15,18 @@ struct ShaderLights
     int count = 0;
     // Lights 0 to shadowCount - 1 cast shadows (none while shadows are off).
     int shadowCount = 0;
+    // The most samples each of their marches takes: one light takes the full 24, more
+    // share a budget, so that the frame's cost grows slowly with them.
+    float shadowSteps = MaxShadowSteps;
+    static constexpr float MaxShadowSteps = 24;
+    static constexpr float ShadowSampleBudget = 32;
     // xyz: a point light's position, or a directional light's unit direction; w: 1 for
     // directional.
     QVector4D positions[LightList::MaxLights];
     // rgb: the colour times the intensity; a: the light's brightest channel over the
     // brightest light's, exactly 1 for that one (where the summed light's cel steps fall).
     QVector4D colours[LightList::MaxLights];
-    // The attenuation strength, and the inverse radius (0: no radius).
+    // Ten times the attenuation strength, and the inverse squared radius (0: no radius).
     QVector2D falloffs[LightList::MaxLights];
 
     static ShaderLights From(const LightList& lights, bool shadows);

@@ -34,6 +34,7 @@ ShaderUniforms ShaderUniforms::LookUp(QOpenGLShaderProgram& program)
     u.textureResolution = at("textureResolution");
     u.lightCount = at("lightCount");
     u.lightShadowCount = at("lightShadowCount");
+    u.shadowSteps = at("shadowSteps");
     u.lightPositions = at("lightPositions");
     u.lightColours = at("lightColours");
     u.lightFalloffs = at("lightFalloffs");

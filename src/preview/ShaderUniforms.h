@@ -36,6 +36,7 @@ struct ShaderUniforms
     // uniforms above carry light 1 for shader files written before the list.
     int lightCount = -1;
     int lightShadowCount = -1;
+    int shadowSteps = -1;
     int lightPositions = -1;
     int lightColours = -1;
     int lightFalloffs = -1;

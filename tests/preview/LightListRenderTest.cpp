@@ -119,6 +119,18 @@ TEST_F(LightListRenderTest, OnlyLightsThatCastShadowsAreShadowed)
     const double noneCast = behind();
     EXPECT_LT(bothCast, noneCast * 0.25);
     EXPECT_NEAR(oneCasts, (bothCast + noneCast) / 2, 8);
+    // Sixteen such lights share the march's samples (two each): coarser, but the wall
+    // still shades.
+    Lights()[0].castsShadows = Lights()[1].castsShadows = true;
+    for (int i = 0; i < 2; ++i)
+        Lights()[i].intensity = 1.0f / LightList::MaxLights;
+    while (!Lights().Full())
+        Lights().Add(Lights()[0]);
+    EXPECT_LT(behind(), noneCast * 0.75);
+    while (Lights().Count() > 2)
+        Lights().Remove(2);
+    for (int i = 0; i < 2; ++i)
+        Lights()[i].intensity = 0.5f;
     // The switch in the shader settings still turns every shadow off.
     Lights()[0].castsShadows = Lights()[1].castsShadows = true;
     preview->lighting.shadows = false;
