@@ -82,22 +82,23 @@ void BoxColumns(const float* in, float* out, int width, int n, int r, double nor
         }
     }
 }
-} // namespace
-
-void MaskedBlur::Blur(const float* values, const std::uint8_t* inside, int width, int height,
-                      int radius, float* out)
+// The blur, each pixel's result handed to store(i, inside, blurred) as the strips finish.
+template <typename Store>
+void Blurred(const float* values, const std::uint8_t* inside, int width, int height, int radius,
+             Store store)
 {
     if (width <= 0 || height <= 0)
         return;
     const std::size_t w = static_cast<std::size_t>(width);
     const std::size_t count = w * static_cast<std::size_t>(height);
-    radius = std::clamp(radius, 0, MaxRadius);
+    radius = std::clamp(radius, 0, MaskedBlur::MaxRadius);
     if (radius == 0)
     {
         for (std::size_t i = 0; i < count; ++i)
-            out[i] = !inside || inside[i] ? values[i] : 0.0f;
+            store(i, !inside || inside[i], values[i]);
         return;
     }
+    constexpr int Passes = MaskedBlur::Passes;
     const double norm = 1.0 / (2 * radius + 1);
     const bool threads = WorthThreads(width, height);
     // The weighted values and the weights, blurred along the rows: written in full there.
@@ -173,8 +174,28 @@ void MaskedBlur::Blur(const float* values, const std::uint8_t* inside, int width
                 {
                     const std::size_t i = y * w + static_cast<std::size_t>(x0) + c;
                     const bool in = !inside || inside[i];
-                    out[i] = in ? s0[y * n + c] / t0[y * n + c] : 0.0f;
+                    store(i, in, in ? s0[y * n + c] / t0[y * n + c] : 0.0f);
                 }
         }
     }
+}
+} // namespace
+
+void MaskedBlur::Blur(const float* values, const std::uint8_t* inside, int width, int height,
+                      int radius, float* out)
+{
+    // The values are all read before the first result is stored: out may be values.
+    Blurred(values, inside, width, height, radius,
+            [out](std::size_t i, bool in, float blurred) { out[i] = in ? blurred : 0.0f; });
+}
+
+void MaskedBlur::HighPass(const float* values, const std::uint8_t* inside, int width, int height,
+                          int radius, float* out, float weight, bool add)
+{
+    Blurred(values, inside, width, height, radius,
+            [=](std::size_t i, bool in, float blurred)
+            {
+                const float bump = in ? values[i] - blurred : 0.0f;
+                out[i] = add ? out[i] + weight * bump : bump;
+            });
 }

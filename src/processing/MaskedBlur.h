@@ -16,4 +16,8 @@ public:
     // non-zero inside, or null for every pixel. Outside pixels get 0. radius 0 copies.
     static void Blur(const float* values, const std::uint8_t* inside, int width, int height,
                      int radius, float* out);
+    // values minus their blur (0 outside) into out, which must not be values; with `add`,
+    // that times `weight` is added to out.
+    static void HighPass(const float* values, const std::uint8_t* inside, int width, int height,
+                         int radius, float* out, float weight, bool add);
 };

@@ -62,17 +62,7 @@ PicturePlane PictureMaps::Channel(const PicturePlanes& p, DetailChannel channel)
 void PictureMaps::HighPass(const float* value, const std::uint8_t* inside, int width, int height,
                            int radius, float* out, float weight, bool add)
 {
-    PicturePlane blurred(add ? static_cast<std::size_t>(width) * height : 0);
-    float* blur = add ? blurred.data() : out;
-    MaskedBlur::Blur(value, inside, width, height, radius, blur);
-    const long long count = static_cast<long long>(width) * height;
-#pragma omp parallel for simd schedule(static) if (Threads(width, height))
-    for (long long n = 0; n < count; ++n)
-    {
-        const std::size_t i = static_cast<std::size_t>(n);
-        const float bump = inside[i] ? value[i] - blur[i] : 0.0f;
-        out[i] = add ? out[i] + weight * bump : bump;
-    }
+    MaskedBlur::HighPass(value, inside, width, height, radius, out, weight, add);
 }
 
 PicturePlane PictureMaps::Height(const PicturePlanes& p, const std::uint8_t* inside,
