@@ -1,6 +1,7 @@
 #include "VantorCore.h"
 
 #include "CliNumber.h"
+#include "AOGenerator.h"
 #include "DepthEditor.h"
 #include "LightingPreview.h"
 #include "MapExport.h"
@@ -332,6 +333,26 @@ bool VantorCore::AttemptDepthGeneration()
     if (produced)
         depthSpeed.Record(CheckDepthTime(false), SecondsSince(start));
     return produced;
+}
+
+bool VantorCore::AttemptDepthDraft()
+{
+    return Generated(ImageType::Depth,
+                     [this](ImageProcessor& p) {
+                         p.DraftDepthMapFromNormals(depthRefinementSteps, respectSelectedEdges,
+                                                    lowFrequencyEmphasis);
+                     });
+}
+
+bool VantorCore::AttemptAODraft()
+{
+    return Generated(ImageType::AO,
+                     [this](ImageProcessor& p)
+                     {
+                         p.GenerateAOFromDepth(aoConeGradient, aoBoxSize,
+                                               AOGenerator::DraftStepSize(aoBoxSize, aoStepSize),
+                                               aoLightFlatness);
+                     });
 }
 
 bool VantorCore::AttemptAOGeneration()

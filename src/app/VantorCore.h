@@ -101,6 +101,11 @@ public:
     // Generation on the current set; false when it produced no map (refused).
     bool AttemptNormalGeneration();
     bool AttemptDepthGeneration();
+    // A quick likeness of the depth map while a slider is held (see
+    // ImageProcessor::DraftDepthMapFromNormals); not timed for the estimates.
+    bool AttemptDepthDraft();
+    // The AO map with fewer probes, likewise (see AOGenerator::DraftStepSize).
+    bool AttemptAODraft();
     bool AttemptAOGeneration();
     bool AttemptPaletteGeneration();
     bool AttemptIndexGeneration();

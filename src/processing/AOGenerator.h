@@ -25,6 +25,14 @@ public:
                                            int height, const AOParameters& parameters,
                                            const LogOutput* log);
 
+    // The step of a quick likeness while a live slider is held: every other probe in each
+    // direction, a quarter of the work, when the box has room for it.
+    static int DraftStepSize(int boxSize, int stepSize)
+    {
+        const int step = stepSize < 1 ? 1 : stepSize;
+        return boxSize >= 2 * step ? 2 * step : step;
+    }
+
 private:
     // Heights stored column by column, each column extended at both ends by `pad` rows
     // of its own wrapped-around values, so every vertical probe is a plain index.

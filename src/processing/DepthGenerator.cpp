@@ -275,8 +275,16 @@ int DepthGenerator::LevelCount(const NormalPyramid& normals, const DepthPyramid&
 DepthMap DepthGenerator::Generate(NormalPyramid& normals, DepthPyramid& depth, int width,
                                   int height, const DepthParameters& parameters,
                                   const EdgeFlags* edges, const Image* diffuse,
-                                  const LogOutput* log)
+                                  const LogOutput* log, LevelPulls* pulls)
 {
+    if (pulls)
+        pulls->assign(static_cast<std::size_t>(depth.LevelCount()), WorkingPlane());
+    auto keep = [&](int level) -> WorkingPlane*
+    {
+        return pulls && level < depth.LevelCount() && Drafted(depth, level)
+                   ? &(*pulls)[static_cast<std::size_t>(level)]
+                   : nullptr;
+    };
     LogOutput::AppendTo(log, "Generating depth map from normals...");
     for (int level = 0; level < depth.LevelCount(); ++level)
         std::fill(depth.Level(level).begin(), depth.Level(level).end(), 0.0f);
@@ -287,16 +295,109 @@ DepthMap DepthGenerator::Generate(NormalPyramid& normals, DepthPyramid& depth, i
         const int steps = parameters.steps;
         for (int level = LevelCount(normals, depth) - 1; level >= 1; --level)
         {
-            Refine(normals, depth, steps, level, edges, parameters.respectEdges, log);
+            Refine(normals, depth, steps, level, edges, parameters.respectEdges, log, keep(level));
             Inflate(normals, depth, level, parameters.emphasis, log);
         }
         if (parameters.freeCoarseLevels)
             FreeCoarseLevels(normals, depth);
-        Refine(normals, depth, steps, 0, edges, parameters.respectEdges, log);
+        Refine(normals, depth, steps, 0, edges, parameters.respectEdges, log, keep(0));
     }
     DepthMap map = DepthMapOf(depth, width, height, diffuse, parameters.fineGreys);
     LogOutput::AppendTo(log, "Depth map completed.");
     return map;
+}
+
+bool DepthGenerator::CanDraftFrom(const DepthPyramid& base, const LevelPulls& basePulls,
+                                  int width, int height, int levels)
+{
+    if (base.LevelCount() != levels || base.Width(0) != width || base.Height(0) != height ||
+        static_cast<int>(basePulls.size()) != levels)
+        return false;
+    for (int level = 0; level < levels; ++level)
+    {
+        const std::size_t count = Row(base.Height(level), base.Width(level));
+        if (base.Level(level).size() != count ||
+            (Drafted(base, level) && basePulls[static_cast<std::size_t>(level)].size() != count))
+            return false;
+    }
+    return true;
+}
+
+void DepthGenerator::StartChange(const float* coarse, const float* baseCoarse, int coarseWidth,
+                                 int coarseHeight, float emphasis, float baseEmphasis, float* fine)
+{
+    const int fineWidth = coarseWidth * 2;
+#pragma omp parallel for schedule(static) if (WorthThreads(coarseWidth, coarseHeight))             \
+    num_threads(ThreadsForRows(coarseHeight))
+    for (int j = 0; j < coarseHeight; ++j)
+    {
+        const float* now = coarse + Row(j, coarseWidth);
+        const float* then = baseCoarse + Row(j, coarseWidth);
+        float* top = fine + Row(2 * j, fineWidth);
+        float* bottom = top + fineWidth;
+        for (int i = 0; i < coarseWidth; ++i)
+        {
+            const float change = emphasis * now[i] - baseEmphasis * then[i];
+            top[2 * i] = top[2 * i + 1] = change;
+            bottom[2 * i] = bottom[2 * i + 1] = change;
+        }
+    }
+}
+
+DepthMap DepthGenerator::GenerateDraft(NormalPyramid& normals, DepthPyramid& depth,
+                                       const DepthPyramid& base, const LevelPulls& basePulls,
+                                       float baseEmphasis, int width, int height,
+                                       const DepthParameters& parameters, const EdgeFlags* edges,
+                                       const Image* diffuse, const LogOutput* log,
+                                       LevelPulls& pulls)
+{
+    const int levels = LevelCount(normals, depth);
+    if (levels != depth.LevelCount() || depth.Width(0) != width || depth.Height(0) != height ||
+        !CanDraftFrom(base, basePulls, width, height, levels))
+        return Generate(normals, depth, width, height, parameters, edges, diffuse, log, &pulls);
+    pulls.assign(static_cast<std::size_t>(levels), WorkingPlane());
+    const int steps = parameters.steps;
+    std::fill(depth.Level(levels - 1).begin(), depth.Level(levels - 1).end(), 0.0f);
+    for (int level = levels - 1; level >= 0; --level)
+    {
+        const std::size_t at = static_cast<std::size_t>(level);
+        if (!Drafted(depth, level))
+        {
+            if (level < levels - 1)
+                Expand(depth.Level(level + 1).data(), depth.Width(level + 1),
+                       depth.Height(level + 1), parameters.emphasis, depth.Level(level).data());
+            Refine(normals, depth, steps, level, edges, parameters.respectEdges, nullptr);
+            continue;
+        }
+        // The change alone, relaxed under the change of the pull, then added to the last
+        // result. Drafted levels are never the coarsest: there is a level below to change.
+        const int w = depth.Width(level), h = depth.Height(level);
+        const bool cut = level == 0 && parameters.respectEdges && edges && edges->right &&
+                         edges->lower && edges->width == w && edges->height == h;
+        WorkingPlane keepRight, keepLower;
+        WorkingPlane pull =
+            LevelPull(normals[at], w, h, cut ? edges : nullptr, keepRight, keepLower);
+        const WorkingPlane& lastPull = basePulls[at];
+        WorkingPlane pullChange(pull.size());
+        const long long count = static_cast<long long>(pull.size());
+#pragma omp parallel for schedule(static) if (WorthThreads(count)) num_threads(ThreadsForPixels(count))
+        for (long long k = 0; k < count; ++k)
+            pullChange[static_cast<std::size_t>(k)] =
+                pull[static_cast<std::size_t>(k)] - lastPull[static_cast<std::size_t>(k)];
+        std::vector<float>& plane = depth.Level(level);
+        StartChange(depth.Level(level + 1).data(), base.Level(level + 1).data(),
+                    depth.Width(level + 1), depth.Height(level + 1), parameters.emphasis,
+                    baseEmphasis, plane.data());
+        const Relaxation relaxation{w, h, pullChange.data(), cut ? keepRight.data() : nullptr,
+                                    cut ? keepLower.data() : nullptr};
+        RunSteps(DraftSteps(steps), relaxation, plane, nullptr);
+        const std::vector<float>& last = base.Level(level);
+#pragma omp parallel for schedule(static) if (WorthThreads(count)) num_threads(ThreadsForPixels(count))
+        for (long long k = 0; k < count; ++k)
+            plane[static_cast<std::size_t>(k)] += last[static_cast<std::size_t>(k)];
+        pulls[at] = std::move(pull);
+    }
+    return DepthMapOf(depth, width, height, diffuse, parameters.fineGreys);
 }
 
 void DepthGenerator::FreeCoarseLevels(NormalPyramid& normals, DepthPyramid& depth)
@@ -314,7 +415,8 @@ void DepthGenerator::FreeCoarseLevels(NormalPyramid& normals, DepthPyramid& dept
 }
 
 void DepthGenerator::Refine(const NormalPyramid& normals, DepthPyramid& depth, int steps, int level,
-                            const EdgeFlags* edges, bool respectEdges, const LogOutput* log)
+                            const EdgeFlags* edges, bool respectEdges, const LogOutput* log,
+                            WorkingPlane* keptPull)
 {
     if (!LevelReady(normals, depth, level))
         return;
@@ -324,11 +426,13 @@ void DepthGenerator::Refine(const NormalPyramid& normals, DepthPyramid& depth, i
     const bool cut = level == 0 && respectEdges && edges && edges->right && edges->lower &&
                      edges->width == width && edges->height == height;
     WorkingPlane keepRight, keepLower;
-    const WorkingPlane pull = LevelPull(normals[static_cast<std::size_t>(level)], width, height,
-                                        cut ? edges : nullptr, keepRight, keepLower);
+    WorkingPlane pull = LevelPull(normals[static_cast<std::size_t>(level)], width, height,
+                                  cut ? edges : nullptr, keepRight, keepLower);
     const Relaxation relaxation{width, height, pull.data(), cut ? keepRight.data() : nullptr,
                                 cut ? keepLower.data() : nullptr};
     RunSteps(steps, relaxation, depth.Level(level), log);
+    if (keptPull)
+        *keptPull = std::move(pull);
     LogOutput::AppendTo(log, "Depth refinement completed.");
 }
 

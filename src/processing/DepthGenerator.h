@@ -62,15 +62,50 @@ struct DepthMap
 class DepthGenerator
 {
 public:
+    // The target pulls of the levels a draft starts from (see GenerateDraft), by level;
+    // empty for the others.
+    using LevelPulls = std::vector<WorkingPlane>;
     // Clears the pyramid, relaxes every level and makes the Depth map (see DepthMapOf).
+    // With `pulls`, the pulls of the levels a draft would start from are kept there.
     static DepthMap Generate(NormalPyramid& normals, DepthPyramid& depth, int width, int height,
                              const DepthParameters& parameters, const EdgeFlags* edges,
-                             const Image* diffuse, const LogOutput* log);
+                             const Image* diffuse, const LogOutput* log,
+                             LevelPulls* pulls = nullptr);
+    // A quick likeness of Generate for a live drag, from `base` and `basePulls`: every
+    // level's result of the last generation, made with `baseEmphasis` at the same size, and
+    // the pulls Generate (or the last draft) kept. The small levels are relaxed as Generate
+    // relaxes them. Relaxation is linear in its start and its pull, so each large level is
+    // its last result plus the change alone relaxed: the change of its start (what the new
+    // small levels inflate to against what the old ones did) under the change of its pull,
+    // for DraftSteps steps. The change is smooth and settles in few steps, so the draft
+    // looks like the map; the window makes the map itself when the slider is let go.
+    // `pulls` receives the new pulls. Without a base to start from it is Generate.
+    static DepthMap GenerateDraft(NormalPyramid& normals, DepthPyramid& depth,
+                                  const DepthPyramid& base, const LevelPulls& basePulls,
+                                  float baseEmphasis, int width, int height,
+                                  const DepthParameters& parameters, const EdgeFlags* edges,
+                                  const Image* diffuse, const LogOutput* log, LevelPulls& pulls);
+    // Whether `base` and its pulls can start a draft of a pyramid of this size and levels.
+    static bool CanDraftFrom(const DepthPyramid& base, const LevelPulls& basePulls, int width,
+                             int height, int levels);
+    // Levels of more pixels than this are drafted; the smaller ones are relaxed in full.
+    static constexpr long long DraftExactPixels = 512 * 512;
+    static bool Drafted(const DepthPyramid& depth, int level)
+    {
+        return static_cast<long long>(depth.Width(level)) * depth.Height(level) > DraftExactPixels;
+    }
+    static int DraftSteps(int steps) { return std::min(steps, std::max(8, steps / 8)); }
+    // The change of a level's start: emphasis * (the new coarse level doubled) -
+    // baseEmphasis * (the base's coarse level doubled).
+    static void StartChange(const float* coarse, const float* baseCoarse, int coarseWidth,
+                            int coarseHeight, float emphasis, float baseEmphasis, float* fine);
     // Normal and depth levels 1 and up, memory and all; the normal level count stays.
     static void FreeCoarseLevels(NormalPyramid& normals, DepthPyramid& depth);
     // Relaxes one level in place for `steps` steps.
+    // With `keptPull`, the level's pull is left there.
     static void Refine(const NormalPyramid& normals, DepthPyramid& depth, int steps, int level,
-                       const EdgeFlags* edges, bool respectEdges, const LogOutput* log);
+                       const EdgeFlags* edges, bool respectEdges, const LogOutput* log,
+                       WorkingPlane* keptPull = nullptr);
     // Level - 1 becomes the level doubled and scaled by emphasis.
     static void Inflate(const NormalPyramid& normals, DepthPyramid& depth, int level,
                         float emphasis, const LogOutput* log);

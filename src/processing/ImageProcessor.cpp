@@ -336,6 +336,8 @@ void ImageProcessor::ClearMemory()
 
 void ImageProcessor::ReleaseBuffers()
 {
+    depthHoldsResult = false;
+    draftBase.Release();
     normalLevels.clear();
     normalLevels.shrink_to_fit();
     depthPyramid.Release();
@@ -386,6 +388,7 @@ void ImageProcessor::InitialiseMemory()
     depthLevelHoldsMap = false;
     if (BuffersFitWorkingSize())
     {
+        KeepDepthResultForDrafts();
         // Same working size: kept, and cleared to exactly what new ones would hold.
         Console() << "Clearing memory" << std::endl;
         Console() << "initialing memory." << std::endl;
@@ -396,6 +399,7 @@ void ImageProcessor::InitialiseMemory()
         std::vector<Vector2D>().swap(anisotropyBuffer);
         return;
     }
+    depthHoldsResult = false;
     if (buffersAllocated)
         ClearMemory();
     Console() << "initialing memory." << std::endl;
@@ -502,6 +506,7 @@ void ImageProcessor::CopyDepthImageToLevel()
             level0[static_cast<std::size_t>(i)] =
                 greys[static_cast<std::size_t>(i)] * FileDepthScale;
         depthLevelHoldsMap = true;
+        depthHoldsResult = false;
     }
     depthGreysFromFile = true;
     depthMin = 0;
@@ -734,6 +739,50 @@ bool ImageProcessor::DepthFitsWorkingSize() const
 
 void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, float emphasis)
 {
+    depthDraftsSinceExact = 0;
+    MakeDepthMap(steps, respectEdges, emphasis, false);
+}
+
+void ImageProcessor::DraftDepthMapFromNormals(int steps, bool respectEdges, float emphasis)
+{
+    const bool draft = depthDrafts && depthDraftsSinceExact < DepthDraftsInARow;
+    depthDraftsSinceExact = draft ? depthDraftsSinceExact + 1 : 0;
+    MakeDepthMap(steps, respectEdges, emphasis, draft);
+}
+
+void ImageProcessor::SetDepthDrafts(bool on)
+{
+    depthDrafts = on;
+    if (!on)
+    {
+        draftBase.Release();
+        DepthGenerator::LevelPulls().swap(draftBasePulls);
+        DepthGenerator::LevelPulls().swap(depthPulls);
+    }
+}
+
+void ImageProcessor::ReleaseDraftBase()
+{
+    draftBase.Release();
+    DepthGenerator::LevelPulls().swap(draftBasePulls);
+}
+
+void ImageProcessor::KeepDepthResultForDrafts()
+{
+    if (!depthDrafts || !depthHoldsResult)
+        return;
+    // The buffers change places: the result goes aside and the pyramid takes the older
+    // base's memory (or new memory, the first time) to be cleared and filled.
+    std::swap(depthPyramid, draftBase);
+    std::swap(depthPulls, draftBasePulls);
+    draftBaseEmphasis = depthResultEmphasis;
+    depthHoldsResult = false;
+    if (draftBase.LevelCount() > 0)
+        depthPyramid.Allocate(draftBase.Width(0), draftBase.Height(0), draftBase.LevelCount());
+}
+
+void ImageProcessor::MakeDepthMap(int steps, bool respectEdges, float emphasis, bool draft)
+{
     if (NormalLevelCount() == 0)
     {
         Tell("To generate a depth map, you must have generated or loaded a normal map.",
@@ -741,34 +790,47 @@ void ImageProcessor::GenerateDepthMapFromNormals(int steps, bool respectEdges, f
         return;
     }
     // The old editor's edges guide this run and go with it afterwards; its selection
-    // and history do not survive the new depth.
+    // and history do not survive the new depth. A draft keeps the editor for the map
+    // made on release, which replaces it.
     ComputeBestDimensions();
     const std::vector<FrameRect> frames = FramesOrTell();
     if (frames.empty())
         return;
-    std::unique_ptr<DepthEditor> previous = std::move(depthEditor);
+    std::unique_ptr<DepthEditor> previous = draft ? nullptr : std::move(depthEditor);
+    const DepthEditor* guide = draft ? depthEditor.get() : previous.get();
     depthEdited = handEdited = false;
     depthGreysFromFile = false;
     frameDepthBounds.clear();
     EdgeFlags flags;
     const EdgeFlags* edges = nullptr;
-    if (previous && previous->Width() == width && previous->Height() == height)
+    if (guide && guide->Width() == width && guide->Height() == height)
     {
-        flags = previous->GetEdgeFlags();
+        flags = guide->GetEdgeFlags();
         edges = &flags;
     }
     const DepthParameters parameters{steps, respectEdges, emphasis, leanBuffers, fineDepth};
     if (!SheetFrames::IsWhole(frames, width, height))
     {
+        // Frame by frame, never drafted.
         StoreDepthMap(DepthByFrame(frames, parameters, edges));
+        depthHoldsResult = false;
     }
     else
     {
+        if (draft)
+            KeepDepthResultForDrafts();
         if (depthPyramid.LevelCount() == 0)
             MakeDepthBuffers();
-        StoreDepthMap(DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
-                                               parameters, edges, GetImage(ImageType::Diffuse),
-                                               log));
+        if (draft)
+            StoreDepthMap(DepthGenerator::GenerateDraft(
+                normalLevels, depthPyramid, draftBase, draftBasePulls, draftBaseEmphasis, width,
+                height, parameters, edges, GetImage(ImageType::Diffuse), log, depthPulls));
+        else
+            StoreDepthMap(DepthGenerator::Generate(normalLevels, depthPyramid, width, height,
+                                                   parameters, edges, GetImage(ImageType::Diffuse),
+                                                   log, depthDrafts ? &depthPulls : nullptr));
+        depthHoldsResult = !leanBuffers;
+        depthResultEmphasis = emphasis;
     }
     previous.reset();
     if (leanBuffers)
@@ -879,6 +941,7 @@ void ImageProcessor::InflateDepthMip(int level, float emphasis)
 
 void ImageProcessor::PopulateDepthMapFromArray()
 {
+    depthHoldsResult = false; // painted: no longer what generation left
     // An 8-bit plane and, when kept, a 16-bit one.
     if (bufferLimit > 0 &&
         static_cast<std::int64_t>(width) * height * (fineDepth ? 3 : 1) > bufferLimit)

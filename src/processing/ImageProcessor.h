@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DepthGenerator.h"
 #include "DepthPyramid.h"
 #include "EdgeFlags.h"
 #include "Image.h"
@@ -119,6 +120,19 @@ public:
 
     // Depth from normals
     void GenerateDepthMapFromNormals(int steps, bool respectEdges, float emphasis);
+    // Live drags: while on, what a draft starts from is kept: the pulls of each depth
+    // generation, and the pyramid's last result, set aside when the buffers are set up
+    // again (for new normals). Off, all of it goes.
+    void SetDepthDrafts(bool on);
+    // After an exact map: the result set aside for the drafts of a drag that ended goes;
+    // what the next drag starts from (the pyramid and its pulls) stays.
+    void ReleaseDraftBase();
+    // While drafts are on and a last result is there, a quick likeness of
+    // GenerateDepthMapFromNormals (see DepthGenerator::GenerateDraft); otherwise the same.
+    // A draft's small error stays in what the next one starts from and grows with the
+    // change since the last exact map: every so many drafts in a row, the map is exact.
+    void DraftDepthMapFromNormals(int steps, bool respectEdges, float emphasis);
+    static constexpr int DepthDraftsInARow = 4;
     void RefineDepthFromNormal(int steps, int level, const EdgeFlags* edges, bool respectEdges);
     void InflateDepthMip(int level, float emphasis);
     void PopulateDepthMapFromArray();
@@ -240,6 +254,9 @@ private:
     void CopyDepthImageToLevel();
     // The map (when made) into the Depth slot, its bounds into the depth statistics.
     void StoreDepthMap(DepthMap map);
+    void MakeDepthMap(int steps, bool respectEdges, float emphasis, bool draft);
+    // With drafts on, the pyramid's last result goes aside before it is cleared.
+    void KeepDepthResultForDrafts();
 
     int width = 0;
     int height = 0;
@@ -267,6 +284,17 @@ private:
     // The Depth image's greys at the working size, sampled as a file's are read.
     std::vector<float> SampledDepthGreys() const;
     bool depthEditorWanted = true;
+    // Every level of the pyramid holds what the last depth generation left, made with
+    // depthResultEmphasis; a draft starts from that.
+    bool depthHoldsResult = false;
+    float depthResultEmphasis = 0;
+    bool depthDrafts = false;
+    // With drafts on, the pulls the pyramid's result was relaxed under.
+    DepthGenerator::LevelPulls depthPulls;
+    DepthPyramid draftBase;
+    DepthGenerator::LevelPulls draftBasePulls;
+    float draftBaseEmphasis = 0;
+    int depthDraftsSinceExact = 0;
     bool leanBuffers = false;
     bool fineDepth = true;
     // The depth pyramid and the normal mips, for depth in buffers made without them.

@@ -6,22 +6,18 @@
 
 namespace
 {
-const ImageType stages[] = {ImageType::Normal, ImageType::Depth, ImageType::AO};
-
-int RankOf(ImageType stage)
-{
-    for (int rank = 0; rank < 3; ++rank)
-        if (stages[rank] == stage)
-            return rank;
-    return -1;
-}
-
 qint64 MonotonicMs()
 {
     static QElapsedTimer clock;
     if (!clock.isValid())
         clock.start();
     return clock.elapsed();
+}
+
+void AddOnce(std::vector<ImageType>& list, ImageType type)
+{
+    if (std::find(list.begin(), list.end(), type) == list.end())
+        list.push_back(type);
 }
 } // namespace
 
@@ -36,24 +32,23 @@ LiveMaps::LiveMaps(Hooks h, QObject* parent) : QObject(parent), hooks(std::move(
 void LiveMaps::SetEnabled(bool on)
 {
     enabled = on;
-    if (!on)
-    {
-        timer.stop();
-        pendingRank = -1;
-        pendingSpecular = false;
-    }
+    if (on)
+        return;
+    timer.stop();
+    // Turned off, no draft is left standing for a map: each is made exactly now.
+    pending.swap(drafts);
+    drafts.clear();
+    if (!pending.empty())
+        Run();
+    pending.clear();
 }
 
 void LiveMaps::Changed(ImageType stage)
 {
-    const int rank = RankOf(stage);
-    if (!enabled || (rank < 0 && stage != ImageType::Specular))
+    if (!enabled)
         return;
-    if (stage == ImageType::Specular)
-        pendingSpecular = true;
-    else
-        pendingRank = pendingRank < 0 ? rank : std::min(pendingRank, rank);
-    if (onReleaseOnly && hooks.held())
+    AddOnce(pending, stage);
+    if (onReleaseOnly && Held())
         return;
     // Never restarted: a steady drag still gets a run every few milliseconds.
     if (!timer.isActive())
@@ -62,7 +57,12 @@ void LiveMaps::Changed(ImageType stage)
 
 void LiveMaps::Released()
 {
-    if (enabled && IsPending() && !timer.isActive())
+    if (!enabled || timer.isActive())
+        return;
+    for (ImageType map : drafts)
+        AddOnce(pending, map);
+    drafts.clear();
+    if (!pending.empty())
         timer.start(0);
 }
 
@@ -78,21 +78,26 @@ bool LiveMaps::RunScheduledNow()
 void LiveMaps::Run()
 {
     // A message box inside a run spins the event loop; that must not start another run.
-    if (running || !IsPending() || (onReleaseOnly && hooks.held()))
+    const bool held = Held();
+    if (running || pending.empty() || (onReleaseOnly && held))
         return;
-    const int rank = pendingRank;
-    const bool specular = pendingSpecular;
-    pendingRank = -1;
-    pendingSpecular = false;
+    const LiveQuality quality = held ? LiveQuality::Draft : LiveQuality::Exact;
+    std::vector<ImageType> stages;
+    stages.swap(pending);
+    if (quality == LiveQuality::Exact)
+    {
+        for (ImageType map : drafts)
+            AddOnce(stages, map);
+        drafts.clear();
+    }
     running = true;
     const qint64 start = hooks.now();
-    if (rank >= 0)
-        hooks.regenerate(stages[rank]);
-    // Made from the picture alone, beside the chain.
-    if (specular)
-        hooks.regenerate(ImageType::Specular);
+    for (ImageType map : hooks.regenerate(stages, quality))
+        AddOnce(drafts, map);
     const qint64 took = hooks.now() - start;
     running = false;
+    if (!enabled)
+        return;
     if (!onReleaseOnly && took > slowMs)
     {
         onReleaseOnly = true;
@@ -105,6 +110,9 @@ void LiveMaps::Run()
         onReleaseOnly = false;
         hooks.status("Live maps follow the sliders again.");
     }
-    if (IsPending() && !(onReleaseOnly && hooks.held()))
+    // A drag that ended during the run left its drafts to be made exactly.
+    if (!Held() && !drafts.empty())
+        Released();
+    if (!pending.empty() && !timer.isActive() && !(onReleaseOnly && Held()))
         timer.start(coalesceMs);
 }

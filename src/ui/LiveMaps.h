@@ -1,23 +1,29 @@
 #pragma once
 
 #include "ImageType.h"
+#include "LiveGeneration.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 // Turns a stream of generation-parameter changes into few regenerations: changes that
-// arrive together cost one run from the earliest changed stage (normals, depth, AO), and
-// once a run is slow, a held slider waits for its release.
+// arrive together cost one run of the maps made from what changed. While a slider is
+// held the run may draft a map (see LiveQuality); letting go makes every drafted map
+// again exactly. Once a run is slow, a held slider waits for its release.
 class LiveMaps : public QObject
 {
 public:
     struct Hooks
     {
-        // Generates the maps from `stage` down.
-        std::function<void(ImageType stage)> regenerate;
+        // Generates the maps made from the changed `stages` at `quality`; gives the maps
+        // it left as drafts.
+        std::function<std::vector<ImageType>(const std::vector<ImageType>& stages,
+                                             LiveQuality quality)>
+            regenerate;
         // True while the user holds a parameter slider or dial.
         std::function<bool()> held;
         // Tells the user how the maps follow now.
@@ -37,10 +43,11 @@ public:
     void SetEnabled(bool on);
     bool IsEnabled() const { return enabled; }
     bool OnReleaseOnly() const { return onReleaseOnly; }
-    bool IsPending() const { return pendingRank >= 0 || pendingSpecular; }
+    bool IsPending() const { return !pending.empty(); }
+    // Maps shown as drafts, made exactly when the slider is let go.
+    const std::vector<ImageType>& Drafts() const { return drafts; }
 
-    // A parameter of `stage` (Normal, Depth or AO, or Specular, which nothing follows)
-    // changed.
+    // A parameter of the generator of `stage` changed.
     void Changed(ImageType stage);
     // A parameter slider or dial was let go.
     void Released();
@@ -50,12 +57,13 @@ public:
 
 private:
     void Run();
+    bool Held() const { return hooks.held && hooks.held(); }
 
     Hooks hooks;
     QTimer timer;
     bool enabled = true;
     bool onReleaseOnly = false;
     bool running = false;
-    int pendingRank = -1; // earliest changed stage; -1: nothing to do
-    bool pendingSpecular = false;
+    std::vector<ImageType> pending;
+    std::vector<ImageType> drafts;
 };

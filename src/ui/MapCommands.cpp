@@ -1,5 +1,6 @@
 #include "MapCommands.h"
 
+#include "LiveGeneration.h"
 #include "LiveMaps.h"
 #include "MemberFileWatcher.h"
 #include "VantorCore.h"
@@ -217,35 +218,9 @@ void MapCommands::WatchLoadedMembers()
 
 // ------------------------------------------------------------------ generation
 
-bool MapCommands::GenerateOnCurrent(ImageType map)
+bool MapCommands::GenerateOnCurrent(ImageType map, LiveQuality quality)
 {
-    bool produced = false;
-    switch (map)
-    {
-    case ImageType::Normal:
-        produced = core->AttemptNormalGeneration();
-        break;
-    case ImageType::Depth:
-        produced = core->AttemptDepthGeneration();
-        break;
-    case ImageType::AO:
-        produced = core->AttemptAOGeneration();
-        break;
-    case ImageType::Palette:
-        produced = core->AttemptPaletteGeneration();
-        break;
-    case ImageType::Index:
-        produced = core->AttemptIndexGeneration();
-        break;
-    case ImageType::Anisotropy:
-        produced = core->AttemptAnisotropyGeneration();
-        break;
-    case ImageType::Specular:
-        produced = core->AttemptSpecularGeneration();
-        break;
-    default:
-        break;
-    }
+    const bool produced = GenerateMap(*core, map, quality);
     if (produced)
         sessionMaps.MarkGenerated(core->GetCurrentIndex(), map);
     return produced;
@@ -672,7 +647,8 @@ bool MapCommands::MayReplaceEditedDepth(int set, ImageType type, const QString& 
 }
 
 void MapCommands::RegenerateInOrder(const std::vector<ImageType>& maps,
-                                    const std::function<void(ImageType, bool)>& report)
+                                    const std::function<void(ImageType, bool)>& report,
+                                    LiveQuality quality)
 {
     for (ImageType map : maps)
     {
@@ -685,7 +661,7 @@ void MapCommands::RegenerateInOrder(const std::vector<ImageType>& maps,
         bool produced = false;
         try
         {
-            produced = GenerateOnCurrent(map);
+            produced = GenerateOnCurrent(map, quality);
         }
         catch (const std::bad_alloc&)
         {
@@ -722,7 +698,8 @@ void MapCommands::AddLiveSliders(const std::vector<QAbstractSlider*>& sliders)
 void MapCommands::CreateLiveMaps(QStatusBar* status)
 {
     LiveMaps::Hooks hooks;
-    hooks.regenerate = [this](ImageType stage) { RegenerateLive(stage); };
+    hooks.regenerate = [this](const std::vector<ImageType>& stages, LiveQuality quality)
+    { return RegenerateLive(stages, quality); };
     hooks.held = [this]
     {
         const std::vector<QAbstractSlider*> sliders = LiveSliders();
@@ -734,6 +711,14 @@ void MapCommands::CreateLiveMaps(QStatusBar* status)
     liveMaps->SetEnabled(ui->liveMapsCheck->isChecked());
     for (QAbstractSlider* slider : LiveSliders())
         connect(slider, &QAbstractSlider::sliderReleased, liveMaps, &LiveMaps::Released);
+}
+
+void MapCommands::SetLiveMaps(bool on)
+{
+    liveMaps->SetEnabled(on);
+    if (!on)
+        for (int set = 0; set < core->GetProcessorCount(); ++set)
+            core->GetProcessor(set)->SetDepthDrafts(false);
 }
 
 void MapCommands::ParameterChanged(ImageType stage)
@@ -759,20 +744,36 @@ std::vector<ImageType> MapCommands::LiveChain(ImageType stage) const
     return chain;
 }
 
-void MapCommands::RegenerateLive(ImageType stage)
+std::vector<ImageType> MapCommands::RegenerateLive(const std::vector<ImageType>& stages,
+                                                   LiveQuality quality)
 {
-    const std::vector<ImageType> chain = LiveChain(stage);
+    // Every map made from what changed, once each, in the order they are made from
+    // one another.
+    std::vector<ImageType> stale;
+    for (ImageType stage : stages)
+        for (ImageType map : LiveChain(stage))
+            if (std::find(stale.begin(), stale.end(), map) == stale.end())
+                stale.push_back(map);
+    std::vector<ImageType> chain;
+    for (ImageType map : SessionMaps::GenerationOrder())
+        if (std::find(stale.begin(), stale.end(), map) != stale.end())
+            chain.push_back(map);
+    std::vector<ImageType> drafted;
     WithinMemory("following the change live",
                  [&]
                  {
-                     RegenerateInOrder(chain,
-                                       [this](ImageType map, bool produced)
-                                       {
-                                           if (!produced)
-                                               LogLine("Live maps couldn't regenerate the " +
-                                                       MapName(map) + ".");
-                                       });
+                     RegenerateInOrder(
+                         chain,
+                         [&](ImageType map, bool produced)
+                         {
+                             if (!produced)
+                                 LogLine("Live maps couldn't regenerate the " + MapName(map) + ".");
+                             else if (quality == LiveQuality::Draft && HasDraft(map))
+                                 drafted.push_back(map);
+                         },
+                         quality);
                  });
+    return drafted;
 }
 
 // ------------------------------------------------------------------ out of memory

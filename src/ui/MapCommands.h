@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageType.h"
+#include "LiveGeneration.h"
 #include "SessionMaps.h"
 
 #include <QObject>
@@ -45,6 +46,8 @@ public:
 
     MemberFileWatcher* Watcher() const { return watcher; }
     LiveMaps* Live() const { return liveMaps; }
+    // Live maps on or off; off, what the sets kept for drafts goes.
+    void SetLiveMaps(bool on);
     static QString MapName(ImageType type);
 
     // The sets of `files` as given on the command line, or the example set.
@@ -94,14 +97,17 @@ private:
     void CreateLiveMaps(QStatusBar* status);
     // The sliders and dials whose drag live maps follow.
     std::vector<QAbstractSlider*> LiveSliders() const;
-    void RegenerateLive(ImageType stage);
+    // Gives the maps it left as drafts.
+    std::vector<ImageType> RegenerateLive(const std::vector<ImageType>& stages,
+                                          LiveQuality quality);
     // The generated maps of the current set that a change of `stage` makes stale.
     std::vector<ImageType> LiveChain(ImageType stage) const;
     // Regenerates `maps` of the current set in the order given; `report` hears of each.
     void RegenerateInOrder(const std::vector<ImageType>& maps,
-                           const std::function<void(ImageType, bool)>& report);
+                           const std::function<void(ImageType, bool)>& report,
+                           LiveQuality quality = LiveQuality::Exact);
 
-    bool GenerateOnCurrent(ImageType map);
+    bool GenerateOnCurrent(ImageType map, LiveQuality quality = LiveQuality::Exact);
     bool GenerateOnAllSets(ImageType map);
     void SaveCheckedOutputs(QStringList* failed);
     bool SaveTypeOfCurrent(ImageType type, QStringList* failed);

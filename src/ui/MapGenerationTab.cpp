@@ -183,7 +183,7 @@ void MapGenerationTab::on_stepSizePicker_valueChanged(int value)
 
 void MapGenerationTab::on_liveMapsCheck_toggled(bool checked)
 {
-    commands->Live()->SetEnabled(checked);
+    commands->SetLiveMaps(checked);
 }
 
 // ------------------------------------------------------------------ command lines

@@ -6,11 +6,13 @@
 
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-// The coalescing and the fall-back to release, with a clock the test moves.
+// The coalescing, the drafts while held and the fall-back to release, with a clock the
+// test moves.
 class LiveMapsTest : public ::testing::Test
 {
 protected:
@@ -21,22 +23,36 @@ protected:
         {
         }
     }
+    struct Run
+    {
+        std::vector<ImageType> stages;
+        LiveQuality quality;
+    };
+    static std::vector<ImageType> Sorted(std::vector<ImageType> stages)
+    {
+        std::sort(stages.begin(), stages.end());
+        return stages;
+    }
 
-    std::vector<ImageType> runs;
+    std::vector<Run> runs;
     QStringList statuses;
     bool held = false;
     qint64 clock = 0;
     qint64 runCost = 1;
-    LiveMaps live{{[this](ImageType stage)
+    // What a run leaves as drafts: depth, when it was drafted.
+    LiveMaps live{{[this](const std::vector<ImageType>& stages, LiveQuality quality)
                    {
-                       runs.push_back(stage);
+                       runs.push_back({stages, quality});
                        clock += runCost;
+                       return quality == LiveQuality::Draft
+                                  ? std::vector<ImageType>{ImageType::Depth}
+                                  : std::vector<ImageType>{};
                    },
                    [this] { return held; }, [this](const QString& text) { statuses << text; },
                    [this] { return clock; }}};
 };
 
-TEST_F(LiveMapsTest, ChangesArrivingTogetherCostOneRunFromTheEarliestStage)
+TEST_F(LiveMapsTest, ChangesArrivingTogetherCostOneRun)
 {
     for (int step = 0; step < 20; ++step)
     {
@@ -44,17 +60,54 @@ TEST_F(LiveMapsTest, ChangesArrivingTogetherCostOneRunFromTheEarliestStage)
         live.Changed(ImageType::Depth);
     }
     live.Changed(ImageType::Normal);
-    live.Changed(ImageType::AO);
-    EXPECT_TRUE(runs.empty()); // nothing runs inside the change handlers
+    live.Changed(ImageType::Specular); // any generator's stage, not only the three
+    EXPECT_TRUE(runs.empty());         // nothing runs inside the change handlers
     Settle();
-    EXPECT_EQ(runs, std::vector<ImageType>{ImageType::Normal});
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(Sorted(runs[0].stages),
+              Sorted({ImageType::AO, ImageType::Depth, ImageType::Normal, ImageType::Specular}));
+    EXPECT_EQ(runs[0].quality, LiveQuality::Exact);
     EXPECT_FALSE(live.IsPending());
     EXPECT_TRUE(statuses.isEmpty());
 }
 
-TEST_F(LiveMapsTest, SwitchedOffOrNotAMapStageNothingRuns)
+// While a slider is held a run drafts; letting go makes what it drafted exactly, once,
+// and so does switching live maps off: no draft is ever left as the map.
+TEST_F(LiveMapsTest, HeldDragsDraftAndTheReleaseMakesTheDraftsExactly)
 {
-    live.Changed(ImageType::Palette);
+    held = true;
+    for (int step = 0; step < 3; ++step)
+    {
+        live.Changed(ImageType::Normal);
+        Settle();
+    }
+    ASSERT_EQ(runs.size(), 3u);
+    for (const Run& run : runs)
+        EXPECT_EQ(run.quality, LiveQuality::Draft);
+    EXPECT_EQ(live.Drafts(), std::vector<ImageType>{ImageType::Depth});
+    held = false;
+    live.Released();
+    Settle();
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs.back().stages, std::vector<ImageType>{ImageType::Depth});
+    EXPECT_EQ(runs.back().quality, LiveQuality::Exact);
+    EXPECT_TRUE(live.Drafts().empty());
+    live.Released(); // nothing drafted since: nothing to make
+    Settle();
+    EXPECT_EQ(runs.size(), 4u);
+
+    held = true;
+    live.Changed(ImageType::AO);
+    Settle();
+    held = false;
+    live.SetEnabled(false);
+    ASSERT_EQ(runs.size(), 6u);
+    EXPECT_EQ(runs.back().stages, std::vector<ImageType>{ImageType::Depth});
+    EXPECT_EQ(runs.back().quality, LiveQuality::Exact);
+}
+
+TEST_F(LiveMapsTest, SwitchedOffNothingRuns)
+{
     live.SetEnabled(false);
     live.Changed(ImageType::Normal);
     live.Released();
@@ -89,7 +142,8 @@ TEST_F(LiveMapsTest, SlowRunsWaitForTheReleaseUntilARunIsFastAgain)
     live.Released();
     Settle();
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs.back(), ImageType::Depth);
+    EXPECT_EQ(Sorted(runs.back().stages), Sorted({ImageType::AO, ImageType::Depth}));
+    EXPECT_EQ(runs.back().quality, LiveQuality::Exact);
 
     // A change without a held slider (a spin box) still runs at once.
     runCost = 1;
@@ -227,4 +281,29 @@ TEST_F(LiveWindowTest, SpinBoxesRegenerateOnlyWhenTheirValueChanges)
     ASSERT_TRUE(WaitFor([&] { return Revision(ImageType::Normal) != normal; }));
     ASSERT_TRUE(Settled());
     EXPECT_EQ(Runs(normalRun), 1);
+}
+
+// Runs while the slider is held are drafts; the release leaves exactly the maps the
+// generate buttons make with the final values.
+TEST_F(LiveWindowTest, AHeldDragShowsDraftsAndTheReleaseLeavesTheExactMaps)
+{
+    ui->generateAoButton->click();
+    LiveMaps* live = window->Commands()->Live();
+    QAbstractSlider* slider = ui->aoFlatnessSlider;
+    slider->setSliderDown(true);
+    for (int position : {3, 6, 9})
+    {
+        slider->setSliderPosition(position);
+        QCoreApplication::processEvents();
+        live->RunScheduledNow();
+    }
+    EXPECT_EQ(live->Drafts(), std::vector<ImageType>{ImageType::AO});
+    const std::vector<std::uint8_t> draft = Slot(ImageType::AO)->ReadRedBytes();
+    slider->setSliderDown(false);
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(live->Drafts().empty());
+    const std::vector<std::uint8_t> released = Slot(ImageType::AO)->ReadRedBytes();
+    EXPECT_NE(released, draft);
+    ui->generateAoButton->click();
+    EXPECT_EQ(Slot(ImageType::AO)->ReadRedBytes(), released);
 }
