@@ -49,8 +49,12 @@ export -f sixteen
 # One run of a line: "wall cpu peakMB".
 once() {
     clean
+    # Wall time to the microsecond: /usr/bin/time gives hundredths of a second.
+    local start end
+    start="$(date +%s.%N)"
     /usr/bin/time -f "%e %U %S %M" -o "$work/one" "$@" >/dev/null 2>&1 || true
-    tail -n 1 "$work/one" | awk '{printf "%s %s %s\n", $1, $2 + $3, $4 / 1024}'
+    end="$(date +%s.%N)"
+    tail -n 1 "$work/one" | awk -v s="$start" -v e="$end" '{printf "%.4f %s %s\n", e - s, $2 + $3, $4 / 1024}'
 }
 
 summary() {
@@ -130,20 +134,34 @@ if [[ "${BENCH:-0}" == 1 ]]; then
             once "${binaries[$b]}" -source "$work/ex1024/ExampleHead_Left.png" -nSave -dSave \
                 -aoSave | awk '{print $1}' >>"$work/whole$b"
             "$(dirname "${binaries[$b]}")/vantor_bench" \
-                --benchmark_filter='BM_(GeneratorSum|LiveChain)/1024/' \
+                --benchmark_filter='BM_(GeneratorSum|LiveChain)/1024/|BM_(GeneratorSum|LiveDragStep)/2048/' \
+                --benchmark_enable_random_interleaving=true \
                 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
                 --benchmark_format=csv 2>/dev/null |
-                awk -F, '/_median"/ {gsub(/"/, "", $1); print $1, $4}' >>"$work/bench$b"
+                awk -F, '/_median"/ {gsub(/"/, "", $1); print $1, $3}' >>"$work/bench$b"
         done
     done
     echo "vantor_bench, medians over $runs rounds of medians of 3 (ms)"
-    for name in BM_GeneratorSum/1024/real_time_median BM_LiveChain/1024/real_time_median; do
-        printf '%-46s' "${name%%/real_time_median}"
+    for name in BM_GeneratorSum/1024/real_time_median BM_LiveChain/1024/real_time_median \
+        BM_GeneratorSum/2048/real_time_median BM_LiveDragStep/2048/manual_time_median; do
+        printf '%-46s' "${name%/*_time_median}"
         for b in "${!binaries[@]}"; do
             printf '%7.1f   ' "$(awk -v n="$name" '$1 == n {print $2}' "$work/bench$b" | median)"
         done
         echo
     done
+    # A live drag's step at 2048² against a full chain in the same rounds.
+    printf '%-46s' "  BM_LiveDragStep/2048 / BM_GeneratorSum/2048"
+    for b in "${!binaries[@]}"; do
+        step="$(awk '$1 == "BM_LiveDragStep/2048/manual_time_median" {print $2}' "$work/bench$b" | median)"
+        sum="$(awk '$1 == "BM_GeneratorSum/2048/real_time_median" {print $2}' "$work/bench$b" | median)"
+        if [[ -n "$step" ]]; then
+            printf '%7.2f   ' "$(awk -v s="$step" -v g="$sum" 'BEGIN {print s / g}')"
+        else
+            printf '%7s   ' "-"
+        fi
+    done
+    echo
     printf '%-46s' "$whole (ms)"
     for b in "${!binaries[@]}"; do
         printf '%7.1f   ' "$(awk '{print $1 * 1000}' "$work/whole$b" | median)"

@@ -145,10 +145,7 @@ bool SetBatch::RunTogether(const std::vector<Entry>& entries, std::size_t begin,
         }
     };
     HeapPolicy::HeapPerThread();
-    // A small set's work is short beside the wait for its files to reach the disk: more
-    // workers than threads keep every core busy while some of them wait.
-    const std::size_t workers =
-        std::min<std::size_t>(count, static_cast<std::size_t>(threads) * WorkersPerThread);
+    const std::size_t workers = std::min<std::size_t>(count, static_cast<std::size_t>(threads));
     std::vector<std::thread> pool;
     for (std::size_t w = 0; w < workers; ++w)
         pool.emplace_back(work);

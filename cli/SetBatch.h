@@ -25,8 +25,6 @@ public:
     using Report = std::function<void(std::size_t done, std::size_t total, const std::string&)>;
 
     SetBatch(std::ostream& out, std::ostream& errors, int threads);
-    // Small sets side by side: workers per thread asked for.
-    static constexpr int WorkersPerThread = 2;
     // True when every job returned true. Every job runs, whatever the others return.
     bool Run(const std::vector<Entry>& entries);
     void SetReport(Report report) { this->report = std::move(report); }
