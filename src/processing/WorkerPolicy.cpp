@@ -1,8 +1,10 @@
 #include "WorkerPolicy.h"
 
+#include <fcntl.h>
 #include <omp.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,37 @@
 
 // LLVM's runtime only; null with GCC's, which reads its wait policy as it loads.
 extern "C" void kmp_set_blocktime(int milliseconds) __attribute__((weak));
+
+namespace
+{
+// The runtime's registration file in /dev/shm, named by the process and user.
+std::string RegistrationName()
+{
+    return "/__KMP_REGISTERED_LIB_" + std::to_string(getpid()) + "_" + std::to_string(getuid());
+}
+
+// A process killed while it registered leaves its file empty, or sized but blank, and
+// the runtime of the next process given that pid dies reading it: of SIGBUS, or with
+// "unknown library already initialized". A registration in use, this process's own
+// included, is always complete, so a broken one under this pid is a dead process's.
+void RemoveBrokenRegistration()
+{
+    const std::string name = RegistrationName();
+    const int fd = shm_open(name.c_str(), O_RDONLY, 0);
+    if (fd < 0)
+        return;
+    struct stat info
+    {
+    };
+    char first = 0;
+    const bool broken = fstat(fd, &info) != 0 ||
+                        info.st_size < static_cast<off_t>(WorkerPolicy::RegistrationBytes) ||
+                        pread(fd, &first, 1, 0) != 1 || first == '\0';
+    close(fd);
+    if (broken)
+        shm_unlink(name.c_str());
+}
+} // namespace
 
 bool WorkerPolicy::SleepWhenIdle(int workers, std::string* error)
 {
@@ -25,6 +58,7 @@ bool WorkerPolicy::SleepWhenIdle(int workers, std::string* error)
                      "it starts; raise it to at least 1 KB";
         return false;
     }
+    RemoveBrokenRegistration();
     if (cramped)
     {
         rlimit roomy = limit;
@@ -63,9 +97,7 @@ void WorkerPolicy::EndWorkers()
     // The file is named by the process and user. Removed here, the process may leave
     // with its workers still there; ending them first, one by one, takes 5 to 15 ms.
     // With another runtime, or under another name, they are ended and it unregisters.
-    const std::string registration =
-        "/__KMP_REGISTERED_LIB_" + std::to_string(getpid()) + "_" + std::to_string(getuid());
-    if (shm_unlink(registration.c_str()) == 0)
+    if (shm_unlink(RegistrationName().c_str()) == 0)
         return;
     omp_pause_resource_all(omp_pause_hard);
 }

@@ -16,7 +16,9 @@ public:
     // as it starts, and dies of SIGBUS when the file-size limit (ulimit -f) leaves no room
     // for it: the soft limit is then raised for the start, as far as the hard one allows,
     // and put back. False, with the reason in `error`, when even the hard limit is too
-    // small; nothing of the runtime has run then.
+    // small; nothing of the runtime has run then. A broken registration that a process
+    // killed while it started left under this pid is removed first: the runtime would
+    // die reading it.
     static bool SleepWhenIdle(int workers = 0, std::string* error = nullptr);
     // Call before leaving with _Exit. LLVM's runtime registers each process in a file of
     // /dev/shm that only its exit handlers remove; left behind, the files pile up, and a

@@ -238,3 +238,34 @@ TEST_F(VantorCliTest, ARunLeavesNoRuntimeRegistrationBehind)
         EXPECT_FALSE(QFileInfo::exists(registration)) << registration.toStdString();
     }
 }
+
+// A process killed while the runtime registered it leaves a broken file; the next process
+// given its pid must still start. The shell plants the file under its own pid and then
+// becomes the tool, which keeps that pid.
+TEST_F(VantorCliTest, ABrokenRegistrationLeftUnderItsPidDoesNotStopTheTool)
+{
+    const std::string file = "/dev/shm/__KMP_REGISTERED_LIB_$$_" + std::to_string(geteuid());
+    const struct
+    {
+        const char* name;
+        std::string plant;
+    } cases[] = {
+        {"empty (SIGBUS)", ": > " + file},
+        {"blank (unknown library)", "head -c 1024 /dev/zero > " + file},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(folder.Path("Hero_Normal.png")));
+        const CliResult r =
+            RunInShell(c.plant + " && echo $$ && exec VantorCLI -source Hero_Left.png -nSave",
+                       folder.Path(""));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(folder.Exists("Hero_Normal.png"));
+        const QString left = QString("/dev/shm/__KMP_REGISTERED_LIB_%1_%2")
+                                 .arg(QString::fromStdString(r.out).trimmed())
+                                 .arg(static_cast<qulonglong>(geteuid()));
+        EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
+        QFile::remove(left); // when the tool died of it
+    }
+}
