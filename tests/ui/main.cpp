@@ -1,5 +1,6 @@
 // The widget tests need one application object for the whole run.
 #include "VantorApplication.h"
+#include "WorkerPolicy.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -15,6 +16,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    // As the window starts it (see TestMain.cpp).
+    WorkerPolicy::SleepWhenIdle();
     // Only the preview draws GL, and it skips without a display; the rest needs none.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
