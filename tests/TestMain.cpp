@@ -8,6 +8,9 @@
 int main(int argc, char** argv)
 {
     WorkerPolicy::SleepWhenIdle();
+    // A death test's child then starts afresh: forked, it would inherit the started
+    // runtime, which drops its state in a child, and the leak checker would see that.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

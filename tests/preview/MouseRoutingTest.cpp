@@ -224,7 +224,7 @@ TEST_F(Routed, MoveToolSelectsByIconAndDragsTheSelectedLight)
     preview.lightSelected = [&told](int index) { told = index; };
     MoveLightTool tool(&core);
     const Vector3D first = lighting.firstLight().position;
-    auto pixelOf = [this](const Vector3D& p)
+    auto pixelOf = [](const Vector3D& p)
     {
         // 200 px per unit, the origin at the centre of the 800 x 400 view.
         return std::make_pair(static_cast<int>(400 + p.x * 200), static_cast<int>(200 - p.y * 200));
