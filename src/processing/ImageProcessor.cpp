@@ -464,11 +464,14 @@ void ImageProcessor::PopulateNormalArrayFromMap(bool flipY)
 
 void ImageProcessor::PopulateDepthArrayFromMap()
 {
-    if (depthPyramid.LevelCount() == 0)
-        InitialiseArrays();
+    ComputeBestDimensions();
+    ComputeMipCount();
+    // Buffers of the working size are kept: clearing them would wipe the normals that
+    // depth is generated again from.
+    if (!BuffersFitWorkingSize())
+        InitialiseMemory();
     if (!GetImage(ImageType::Depth))
         return;
-    InitialiseArrays();
     CopyDepthImageToLevel();
     InitialiseDepthEditor();
 }

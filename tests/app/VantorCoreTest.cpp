@@ -4,6 +4,7 @@
 #include "SetFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -391,4 +392,60 @@ TEST_F(VantorCoreTest, EveryChangeThePreviewShowsAsksForAFrame)
     asked = 0;
     core.ReceiveMousePosition(5, 5);
     EXPECT_EQ(asked, 0);
+}
+
+// A set opened with its normal and depth maps: loading the depth map must not wipe the
+// normals it is generated again from.
+TEST_F(VantorCoreTest, DepthRegeneratedFromLoadedNormalsBesideALoadedDepthMap)
+{
+    folder.WriteFourProfiles("Hero", 32, 32, true);
+    ASSERT_TRUE(core.LoadMultipleImageSets({folder.Path("Hero_Left.png")}));
+    ASSERT_TRUE(core.AttemptNormalGeneration());
+    ASSERT_TRUE(core.AttemptDepthGeneration());
+    ASSERT_TRUE(core.SaveCurrentImageByType(ImageType::Normal));
+    ASSERT_TRUE(core.SaveCurrentImageByType(ImageType::Depth));
+
+    auto regenerated = [this](bool withDepthFile)
+    {
+        VantorCore reopened(TestResourcePath());
+        if (!withDepthFile)
+            QFile::rename(QString::fromStdString(folder.Path("Hero_Depth.png")),
+                          QString::fromStdString(folder.Path("Hero_Depth.kept")));
+        EXPECT_TRUE(reopened.LoadMultipleImageSets({folder.Path("Hero_Diffuse.png")}));
+        if (!withDepthFile)
+            QFile::rename(QString::fromStdString(folder.Path("Hero_Depth.kept")),
+                          QString::fromStdString(folder.Path("Hero_Depth.png")));
+        EXPECT_TRUE(reopened.GetCurrentProcessor()->IsLoaded(ImageType::Normal));
+        EXPECT_TRUE(reopened.AttemptDepthGeneration());
+        return reopened.GetCurrentBitmapByType(ImageType::Depth)->ReadPixels();
+    };
+    const std::vector<Colour> fromNormalsAlone = regenerated(false);
+    const std::vector<Colour> besideDepth = regenerated(true);
+    float lowest = 1, highest = 0;
+    for (const Colour& c : fromNormalsAlone)
+    {
+        lowest = std::min(lowest, c.r);
+        highest = std::max(highest, c.r);
+    }
+    EXPECT_GT(highest - lowest, 0.2f); // relief, not a flat plate
+    EXPECT_TRUE(besideDepth == fromNormalsAlone);
+}
+
+TEST_F(VantorCoreTest, EditingDepthBeforeThereIsAnyKeepsTheNormalsForGeneratingIt)
+{
+    folder.WriteFourProfiles("Hero", 32, 32, true);
+    auto depthOf = [this](bool editFirst)
+    {
+        VantorCore fresh(TestResourcePath());
+        EXPECT_TRUE(fresh.LoadMultipleImageSets({folder.Path("Hero_Left.png")}));
+        EXPECT_TRUE(fresh.AttemptNormalGeneration());
+        if (editFirst)
+        {
+            fresh.SetDepthEditingState(true); // an empty depth map to paint on
+            fresh.SetDepthEditingState(false);
+        }
+        EXPECT_TRUE(fresh.AttemptDepthGeneration());
+        return fresh.GetCurrentBitmapByType(ImageType::Depth)->ReadPixels();
+    };
+    EXPECT_TRUE(depthOf(true) == depthOf(false));
 }
