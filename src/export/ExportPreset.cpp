@@ -27,7 +27,7 @@ bool ExportPreset::IsDefault() const
 {
     const ExportPreset plain = Default();
     return !png && !namesFromDiffuse && green == GreenConvention::AsGenerated &&
-           transparency == NormalTransparency::Computed && depthBits == 8 && !godotResource &&
+           transparency == NormalTransparency::Computed && depthBits == 0 && !godotResource &&
            suffixes == plain.suffixes && packed.empty();
 }
 

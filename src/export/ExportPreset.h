@@ -70,7 +70,9 @@ struct ExportPreset
     bool namesFromDiffuse = false;
     GreenConvention green = GreenConvention::AsGenerated;
     NormalTransparency transparency = NormalTransparency::Computed;
-    int depthBits = 8;
+    // 8 or 16; 0 when the preset does not say: 8, but a depth map read from a 16-bit file
+    // is written at 16, so saving it again keeps what it held.
+    int depthBits = 0;
     // Shininess (0..1) where the specular map holds none.
     float gloss = 0.5f;
     bool godotResource = false;

@@ -157,14 +157,21 @@ std::string MapExport::ExtensionFor(bool sixteenBits) const
     return preset.png || sixteenBits || target.extension.empty() ? ".png" : target.extension;
 }
 
+bool MapExport::SixteenBits(ImageType map) const
+{
+    if (map != ImageType::Depth && map != ImageType::NormalDepth)
+        return false;
+    if (preset.depthBits != 0)
+        return preset.depthBits == 16;
+    return map == ImageType::Depth && processor.DepthReadAtSixteenBits();
+}
+
 std::string MapExport::FileOf(ImageType map) const
 {
     const std::string& suffix = preset.SuffixOf(map);
     if (suffix.empty())
         return {};
-    const bool sixteen =
-        preset.depthBits == 16 && (map == ImageType::Depth || map == ImageType::NormalDepth);
-    return BaseFor() + suffix + ExtensionFor(sixteen);
+    return BaseFor() + suffix + ExtensionFor(SixteenBits(map));
 }
 
 std::string MapExport::FileOf(const PackedMap& map) const
@@ -276,8 +283,7 @@ bool MapExport::Write(ImageType map, const std::string& path, std::string& error
     if (map == ImageType::Normal ||
         (map == ImageType::NormalDepth && preset.transparency == NormalTransparency::Flat))
         normal.diffuse = diffuse;
-    const bool sixteen =
-        preset.depthBits == 16 && (map == ImageType::Depth || map == ImageType::NormalDepth);
+    const bool sixteen = SixteenBits(map);
     if (!sixteen && !(normalLike && normal.Changes()))
         return image->SaveToDisk(path, error);
     if (map == ImageType::Depth)

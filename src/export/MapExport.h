@@ -49,6 +49,7 @@ public:
 private:
     std::string BaseFor() const;
     std::string ExtensionFor(bool sixteenBits) const;
+    bool SixteenBits(ImageType map) const;
     // The normal map's green must be inverted on the way out.
     bool InvertGreen() const;
 

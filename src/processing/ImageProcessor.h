@@ -68,6 +68,12 @@ public:
     Image* GetImage(ImageType type) { return images[Slot(type)].get(); }
     const Image* GetImage(ImageType type) const { return images[Slot(type)].get(); }
     bool IsLoaded(ImageType type) const { return loaded[Slot(type)]; }
+    // The Depth map holds the 16-bit greys of the file it was read from (edited or not).
+    bool DepthReadAtSixteenBits() const
+    {
+        const Image* depth = GetImage(ImageType::Depth);
+        return depthGreysFromFile && depth && depth->HasFineGreys();
+    }
     // Puts a generated image into a slot (destroying the previous one) and marks it present.
     void StoreImage(ImageType type, std::unique_ptr<Image> image);
     // The slot's image, handed over; the slot gets its blank.

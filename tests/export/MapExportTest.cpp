@@ -231,6 +231,35 @@ TEST_F(MapExportTest, SixteenBitDepthAndNormalDepthKeepTheFineGreys)
     EXPECT_EQ(wrong, 0);
 }
 
+// A 16-bit depth file opened and saved again keeps its precision unless the preset asks
+// for 8 bits; a depth map not read from a file (the fixture's) stays 8-bit.
+TEST_F(MapExportTest, DepthReadFromASixteenBitFileIsSavedAtSixteenBits)
+{
+    std::string error;
+    const MapExport unsaid = Export(Preset(""));
+    const std::string path = unsaid.FileOf(ImageType::Depth);
+    ASSERT_TRUE(unsaid.Write(ImageType::Depth, path, error)) << error;
+    EXPECT_EQ(Read(path).format(), QImage::Format_RGBA8888);
+
+    const std::string file = dir.filePath("read16.png").toStdString();
+    ASSERT_TRUE(Export(Preset("depth-bits: 16\n")).Write(ImageType::Depth, file, error)) << error;
+    processor.LoadImageByName(ImageType::Depth, file, false);
+    ASSERT_TRUE(processor.GetImage(ImageType::Depth)->HasFineGreys());
+    for (const char* bits : {"", "depth-bits: 8\n"})
+    {
+        const MapExport output = Export(Preset(bits));
+        ASSERT_TRUE(output.Write(ImageType::Depth, path, error)) << error;
+        const QImage depth = Read(path);
+        const bool keeps = *bits == '\0';
+        ASSERT_EQ(depth.format() == QImage::Format_Grayscale16, keeps) << bits;
+        int wrong = 0;
+        for (int y = 0; keeps && y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                wrong += Channel16(depth, x, y, 0, 1) != Depth16(x, y);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(MapExportTest, EveryKindOfPackedChannel)
 {
     const float gloss = 0.3f;
