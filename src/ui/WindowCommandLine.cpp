@@ -1,5 +1,6 @@
 #include "WindowCommandLine.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace WindowCommandLine
@@ -17,6 +18,19 @@ Early Answer(int argc, char** argv)
             return Early::Version;
     }
     return Early::Run;
+}
+
+bool NoDisplay(int argc, char** argv)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0)
+            return false;
+    auto set = [](const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return !set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY");
 }
 
 bool Files(const QStringList& arguments, QStringList& files, std::string& error)

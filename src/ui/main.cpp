@@ -25,6 +25,13 @@ int main(int argc, char** argv)
     case WindowCommandLine::Early::Run:
         break;
     }
+    if (WindowCommandLine::NoDisplay(argc, argv))
+    {
+        std::cerr << "Vantor: no display to open the window on (neither DISPLAY nor "
+                     "WAYLAND_DISPLAY is set); VantorCLI makes maps and renders without one"
+                  << std::endl;
+        return 1;
+    }
     // A save past the file-size limit then fails and is reported instead of killing the
     // window with the session's maps.
     std::signal(SIGXFSZ, SIG_IGN);

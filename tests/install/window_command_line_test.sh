@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Vantor's command line: --help and --version answer without a display, an unknown
-# option is refused before any window, and the window's X class is the one the desktop
+# Vantor's command line: --help and --version answer without a display, a start with no
+# display says so, an unknown option is refused before any window, and the window's X class is the one the desktop
 # entry names, so a dock ties the window to its launcher.
 #   window_command_line_test.sh <Vantor> <desktop file> <version>
 set -euo pipefail
@@ -18,6 +18,12 @@ for flag in --help -h; do
   [[ ! -s $work/err ]] || fail "$flag wrote to standard error: $(cat "$work/err")"
 done
 [[ $("${nodisplay[@]}" "$vantor" --version) == "Vantor $version" ]] || fail "--version"
+
+# With no display the window cannot open: said plainly, not Qt's abort.
+status=0
+"${nodisplay[@]}" "$vantor" "$work/Hero_Diffuse.png" >/dev/null 2>"$work/err" || status=$?
+[[ $status -eq 1 ]] || fail "with no display: exit $status, $(cat "$work/err")"
+grep -q "no display" "$work/err" || fail "with no display: $(cat "$work/err")"
 
 status=0
 QT_QPA_PLATFORM=offscreen "$vantor" --bogus >/dev/null 2>"$work/err" || status=$?
