@@ -145,6 +145,9 @@ bool SetBatch::RunTogether(const std::vector<Entry>& entries, std::size_t begin,
         }
     };
     HeapPolicy::HeapPerThread();
+    // Told before any worker starts: on a busy machine the workers can finish the first
+    // sets before this thread looks, and the line would never show where the run began.
+    Tell(completed, entries, begin);
     const std::size_t workers = std::min<std::size_t>(count, static_cast<std::size_t>(threads));
     std::vector<std::thread> pool;
     for (std::size_t w = 0; w < workers; ++w)
