@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What one VantorCLI invocation asks for. Value flags left out keep the core's start
@@ -22,6 +23,8 @@ struct CliOptions
     std::string depfile;
     // Where the maps go (beside the inputs if empty).
     std::string outputFolder;
+    // Print the files the line would write, one a line, and write nothing.
+    bool listOutputs = false;
     // A skeleton to describe instead of generating maps.
     std::optional<std::string> spineInfo;
     // Worker threads; left out, VANTOR_THREADS or every core.
@@ -89,6 +92,26 @@ struct CliOptions
 
     RenderOptions render;
 
+    // The maps of the save flags given, in the order they are written.
+    std::vector<ImageType> RequestedMaps() const
+    {
+        const std::pair<bool, ImageType> outputs[] = {
+            {saveNormal, ImageType::Normal},
+            {saveDepth, ImageType::Depth},
+            {saveNormalDepth, ImageType::NormalDepth},
+            {saveNormalOpacity, ImageType::NormalOpacity},
+            {saveAO, ImageType::AO},
+            {savePalette, ImageType::Palette},
+            {saveIndex, ImageType::Index},
+            {saveAnisotropy, ImageType::Anisotropy},
+            {saveSpecular, ImageType::Specular},
+        };
+        std::vector<ImageType> maps;
+        for (const auto& [wanted, type] : outputs)
+            if (wanted)
+                maps.push_back(type);
+        return maps;
+    }
     bool AnySave() const
     {
         return saveNormal || saveDepth || saveNormalDepth || saveNormalOpacity || saveAO ||

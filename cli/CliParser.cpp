@@ -77,6 +77,7 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         {"-sInvert", &options.specularInvert},
         {"-sSave", &options.saveSpecular},
         {"-packSave", &options.savePacked},
+        {"-listOutputs", &options.listOutputs},
     };
     const std::map<std::string, std::optional<float>*> floats = {
         {"-nRotAmount", &options.normalRotationAmount},
@@ -349,6 +350,8 @@ std::string CliParser::Usage()
            "                            stay as given\n"
            "  -depfile <file>           write a Make-syntax dependency file: every map\n"
            "                            written depends on every file read\n"
+           "  -listOutputs              print the files the line would write, one a line,\n"
+           "                            and write nothing (no image is read)\n"
            "  --verbose                 also print the generators' and the renderer's notes\n"
            "                            on standard output (otherwise only results and\n"
            "                            errors are printed, on standard error)\n"

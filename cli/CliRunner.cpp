@@ -10,6 +10,7 @@
 #include "ImageSet.h"
 #include "LightingPreview.h"
 #include "LineCheck.h"
+#include "LineOutputs.h"
 #include "LineReadings.h"
 #include "OffscreenGL.h"
 #include "ParallelWork.h"
@@ -36,27 +37,6 @@
 
 namespace
 {
-// The maps written for each save flag, in the order they are written.
-std::vector<ImageType> RequestedMaps(const CliOptions& options)
-{
-    const std::pair<bool, ImageType> outputs[] = {
-        {options.saveNormal, ImageType::Normal},
-        {options.saveDepth, ImageType::Depth},
-        {options.saveNormalDepth, ImageType::NormalDepth},
-        {options.saveNormalOpacity, ImageType::NormalOpacity},
-        {options.saveAO, ImageType::AO},
-        {options.savePalette, ImageType::Palette},
-        {options.saveIndex, ImageType::Index},
-        {options.saveAnisotropy, ImageType::Anisotropy},
-        {options.saveSpecular, ImageType::Specular},
-    };
-    std::vector<ImageType> maps;
-    for (const auto& [wanted, type] : outputs)
-        if (wanted)
-            maps.push_back(type);
-    return maps;
-}
-
 // Records the reason for every map listed that has none yet: the first cause is the one
 // worth reading.
 void Refuse(std::map<ImageType, std::string>& refused, std::initializer_list<ImageType> maps,
@@ -102,24 +82,6 @@ bool NamedMemberReadable(VantorCore& core, const std::string& path)
     return false;
 }
 
-ImageProcessor::MemberReadings ReadingsFor(const CliSource& source, const CliOptions& options)
-{
-    const SuffixSet suffixes;
-    const ImageSet set(source.Path(), suffixes, false);
-    std::optional<ImageType> named;
-    for (int i = 0; set.valid && i < ImageTypeCount; ++i)
-        if (set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes) == source.Path())
-            named = ImageTypeFromIndex(i);
-    return LineReadings(
-        options,
-        [&](ImageType type)
-        {
-            return set.valid &&
-                   QFileInfo::exists(QString::fromStdString(set.GetFilenameOfType(type, suffixes)));
-        },
-        named);
-}
-
 // A member left unread because the profiles were there is read after all when they
 // turned out unreadable; false when it is not there either.
 bool LoadedLate(VantorCore& core, ImageType type)
@@ -154,13 +116,8 @@ CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
 
 int CliRunner::Run(const CliOptions& options)
 {
-    if (std::string clash; !LineCheck::OutputsAreFree(options, clash) ||
-                           !LineCheck::DependencyNamesWritable(options, clash) ||
-                           !LineCheck::SetsApartInOutputFolder(options, clash))
-    {
-        errors << "VantorCLI: " << clash << std::endl;
+    if (!LineIsSound(options))
         return 2;
-    }
     // One context for every set's renders, made before anything runs.
     OffscreenGL gl;
     if (options.render.AnyRender() && !PrepareRendering(gl, options.render))
@@ -226,6 +183,35 @@ int CliRunner::Run(const CliOptions& options)
     return all ? 0 : 1;
 }
 
+bool CliRunner::LineIsSound(const CliOptions& options) const
+{
+    std::string clash;
+    if (LineCheck::OutputsAreFree(options, preset, clash) &&
+        LineCheck::DependencyNamesWritable(options, preset, clash) &&
+        LineCheck::SetsApartInOutputFolder(options, clash))
+        return true;
+    errors << "VantorCLI: " << clash << std::endl;
+    return false;
+}
+
+int CliRunner::ListOutputs(const CliOptions& options, std::ostream& out) const
+{
+    if (!LineIsSound(options))
+        return 2;
+    // Two members of one set name the same work, as in Run.
+    std::unordered_set<std::string> done;
+    for (const std::string& given : options.sources)
+    {
+        const ImageSet set(CliSource(given).Path(), SuffixSet(), false);
+        if (set.valid && !done.insert(set.basePath).second)
+            continue;
+        for (const std::string& file : LineOutputs::OfSet(options, preset, given))
+            out << file << '\n';
+    }
+    out.flush();
+    return out ? 0 : 1;
+}
+
 bool CliRunner::PrepareOutputFolder(const CliOptions& options) const
 {
     const std::string& folder = options.outputFolder;
@@ -253,6 +239,9 @@ void CliRunner::RecordInputs(const CliSource& source) const
     if (!dependencies)
         return;
     dependencies->AddInput(source.Path());
+    // A preset of one's own changes what its maps hold, and their names.
+    if (!preset.file.empty())
+        dependencies->AddInput(preset.file);
     const SuffixSet suffixes;
     const ImageSet set(source.Path(), suffixes, false);
     if (!set.valid)
@@ -296,7 +285,7 @@ bool CliRunner::ProcessSet(const CliSource& source, const CliOptions& options)
     core.log.console = console;
     core.outputFolder = options.outputFolder;
     core.SetDepthEditorsWanted(false);
-    core.SetMemberReadings(ReadingsFor(source, options));
+    core.SetMemberReadings(LineReadings(options, source));
     // Renders read the normals and the pyramids; the maps alone are made once each.
     core.SetLeanBuffers(!options.render.AnyRender());
     core.SetBufferLimit(bufferLimit);
@@ -611,7 +600,7 @@ bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const R
                             const std::string& source) const
 {
     ShareCores();
-    const std::vector<ImageType> maps = RequestedMaps(options);
+    const std::vector<ImageType> maps = options.RequestedMaps();
     std::vector<std::ostringstream> lines(maps.size());
     std::vector<std::vector<std::string>> paths(maps.size());
     std::vector<char> written(maps.size(), 0);

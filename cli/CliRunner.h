@@ -27,6 +27,9 @@ public:
 
     // 0 when every requested output of every set was written, 1 otherwise.
     int Run(const CliOptions& options);
+    // Prints the files Run would write, one a line, and writes nothing: 0 when printed,
+    // 2 for a line Run would refuse.
+    int ListOutputs(const CliOptions& options, std::ostream& out) const;
     // Caps each set's working buffers (0: no cap), as a machine with that little memory would.
     void SetBufferLimit(std::int64_t bytes) { bufferLimit = bytes; }
     // Where the generators' log lines go (standard output unless set).
@@ -43,6 +46,8 @@ private:
     // Why a requested map was not made; maps without an entry are ready to write.
     using Refusals = std::map<ImageType, std::string>;
 
+    // The line's own mistakes (see LineCheck); false after saying which.
+    bool LineIsSound(const CliOptions& options) const;
     bool ProcessSet(const CliSource& source, const CliOptions& options);
     bool LoadGenerateAndSave(VantorCore& core, const CliSource& source, const CliOptions& options);
     void ApplyParameters(VantorCore& core, const CliOptions& options) const;

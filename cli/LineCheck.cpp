@@ -2,7 +2,9 @@
 
 #include "CliSource.h"
 #include "DependencyFile.h"
+#include "ExportNames.h"
 #include "ImageSet.h"
+#include "LineOutputs.h"
 #include "RenderOptionParser.h"
 
 #include <QDir>
@@ -24,47 +26,15 @@ std::string SameFile(const std::string& path)
     return (folder + "/" + info.fileName()).toStdString();
 }
 
-bool Writes(const CliOptions& o, ImageType type)
-{
-    switch (type)
-    {
-    // A combined map without both halves is saved as its halves.
-    case ImageType::Normal:
-        return o.saveNormal || o.saveNormalDepth || o.saveNormalOpacity;
-    case ImageType::Depth:
-        return o.saveDepth || o.saveNormalDepth;
-    case ImageType::NormalDepth:
-        return o.saveNormalDepth;
-    case ImageType::NormalOpacity:
-        return o.saveNormalOpacity;
-    case ImageType::AO:
-        return o.saveAO;
-    case ImageType::Palette:
-        return o.savePalette;
-    case ImageType::Index:
-        return o.saveIndex;
-    case ImageType::Anisotropy:
-        return o.saveAnisotropy;
-    default:
-        return false;
-    }
-}
-
-// Where the line writes the map a set would hold as `member`: there, or in -outDir.
-std::string WrittenAs(const CliOptions& o, const std::string& member)
-{
-    if (o.outputFolder.empty())
-        return member;
-    return o.outputFolder + "/" + member.substr(member.rfind('/') + 1);
-}
-
 struct SetNames
 {
     std::string basePath;
-    std::vector<std::pair<std::string, ImageType>> members;
+    std::vector<std::string> members;
+    // The maps the line writes for it.
+    std::vector<std::string> written;
 };
 
-std::vector<SetNames> SetsOf(const CliOptions& options)
+std::vector<SetNames> SetsOf(const CliOptions& options, const ExportPreset& preset)
 {
     const SuffixSet suffixes;
     std::vector<SetNames> sets;
@@ -73,19 +43,19 @@ std::vector<SetNames> SetsOf(const CliOptions& options)
         const ImageSet set(CliSource(given).Path(), suffixes, false);
         if (!set.valid)
             continue;
-        SetNames names{set.basePath, {}};
+        SetNames names{set.basePath, {}, LineOutputs::MapsOfSet(options, preset, given)};
         for (int i = 0; i < ImageTypeCount; ++i)
-            names.members.emplace_back(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes),
-                                       ImageTypeFromIndex(i));
+            names.members.push_back(set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes));
         sets.push_back(std::move(names));
     }
     return sets;
 }
 } // namespace
 
-bool LineCheck::OutputsAreFree(const CliOptions& options, std::string& error)
+bool LineCheck::OutputsAreFree(const CliOptions& options, const ExportPreset& preset,
+                               std::string& error)
 {
-    const std::vector<SetNames> sets = SetsOf(options);
+    const std::vector<SetNames> sets = SetsOf(options, preset);
     std::vector<std::pair<std::string, std::string>> outputs; // flag, path pattern
     if (!options.render.stillPath.empty())
         outputs.emplace_back("-render", options.render.stillPath);
@@ -100,37 +70,36 @@ bool LineCheck::OutputsAreFree(const CliOptions& options, std::string& error)
             const std::string path =
                 SameFile(flag == "-depfile" ? pattern
                                             : RenderOptionParser::PathFor(pattern, owner.basePath));
+            auto clash = [&](const std::string& name, const char* what)
+            {
+                error = flag + " " + pattern + " names " + name + ", which this line " + what +
+                        "; nothing was run";
+                return false;
+            };
             for (const SetNames& set : sets)
-                for (const auto& [member, type] : set.members)
-                {
-                    const std::string written = WrittenAs(options, member);
-                    const bool read = QFileInfo::exists(QString::fromStdString(member)) &&
-                                      SameFile(member) == path;
-                    if (!read && !(Writes(options, type) && SameFile(written) == path))
-                        continue;
-                    error = flag + " " + pattern + " names " + (read ? member : written) +
-                            ", which this line " + (read ? "reads" : "writes") +
-                            "; nothing was run";
-                    return false;
-                }
+            {
+                for (const std::string& member : set.members)
+                    if (QFileInfo::exists(QString::fromStdString(member)) &&
+                        SameFile(member) == path)
+                        return clash(member, "reads");
+                for (const std::string& written : set.written)
+                    if (SameFile(written) == path)
+                        return clash(written, "writes");
+            }
         }
     return true;
 }
 
-bool LineCheck::DependencyNamesWritable(const CliOptions& options, std::string& error)
+bool LineCheck::DependencyNamesWritable(const CliOptions& options, const ExportPreset& preset,
+                                        std::string& error)
 {
     if (options.depfile.empty())
         return true;
     std::string escaped, why;
-    for (const SetNames& set : SetsOf(options))
+    for (const SetNames& set : SetsOf(options, preset))
     {
-        std::vector<std::string> names;
-        for (const auto& [member, type] : set.members)
-        {
-            names.push_back(member);
-            if (Writes(options, type))
-                names.push_back(WrittenAs(options, member));
-        }
+        std::vector<std::string> names = set.members;
+        names.insert(names.end(), set.written.begin(), set.written.end());
         for (const std::string& pattern : {options.render.stillPath, options.render.gifPath})
             if (!pattern.empty())
                 names.push_back(RenderOptionParser::PathFor(pattern, set.basePath));
@@ -150,9 +119,13 @@ bool LineCheck::SetsApartInOutputFolder(const CliOptions& options, std::string& 
     if (options.outputFolder.empty())
         return true;
     std::map<std::string, std::string> baseOf; // name in the folder, the set's base path
-    for (const SetNames& set : SetsOf(options))
+    for (const std::string& given : options.sources)
     {
-        const auto [at, added] = baseOf.emplace(WrittenAs(options, set.basePath), set.basePath);
+        const ImageSet set(CliSource(given).Path(), SuffixSet(), false);
+        if (!set.valid)
+            continue;
+        const auto [at, added] =
+            baseOf.emplace(InFolder(options.outputFolder, set.basePath), set.basePath);
         if (added || at->second == set.basePath)
             continue;
         error = at->second + " and " + set.basePath + " would write the same maps into " +

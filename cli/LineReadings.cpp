@@ -1,5 +1,10 @@
 #include "LineReadings.h"
 
+#include "CliSource.h"
+#include "ImageSet.h"
+
+#include <QFileInfo>
+
 ImageProcessor::MemberReadings LineReadings(const CliOptions& options,
                                             const std::function<bool(ImageType)>& present,
                                             std::optional<ImageType> named)
@@ -71,4 +76,22 @@ ImageProcessor::MemberReadings LineReadings(const CliOptions& options,
     if (named && readings[static_cast<std::size_t>(ToIndex(*named))] == MemberReading::Skip)
         set(*named, MemberReading::Check);
     return readings;
+}
+
+ImageProcessor::MemberReadings LineReadings(const CliOptions& options, const CliSource& source)
+{
+    const SuffixSet suffixes;
+    const ImageSet set(source.Path(), suffixes, false);
+    std::optional<ImageType> named;
+    for (int i = 0; set.valid && i < ImageTypeCount; ++i)
+        if (set.GetFilenameOfType(ImageTypeFromIndex(i), suffixes) == source.Path())
+            named = ImageTypeFromIndex(i);
+    return LineReadings(
+        options,
+        [&](ImageType type)
+        {
+            return set.valid &&
+                   QFileInfo::exists(QString::fromStdString(set.GetFilenameOfType(type, suffixes)));
+        },
+        named);
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class CliSource;
+
 // What a batch line reads of each member of a set. A line that renders reads everything
 // whole. Otherwise a member is read only when a map the line writes is made from it, and
 // then only the channel used (the red of a lighting profile, the alpha of a diffuse map
@@ -16,3 +18,5 @@
 ImageProcessor::MemberReadings LineReadings(const CliOptions& options,
                                             const std::function<bool(ImageType)>& present,
                                             std::optional<ImageType> named);
+// The same for the set `source` starts, from the members there are now.
+ImageProcessor::MemberReadings LineReadings(const CliOptions& options, const CliSource& source);

@@ -69,12 +69,12 @@ int main(int argc, char** argv)
     if (!options.verbose)
     {
         qInstallMessageHandler(QuietQtMessages);
-        if (!options.spineInfo)
+        if (!options.spineInfo && !options.listOutputs)
             std::cout.rdbuf(&discard);
     }
     // Only a render needs a platform with GL; maps alone run without any display.
     std::unique_ptr<QCoreApplication> app;
-    if (options.render.AnyRender())
+    if (options.render.AnyRender() && !options.listOutputs)
         OffscreenGL::StartApplication(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -108,6 +108,12 @@ int main(int argc, char** argv)
     }
     if (options.savePacked)
         options.packedSources = preset.PackedSources();
+    if (options.listOutputs)
+    {
+        CliRunner lister(resources, std::cerr);
+        lister.SetPreset(preset);
+        return lister.ListOutputs(options, std::cout);
+    }
     // The progress line is for a person watching; a log or a pipe gets nothing extra.
     std::unique_ptr<BatchProgress> progress;
     if (isatty(STDERR_FILENO))

@@ -2,19 +2,20 @@
 #                 [OUTPUT_DIRECTORY <folder>])
 #
 # One build step per set: VantorCLI makes the maps the save flags name (-nSave, -aoSave,
-# ...) with the flags of OPTIONS (-nBend 2, ...), beside the set's files or, with
-# OUTPUT_DIRECTORY (relative to the current binary folder), in that folder, so the source
-# tree stays clean. <target> is a custom target, built by default, for all of them.
+# -packSave, ...) with the flags of OPTIONS (-nBend 2, -preset "Godot 4", ...), beside the
+# set's files or, with OUTPUT_DIRECTORY (relative to the current binary folder), in that
+# folder, so the source tree stays clean. <target> is a custom target, built by default,
+# for all of them. The files each step writes are the ones VantorCLI -listOutputs names
+# for its line, asked as the project configures: an export preset's names, its packed
+# maps and engine resources included.
 #
 # A set's maps are made again when one of its files changes (the step's dependency
 # file), when a member appears or disappears (each member name is watched for, so the
-# build system re-checks it on every build), when VantorCLI is replaced, and when the
-# maps, options or output folder asked for change.
+# build system re-checks it on every build), when VantorCLI or a preset file named by
+# its path is replaced, and when the maps, options or output folder asked for change.
 
-# The suffix each save flag writes.
-set(_vantor_map_suffixes
-  -nSave _Normal -dSave _Depth -ndSave _NormalDepth -noSave _NormalOpacity
-  -aoSave _AO -pSave _Palette -iSave _Index -aSave _Aniso)
+set(_vantor_save_flags
+  -nSave -dSave -ndSave -noSave -aoSave -pSave -iSave -aSave -sSave -packSave)
 # Every suffix that names a set's member; what is before it is the set's base name.
 set(_vantor_member_suffixes
   _Top _Bottom _Left _Right _Front _Diffuse _Specular _Emissive _Silhouette _Flow
@@ -42,21 +43,30 @@ function(vantor_add_maps target)
   endif()
 
   foreach(flag IN LISTS arg_MAPS)
-    list(FIND _vantor_map_suffixes "${flag}" at)
-    if(at EQUAL -1 OR NOT flag MATCHES "^-.*Save$")
-      message(FATAL_ERROR "vantor_add_maps(${target}): ${flag} is not a save flag")
+    if(NOT flag IN_LIST _vantor_save_flags)
+      string(JOIN " " known ${_vantor_save_flags})
+      message(FATAL_ERROR "vantor_add_maps(${target}): ${flag} is not a save flag (${known})")
     endif()
   endforeach()
-  # In the order VantorCLI writes them, so the first output is the one its depfile names
-  # first, as Ninja wants.
-  set(suffixes)
-  set(pairs ${_vantor_map_suffixes})
-  while(pairs)
-    list(POP_FRONT pairs flag suffix)
-    if(flag IN_LIST arg_MAPS)
-      list(APPEND suffixes ${suffix})
+
+  get_target_property(cli Vantor::VantorCLI IMPORTED_LOCATION)
+  if(NOT cli)
+    message(FATAL_ERROR "vantor_add_maps(${target}): Vantor::VantorCLI has no IMPORTED_LOCATION")
+  endif()
+  # What the files are named after: a new VantorCLI or preset file may name them anew.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${cli}")
+  list(FIND arg_OPTIONS -preset at)
+  if(NOT at EQUAL -1)
+    math(EXPR at "${at} + 1")
+    list(LENGTH arg_OPTIONS count)
+    if(at LESS count)
+      list(GET arg_OPTIONS ${at} preset)
+      get_filename_component(preset "${preset}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+      if(EXISTS "${preset}" AND NOT IS_DIRECTORY "${preset}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${preset}")
+      endif()
     endif()
-  endwhile()
+  endif()
 
   set(out_dir "")
   set(out_flags)
@@ -88,10 +98,23 @@ function(vantor_add_maps target)
     if(out_dir)
       set(target_folder "${out_dir}")
     endif()
-    set(outputs)
-    foreach(suffix IN LISTS suffixes)
-      list(APPEND outputs "${target_folder}/${base}${suffix}${extension}")
-    endforeach()
+    # From the step's own folder, as the step runs, so relative names mean the same.
+    execute_process(
+      COMMAND "${cli}" -source "${source}" ${arg_OPTIONS} ${arg_MAPS} ${out_flags} -listOutputs
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      RESULT_VARIABLE status OUTPUT_VARIABLE listed ERROR_VARIABLE why)
+    if(NOT status EQUAL 0)
+      string(STRIP "${why}" why)
+      message(FATAL_ERROR "vantor_add_maps(${target}): ${why}")
+    endif()
+    if(listed MATCHES ";")
+      message(FATAL_ERROR "vantor_add_maps(${target}): a file of ${base} has a ; in its name")
+    endif()
+    string(REGEX REPLACE "\n$" "" listed "${listed}")
+    string(REPLACE "\n" ";" outputs "${listed}")
+    if(NOT outputs)
+      message(FATAL_ERROR "vantor_add_maps(${target}): the line writes no file for ${source}")
+    endif()
 
     # The members there are now. Each name is a glob of its own, re-checked by every
     # build, so a member added or taken away configures again; the step's own outputs

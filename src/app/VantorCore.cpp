@@ -531,26 +531,35 @@ bool VantorCore::WriteImage(ImageType type, const std::string& path)
     return TellWriteFailure(path, reason);
 }
 
+std::vector<ImageType> VantorCore::SlotsSaved(ImageType type,
+                                              const std::function<bool(ImageType)>& loaded)
+{
+    // A combined map without both halves is saved as what there is of it.
+    if (type == ImageType::NormalOpacity)
+    {
+        if (loaded(ImageType::Normal) && loaded(ImageType::Diffuse))
+            return {ImageType::NormalOpacity};
+        return {ImageType::Normal};
+    }
+    if (type == ImageType::NormalDepth)
+    {
+        if (loaded(ImageType::Normal) && loaded(ImageType::Depth))
+            return {ImageType::NormalDepth};
+        return {ImageType::Normal, ImageType::Depth};
+    }
+    return {type};
+}
+
 bool VantorCore::SaveByRules(ImageType type, const std::function<std::string(ImageType)>& nameFor)
 {
     ImageProcessor* processor = GetCurrentProcessor();
     if (!processor)
         return true;
-    auto loaded = [processor](ImageType t) { return processor->IsLoaded(t); };
-    if (type == ImageType::NormalOpacity)
-    {
-        if (loaded(ImageType::Normal) && loaded(ImageType::Diffuse))
-            return WriteImage(ImageType::NormalOpacity, nameFor(ImageType::NormalOpacity));
-        return SaveByRules(ImageType::Normal, nameFor);
-    }
-    if (type == ImageType::NormalDepth)
-    {
-        if (loaded(ImageType::Normal) && loaded(ImageType::Depth))
-            return WriteImage(ImageType::NormalDepth, nameFor(ImageType::NormalDepth));
-        const bool normalWritten = SaveByRules(ImageType::Normal, nameFor);
-        return SaveByRules(ImageType::Depth, nameFor) && normalWritten;
-    }
-    return WriteImage(type, nameFor(type));
+    bool all = true;
+    for (ImageType slot :
+         SlotsSaved(type, [processor](ImageType t) { return processor->IsLoaded(t); }))
+        all = WriteImage(slot, nameFor(slot)) && all;
+    return all;
 }
 
 bool VantorCore::SaveCurrentImageByType(ImageType type, const std::string& path)

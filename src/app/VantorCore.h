@@ -144,6 +144,9 @@ public:
     // False (after telling the user) when a file could not be written.
     bool SaveCurrentImageByType(ImageType type, const std::string& path);
     bool SaveCurrentImageByType(ImageType type);
+    // The slots a save of `type` writes, each only when `loaded` says it holds a map.
+    static std::vector<ImageType> SlotsSaved(ImageType type,
+                                             const std::function<bool(ImageType)>& loaded);
 
     // Where saved and packed maps go under their usual names: beside the set's files when
     // empty, else this folder (the batch tool's -outDir).

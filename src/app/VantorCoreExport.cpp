@@ -4,22 +4,16 @@
 
 std::string VantorCore::InOutputFolder(const std::string& path) const
 {
-    if (outputFolder.empty() || path.empty())
-        return path;
-    return outputFolder + "/" + path.substr(path.rfind('/') + 1);
+    return InFolder(outputFolder, path);
 }
 
 MapExport VantorCore::ExportOf(int index) const
 {
     const ImageProcessor& processor = *processors[static_cast<std::size_t>(index)];
     ExportTarget target;
-    if (const ImageSet* set = GetImageSet(index))
-    {
-        target.basePath = InOutputFolder(set->basePath);
-        target.extension = set->extension;
-        target.diffusePath = set->GetFilenameOfType(ImageType::Diffuse, suffixes);
-    }
     target.normalsFlippedY = flipNormalsY;
+    if (const ImageSet* set = GetImageSet(index))
+        target = ExportTarget::Of(*set, suffixes, outputFolder, flipNormalsY);
     return MapExport(processor, exportPreset, target);
 }
 
@@ -31,9 +25,13 @@ std::string VantorCore::GetExportFilenameByType(ImageType type) const
 std::string VantorCore::GetSetExportFilenameByType(int index, ImageType type) const
 {
     const bool loaded = index >= 0 && index < GetProcessorCount() && GetImageSet(index);
-    if (exportPreset.IsDefault() || !ExportPreset::IsPresetMap(type) || !loaded)
+    if (!loaded)
         return InOutputFolder(GetSetFilenameByType(index, type));
-    return ExportOf(index).FileOf(type);
+    const ImageProcessor& processor = *processors[static_cast<std::size_t>(index)];
+    return ExportNames(exportPreset,
+                       ExportTarget::Of(*GetImageSet(index), suffixes, outputFolder, flipNormalsY),
+                       processor.DepthReadAtSixteenBits())
+        .SavedAs(type, suffixes);
 }
 
 bool VantorCore::TellWriteFailure(const std::string& path, const std::string& reason)

@@ -133,50 +133,15 @@ bool Commit(const std::string& path, const QByteArray& bytes, std::string& error
 
 MapExport::MapExport(const ImageProcessor& processor, const ExportPreset& preset,
                      ExportTarget target)
-    : processor(processor), preset(preset), target(std::move(target))
+    : processor(processor), preset(preset),
+      names(this->preset, std::move(target), processor.DepthReadAtSixteenBits())
 {
 }
 
 bool MapExport::InvertGreen() const
 {
-    return (preset.green == GreenConvention::Up && target.normalsFlippedY) ||
-           (preset.green == GreenConvention::Down && !target.normalsFlippedY);
-}
-
-std::string MapExport::BaseFor() const
-{
-    if (!preset.namesFromDiffuse || target.diffusePath.empty())
-        return target.basePath;
-    // In the folder the maps go to, which need not be the diffuse map's.
-    return GetDirectoryWithoutFilename(target.basePath) + "/" +
-           GetFilenameWithoutExtension(target.diffusePath);
-}
-
-std::string MapExport::ExtensionFor(bool sixteenBits) const
-{
-    return preset.png || sixteenBits || target.extension.empty() ? ".png" : target.extension;
-}
-
-bool MapExport::SixteenBits(ImageType map) const
-{
-    if (map != ImageType::Depth && map != ImageType::NormalDepth)
-        return false;
-    if (preset.depthBits != 0)
-        return preset.depthBits == 16;
-    return map == ImageType::Depth && processor.DepthReadAtSixteenBits();
-}
-
-std::string MapExport::FileOf(ImageType map) const
-{
-    const std::string& suffix = preset.SuffixOf(map);
-    if (suffix.empty())
-        return {};
-    return BaseFor() + suffix + ExtensionFor(SixteenBits(map));
-}
-
-std::string MapExport::FileOf(const PackedMap& map) const
-{
-    return BaseFor() + map.suffix + ExtensionFor(map.bits == 16);
+    return (preset.green == GreenConvention::Up && names.Target().normalsFlippedY) ||
+           (preset.green == GreenConvention::Down && !names.Target().normalsFlippedY);
 }
 
 namespace
@@ -283,7 +248,7 @@ bool MapExport::Write(ImageType map, const std::string& path, std::string& error
     if (map == ImageType::Normal ||
         (map == ImageType::NormalDepth && preset.transparency == NormalTransparency::Flat))
         normal.diffuse = diffuse;
-    const bool sixteen = SixteenBits(map);
+    const bool sixteen = names.SixteenBits(map);
     if (!sixteen && !(normalLike && normal.Changes()))
         return image->SaveToDisk(path, error);
     if (map == ImageType::Depth)
@@ -530,11 +495,6 @@ bool MapExport::WritePacked(const PackedMap& map, const std::string& path, std::
                      rowOf, error);
 }
 
-std::string MapExport::GodotResourceFile() const
-{
-    return BaseFor() + ".tres";
-}
-
 std::string MapExport::GodotResourceText() const
 {
     std::vector<std::pair<std::string, std::string>> textures; // property, file
@@ -546,7 +506,7 @@ std::string MapExport::GodotResourceText() const
         if (!path.empty() && QFileInfo(file).isFile())
             textures.push_back({property, folder.relativeFilePath(file).toStdString()});
     };
-    add("diffuse_texture", target.diffusePath);
+    add("diffuse_texture", names.Target().diffusePath);
     add("normal_texture", FileOf(ImageType::Normal));
     if (!preset.packed.empty())
         add("specular_texture", FileOf(preset.packed.front()));

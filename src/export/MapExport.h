@@ -1,23 +1,11 @@
 #pragma once
 
-#include "ExportPreset.h"
+#include "ExportNames.h"
 
 #include <string>
 #include <vector>
 
 class ImageProcessor;
-
-// Where one set's maps go and what its normal map holds now.
-struct ExportTarget
-{
-    // The set's folder and base name ("/art/Hero") and its own extension (".png").
-    std::string basePath;
-    std::string extension;
-    // The set's diffuse member, for presets that name maps after it.
-    std::string diffusePath;
-    // The Normal slot's green points down (the flip setting it was made or read with).
-    bool normalsFlippedY = false;
-};
 
 // Writes a set's maps as a preset has them. Maps the preset leaves as they are are written
 // by Image::SaveToDisk, byte for byte as without a preset; the others are encoded from
@@ -27,10 +15,13 @@ class MapExport
 {
 public:
     MapExport(const ImageProcessor& processor, const ExportPreset& preset, ExportTarget target);
+    // The names point into the object's own preset.
+    MapExport(const MapExport&) = delete;
+    MapExport& operator=(const MapExport&) = delete;
 
     // The file a map of ExportPreset::Maps goes to; empty when the preset does not write it.
-    std::string FileOf(ImageType map) const;
-    std::string FileOf(const PackedMap& map) const;
+    std::string FileOf(ImageType map) const { return names.FileOf(map); }
+    std::string FileOf(const PackedMap& map) const { return names.FileOf(map); }
     // Writes the map's slot as the preset has it. False, with the reason, when it failed.
     bool Write(ImageType map, const std::string& path, std::string& error) const;
 
@@ -41,19 +32,16 @@ public:
 
     // "<base>.tres": a Godot CanvasTexture naming the diffuse member, the normal map and the
     // preset's first packed map (its specular texture), each when its file exists.
-    std::string GodotResourceFile() const;
+    std::string GodotResourceFile() const { return names.GodotResourceFile(); }
     bool WriteGodotResource(const std::string& path, std::string& error) const;
     // The resource's text, file names relative to its folder.
     std::string GodotResourceText() const;
 
 private:
-    std::string BaseFor() const;
-    std::string ExtensionFor(bool sixteenBits) const;
-    bool SixteenBits(ImageType map) const;
     // The normal map's green must be inverted on the way out.
     bool InvertGreen() const;
 
     const ImageProcessor& processor;
     ExportPreset preset;
-    ExportTarget target;
+    ExportNames names;
 };

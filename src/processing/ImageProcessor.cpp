@@ -499,6 +499,10 @@ std::vector<float> ImageProcessor::SampledDepthGreys() const
 void ImageProcessor::CopyDepthImageToLevel()
 {
     frameDepthBounds.clear();
+    // Lean buffers make the pyramid only when depth is generated; a map read in needs one
+    // too, or occlusion from it finds no depth.
+    if (GetImage(ImageType::Depth) && depthPyramid.LevelCount() == 0 && buffersAllocated)
+        depthPyramid.Allocate(width, height, mipCount);
     if (GetImage(ImageType::Depth) && depthPyramid.LevelCount() > 0 && DepthFitsWorkingSize())
     {
         const std::vector<float> greys = SampledDepthGreys();

@@ -3,6 +3,8 @@
 # with Make, into its build folder and beside the art. A set's maps are made again when
 # one of its files changes, when a member is added, removed or put back (with its old
 # time), when VantorCLI is replaced and when the options change; otherwise nothing runs.
+# The same holds under export presets, whose files (packed maps and Godot's resource
+# too) are named differently, and when a preset file gives its maps new names.
 #   maps_project_test.sh <build dir> <source dir>
 set -euo pipefail
 build=$(realpath "$1") source=$(realpath "$2")
@@ -92,5 +94,39 @@ for generator in "${generators[@]}"; do
     expect_made "" "the build after changed options"
     cd "$work"
   done
+done
+for generator in "${generators[@]}"; do
+  case="$generator, presets"
+  project=$work/project-${generator// /}-presets
+  cp -r "$source/examples/sprite-maps" "$project"
+  cd "$project"
+  printf 'name: Studio\nnormal: _nrm\npacked: _mask r=ao g=depth b=1 a=1\n' >studio.txt
+  cat >CMakeLists.txt <<'EOF'
+cmake_minimum_required(VERSION 3.20)
+project(EngineMaps NONE)
+find_package(Vantor 0.1 REQUIRED)
+vantor_add_maps(godot_maps SOURCES art/Hero_Diffuse.png MAPS -nSave -sSave -packSave
+  OPTIONS -preset "Godot 4" OUTPUT_DIRECTORY godot)
+vantor_add_maps(studio_maps SOURCES art/Guard_Diffuse.png MAPS -nSave -packSave
+  OPTIONS -preset ${CMAKE_CURRENT_SOURCE_DIR}/studio.txt)
+EOF
+  cmake -S . -B b -G "$generator" -DCMAKE_PREFIX_PATH="$work/prefix" >configure.log 2>&1 ||
+    { cat configure.log; fail "configure"; }
+  expect_made "Guard Hero " "first build"
+  for file in b/godot/Hero_n.png b/godot/Hero_Specular.png b/godot/Hero_s.png b/godot/Hero.tres \
+              art/Guard_nrm.png art/Guard_mask.png; do
+    [[ -f $file ]] || fail "$file not made"
+  done
+  expect_made "" "an unchanged build"
+  touch art/Hero_Left.png
+  expect_made "Hero " "a changed profile under Godot's preset"
+  touch art/Guard_Top.png
+  expect_made "Guard " "a changed profile under a packing preset"
+  expect_made "" "the build after changed profiles"
+  sed -i 's/normal: _nrm/normal: _normals/' studio.txt
+  expect_made "Guard " "a preset file naming the normal map anew"
+  [[ -f art/Guard_normals.png ]] || fail "art/Guard_normals.png not made"
+  expect_made "" "the build after a renaming preset"
+  cd "$work"
 done
 echo "maps remade exactly when their inputs changed, with ${generators[*]}"
