@@ -1,5 +1,7 @@
 #include "BenchSets.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,4 +61,21 @@ std::unique_ptr<ImageProcessor> MakeBenchSet(int size)
     p->StoreImage(ImageType::Diffuse, Diffuse(size));
     p->StoreImage(ImageType::Flow, Flow(size));
     return p;
+}
+
+ProfileFolder::ProfileFolder(int size)
+{
+    auto set = MakeBenchSet(size);
+    const std::pair<ImageType, const char*> profiles[] = {{ImageType::Left, "_Left"},
+                                                          {ImageType::Right, "_Right"},
+                                                          {ImageType::Top, "_Top"},
+                                                          {ImageType::Bottom, "_Bottom"}};
+    for (const auto& [type, suffix] : profiles)
+        set->GetImage(type)->SaveToDisk(Base() + suffix + ".png");
+}
+
+void ProfileFolder::RemoveMaps() const
+{
+    for (const char* suffix : {"_Normal", "_Depth", "_AO"})
+        QDir().remove(QString::fromStdString(Base() + suffix + ".png"));
 }

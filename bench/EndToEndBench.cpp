@@ -7,9 +7,6 @@
 #include "CliRunner.h"
 #include "VantorCore.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -17,32 +14,6 @@
 
 namespace
 {
-// The profiles of the bench set as files, and the maps a run writes beside them.
-class ProfileFolder
-{
-public:
-    explicit ProfileFolder(int size)
-    {
-        auto set = MakeBenchSet(size);
-        const std::pair<ImageType, const char*> profiles[] = {{ImageType::Left, "_Left"},
-                                                              {ImageType::Right, "_Right"},
-                                                              {ImageType::Top, "_Top"},
-                                                              {ImageType::Bottom, "_Bottom"}};
-        for (const auto& [type, suffix] : profiles)
-            set->GetImage(type)->SaveToDisk(Base() + suffix + ".png");
-    }
-    std::string Source() const { return Base() + "_Left.png"; }
-    void RemoveMaps() const
-    {
-        for (const char* suffix : {"_Normal", "_Depth", "_AO"})
-            QDir().remove(QString::fromStdString(Base() + suffix + ".png"));
-    }
-
-private:
-    std::string Base() const { return dir.path().toStdString() + "/Bench"; }
-    QTemporaryDir dir;
-};
-
 // The generators print their progress; a benchmark's output is its table.
 class QuietConsole
 {
@@ -101,5 +72,17 @@ static void BM_GeneratorSum(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_EndToEnd)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GeneratorSum)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndToEnd)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneratorSum)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -7,9 +7,6 @@
 #include "LiveGeneration.h"
 #include "VantorCore.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,22 +45,11 @@ bool Regenerate(VantorCore& core, const std::vector<ImageType>& chain, LiveQuali
 
 static void BM_LiveDragStep(benchmark::State& state)
 {
-    const int size = static_cast<int>(state.range(0));
-    QTemporaryDir dir;
-    const std::string base = dir.path().toStdString() + "/Bench";
-    {
-        auto set = MakeBenchSet(size);
-        const std::pair<ImageType, const char*> profiles[] = {{ImageType::Left, "_Left"},
-                                                              {ImageType::Right, "_Right"},
-                                                              {ImageType::Top, "_Top"},
-                                                              {ImageType::Bottom, "_Bottom"}};
-        for (const auto& [type, suffix] : profiles)
-            set->GetImage(type)->SaveToDisk(base + suffix + ".png");
-    }
+    const ProfileFolder folder(static_cast<int>(state.range(0)));
     std::ostringstream sink;
     std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
     VantorCore core(VANTOR_RESOURCE_PATH);
-    core.LoadMultipleImageSets({base + "_Left.png"});
+    core.LoadMultipleImageSets({folder.Source()});
     core.SelectImageSet(0);
     if (!Regenerate(core, sliders[0].chain, LiveQuality::Exact))
         state.SkipWithError("generation refused");
