@@ -429,53 +429,43 @@ bool PngReader::WouldDecode(QByteArray file)
     if (stride > INT_MAX / height || streamRow > INT_MAX / height)
         return false;
     // As the whole-buffer inflate judges it: exactly the rows' bytes, whatever follows.
+    // Inflated into a small buffer again and again: only each row's filter byte is looked at.
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return false;
-    std::vector<std::uint8_t> row(streamRow);
+    const std::uint64_t total = static_cast<std::uint64_t>(streamRow) * height;
+    std::uint64_t produced = 0, nextFilter = 0;
+    std::uint8_t chunk[1 << 14];
     stream.next_in = const_cast<Bytef*>(layout.stream);
     std::size_t unread = layout.streamBytes;
     bool fine = true;
-    int status = Z_OK;
-    for (std::size_t y = 0; fine && y < height; ++y)
+    for (;;)
     {
-        stream.next_out = row.data();
-        stream.avail_out = static_cast<uInt>(streamRow);
-        while (fine && stream.avail_out > 0)
+        if (stream.avail_in == 0 && unread > 0)
         {
-            if (stream.avail_in == 0 && unread > 0)
-            {
-                stream.avail_in = static_cast<uInt>(std::min<std::size_t>(unread, 1u << 30));
-                unread -= stream.avail_in;
-            }
-            status = inflate(&stream, Z_NO_FLUSH);
-            if (status == Z_STREAM_END)
-                fine = stream.avail_out == 0 && y + 1 == height;
-            else if (status != Z_OK ||
-                     (stream.avail_in == 0 && unread == 0 && stream.avail_out > 0))
-                fine = false;
+            stream.avail_in = static_cast<uInt>(std::min<std::size_t>(unread, 1u << 30));
+            unread -= stream.avail_in;
         }
-        fine = fine && row[0] <= 4;
-    }
-    // The stream must end right after the last row.
-    if (fine && status != Z_STREAM_END)
-    {
-        std::uint8_t extra = 0;
-        stream.next_out = &extra;
-        stream.avail_out = 1;
-        do
+        stream.next_out = chunk;
+        stream.avail_out = sizeof chunk;
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        const std::uint64_t got = sizeof chunk - stream.avail_out;
+        for (; nextFilter < produced + got && fine; nextFilter += streamRow)
+            fine = chunk[nextFilter - produced] <= 4;
+        produced += got;
+        fine = fine && produced <= total;
+        if (!fine || status == Z_STREAM_END)
+            break;
+        // No progress with room to write: the stream is cut short (or broken).
+        const bool stuck = got == 0 && stream.avail_in == 0 && unread == 0;
+        if ((status != Z_OK && status != Z_BUF_ERROR) || stuck)
         {
-            if (stream.avail_in == 0 && unread > 0)
-            {
-                stream.avail_in = static_cast<uInt>(std::min<std::size_t>(unread, 1u << 30));
-                unread -= stream.avail_in;
-            }
-            status = inflate(&stream, Z_NO_FLUSH);
-        } while (status == Z_OK && stream.avail_out == 1 && (stream.avail_in > 0 || unread > 0));
-        fine = status == Z_STREAM_END && stream.avail_out == 1;
+            fine = false;
+            break;
+        }
     }
     inflateEnd(&stream);
-    return fine;
+    return fine && produced == total;
 }
 
 bool PngReader::WouldDecodeFile(RegularFile& file)
