@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     else
     {
-        if (preset->name.empty() || (preset->depthBits != 8 && preset->depthBits != 16) ||
+        // depthBits 0: the preset does not say, and a map keeps the depth it was read at.
+        const int bits = preset->depthBits;
+        if (preset->name.empty() || (bits != 0 && bits != 8 && bits != 16) ||
             !(preset->gloss >= 0 && preset->gloss <= 1))
             std::abort();
         std::set<std::string> suffixes;
