@@ -63,9 +63,12 @@ bool LineCheck::OutputsAreFree(const CliOptions& options, const ExportPreset& pr
         outputs.emplace_back("-renderGif", options.render.gifPath);
     if (!options.depfile.empty())
         outputs.emplace_back("-depfile", options.depfile);
-    for (const auto& [flag, pattern] : outputs)
+    for (const auto& output : outputs)
         for (const SetNames& owner : sets)
         {
+            // Named, not bound: clang cannot capture a structured binding in a lambda.
+            const std::string& flag = output.first;
+            const std::string& pattern = output.second;
             // Each set's render is named from its own base; the dependency file is one.
             const std::string path =
                 SameFile(flag == "-depfile" ? pattern
