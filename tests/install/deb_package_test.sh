@@ -31,6 +31,10 @@ depends=$(field Depends)
 for library in libc6 libqt5core5a libqt5gui5 libqt5widgets5; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+# Each package named once (libQt5Gui's symbols give libqt5gui5 alone and as an
+# alternative to the GLES build).
+twice=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort | uniq -d)
+[[ -z $twice ]] || fail "Depends names $twice more than once: $depends"
 # GCC's or LLVM's OpenMP runtime, whichever the build linked.
 grep -q -E "\b(libgomp1|libomp5[-0-9]*)\b" <<<"$depends" || fail "Depends lacks an OpenMP runtime: $depends"
 
