@@ -236,6 +236,30 @@ void ImagesTab::ChoosePreset(const QString& name)
         ui->exportPresetChooser->setCurrentIndex(index);
 }
 
+void ImagesTab::RestorePreset(const QString& name)
+{
+    if (name.isEmpty() || ui->exportPresetChooser->findText(name) >= 0)
+    {
+        ChoosePreset(name);
+        return;
+    }
+    missingPreset = name;
+    commands->Note("The export preset \"" + name +
+                   "\" chosen last time is not among the presets (its file was moved, deleted "
+                   "or could not be read): maps are saved as \"" +
+                   ChosenPreset() + "\" has them until another is chosen.");
+}
+
+QString ImagesTab::PresetToRemember() const
+{
+    return missingPreset.isEmpty() ? ChosenPreset() : missingPreset;
+}
+
+void ImagesTab::on_exportPresetChooser_activated(int)
+{
+    missingPreset.clear();
+}
+
 void ImagesTab::on_exportPresetChooser_currentIndexChanged(int index)
 {
     if (!presets || index < 0 || index >= static_cast<int>(presets->Presets().size()))

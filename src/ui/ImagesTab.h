@@ -41,6 +41,11 @@ public:
     // The export preset chosen, by name; choosing an unknown name keeps the choice.
     QString ChosenPreset() const;
     void ChoosePreset(const QString& name);
+    // The preset saved at the last close. One that is gone (its file moved, deleted or
+    // unreadable) is named in a note with the preset used instead, and stays the one to
+    // remember until the artist chooses another, so it comes back with its file.
+    void RestorePreset(const QString& name);
+    QString PresetToRemember() const;
     // What a preset writes, in a line.
     static QString PresetSummary(const ExportPreset& preset);
 
@@ -60,6 +65,7 @@ private slots:
     void on_millisPerFramePicker_valueChanged(int ms);
     void on_saveOutputSetButton_clicked();
     void on_exportPresetChooser_currentIndexChanged(int index);
+    void on_exportPresetChooser_activated(int index);
     void on_sheetFramesChooser_currentIndexChanged(int index);
     void on_sheetColumnsPicker_valueChanged(int columns);
     void on_sheetRowsPicker_valueChanged(int rows);
@@ -78,6 +84,7 @@ private:
     WindowPrompts* prompts = nullptr;
     QTimer frameTimer;
     QTimer saveButtonTimer;
+    QString missingPreset;
     std::unique_ptr<PresetLibrary> presets;
     // The sheet frame the preview shows while frames play; -1 when none.
     int playingFrame = -1;

@@ -101,6 +101,12 @@ void MapCommands::LogLine(const QString& text)
     core->log.AppendText(text.toStdString());
 }
 
+void MapCommands::Note(const QString& text)
+{
+    LogLine(text);
+    status->showMessage(text);
+}
+
 // ------------------------------------------------------------------ loading
 
 void MapCommands::LoadStartingSets(const QStringList& files)
@@ -602,8 +608,7 @@ void MapCommands::ReloadMember(int set, ImageType type, const QString& path)
             kept << "the " + MapName(map);
         const QString text = "Didn't reload " + path + ": " + misfit +
                              ". Kept as they were: " + kept.join(", ") + ".";
-        LogLine(text);
-        status->showMessage(text);
+        Note(text);
         return;
     }
     core->LoadImageOfType(path.toStdString(), type);

@@ -89,6 +89,8 @@ public:
     // The core wrote `path`: the watcher must not take it for someone else's change.
     void ImageWritten(const std::string& path);
     void LogLine(const QString& text);
+    // A line in the log that the status bar shows too: worth seeing, not worth a dialog.
+    void Note(const QString& text);
 
     // The generators' refusal for want of memory, naming what was not done.
     void TellOutOfMemory(const QString& what);

@@ -67,7 +67,7 @@ void WindowMemory::Restore() const
         if (!tab.isEmpty() && tabs->widget(page)->objectName() == tab)
             tabs->setCurrentIndex(page);
     commands->SetLastSetFolder(settings.value(folderKey).toString());
-    images->ChoosePreset(settings.value(presetKey).toString());
+    images->RestorePreset(settings.value(presetKey).toString());
 }
 
 void WindowMemory::FitToScreen() const
@@ -91,5 +91,5 @@ void WindowMemory::Remember() const
     settings.setValue(tabKey, tabs->currentWidget()->objectName());
     if (!commands->LastSetFolder().isEmpty())
         settings.setValue(folderKey, commands->LastSetFolder());
-    settings.setValue(presetKey, images->ChosenPreset());
+    settings.setValue(presetKey, images->PresetToRemember());
 }

@@ -1,7 +1,13 @@
 #include "WindowFixture.h"
 
+#include "LogWindow.h"
+#include "PresetLibrary.h"
+
 #include <QDir>
+#include <QFile>
+#include <QStatusBar>
 #include <QTest>
+#include <QTextBrowser>
 
 // Two windows one after the other, as two runs of the program, over the test run's own
 // settings.
@@ -13,6 +19,14 @@ protected:
     {
         ASSERT_TRUE(window->close());
         Open();
+    }
+
+    // What the log window got while the window was made.
+    QString StartLog() const
+    {
+        return window->findChild<LogWindow*>()
+            ->findChild<QTextBrowser*>("textOuput")
+            ->toPlainText();
     }
 
     void AskForSets()
@@ -74,4 +88,45 @@ TEST_F(WindowMemoryTest, ChosenExportPresetComesBack)
     CloseAndReopen();
     EXPECT_EQ(ui->exportPresetChooser->currentText(), "Unity URP 2D");
     EXPECT_EQ(window->Core()->GetExportPreset().name, "Unity URP 2D");
+}
+
+TEST_F(WindowMemoryTest, SavedPresetWhoseFileIsGoneIsNamedAndComesBackWithIt)
+{
+    const QString presets = QString::fromStdString(PresetLibrary::UserFolder());
+    ASSERT_TRUE(QDir().mkpath(presets));
+    const QString file = presets + "/studio.txt";
+    auto writeStudio = [&file]
+    {
+        QFile preset(file);
+        ASSERT_TRUE(preset.open(QIODevice::WriteOnly));
+        preset.write("name: Studio\nnormal: _nrm\n");
+    };
+    writeStudio();
+    CloseAndReopen();
+    ui->exportPresetChooser->setCurrentText("Studio");
+
+    ASSERT_TRUE(QFile::remove(file));
+    for (int start = 0; start < 2; ++start)
+    {
+        CloseAndReopen();
+        EXPECT_EQ(window->Core()->GetExportPreset().name, "Vantor");
+        EXPECT_EQ(StartLog().count("The export preset \"Studio\" chosen last time"), 1)
+            << "start " << start;
+        const QString shown = window->statusBar()->currentMessage();
+        EXPECT_TRUE(shown.contains("\"Studio\"") && shown.contains("saved as \"Vantor\""))
+            << shown.toStdString();
+    }
+
+    writeStudio();
+    CloseAndReopen();
+    EXPECT_EQ(window->Core()->GetExportPreset().name, "Studio");
+
+    // Gone again, and the artist takes the fallback for good: nothing more to say.
+    ASSERT_TRUE(QFile::remove(file));
+    CloseAndReopen();
+    const int fallback = ui->exportPresetChooser->currentIndex();
+    emit ui->exportPresetChooser->activated(fallback);
+    CloseAndReopen();
+    EXPECT_FALSE(StartLog().contains("The export preset \"Studio\""));
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
 }
