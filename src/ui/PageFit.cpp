@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+
 PageFit::PageFit(QScrollArea* page, QBoxLayout* columns)
     : QObject(page), page(page), columns(columns)
 {
@@ -26,10 +28,27 @@ bool PageFit::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+int PageFit::SideBySideWidth() const
+{
+    // From the columns' own minimums, whichever way they stand: a width measured only
+    // while they stood side by side went stale once stacked (a page first laid out in a
+    // narrow window stayed stacked in a wide one, and one laid out wide never stacked
+    // when its minimums grew).
+    const QMargins margins = columns->contentsMargins();
+    int width = margins.left() + margins.right();
+    int shown = 0;
+    for (int i = 0; i < columns->count(); ++i)
+    {
+        QLayoutItem* item = columns->itemAt(i);
+        width += item->minimumSize().width();
+        shown += item->isEmpty() ? 0 : 1;
+    }
+    return width + std::max(0, shown - 1) * std::max(0, columns->spacing());
+}
+
 void PageFit::Fit()
 {
-    if (!Stacked())
-        sideBySide = columns->minimumSize().width();
+    const int sideBySide = SideBySideWidth();
     // Room for the vertical scroll bar that stacking may bring.
     const int room =
         page->viewport()->width() - (page->verticalScrollBar()->isVisible()

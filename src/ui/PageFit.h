@@ -21,9 +21,8 @@ protected:
 
 private:
     void Fit();
+    int SideBySideWidth() const;
 
     QScrollArea* page;
     QBoxLayout* columns;
-    // The width the columns need side by side, as last measured so.
-    int sideBySide = 0;
 };

@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QComboBox>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
@@ -135,6 +136,12 @@ void VantorMainWindow::FitTabsToTheirPages()
     tabs->setSizePolicy(panel);
     ui->horizontalLayout90->setStretchFactor(tabs, 3);
     ui->horizontalLayout90->setStretchFactor(ui->previewPanel, 2);
+    // A box's choices show whole: laid out narrower, Qt cuts them off with "...", and
+    // the pages would keep columns side by side that do not fit.
+    for (QWidget* holder : {static_cast<QWidget*>(tabs), static_cast<QWidget*>(ui->previewBar)})
+        for (QComboBox* box : holder->findChildren<QComboBox*>())
+            if (!box->isEditable())
+                box->setMinimumWidth(std::max(box->minimumWidth(), box->sizeHint().width()));
     for (int i = 0; i < tabs->count(); ++i)
         for (QScrollArea* area :
              tabs->widget(i)->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))

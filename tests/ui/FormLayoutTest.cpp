@@ -5,12 +5,15 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -49,6 +52,22 @@ std::vector<std::string> ClippedTexts(QWidget* page)
             clipped.push_back(button->objectName().toStdString() + " \"" +
                               button->text().toStdString() + "\"");
     }
+    // Every choice of a box shows whole once chosen, not only the current one.
+    for (QComboBox* box : page->findChildren<QComboBox*>())
+    {
+        if (!box->isVisibleTo(page) || box->isEditable())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const int room =
+            box->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                .width();
+        for (int i = 0; i < box->count(); ++i)
+            if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > room)
+                clipped.push_back(box->objectName().toStdString() + " \"" +
+                                  box->itemText(i).toStdString() + "\"");
+    }
     return clipped;
 }
 
@@ -73,20 +92,19 @@ std::vector<std::string> SidewaysCut(QScrollArea* area)
     return cut;
 }
 
-TEST_F(WindowFixture, EveryTextOfTheFormFitsAt1280By720)
+TEST_F(WindowFixture, EveryTextOfTheFormFitsOnA1280By720Display)
 {
-    // A first start fits the screen's free area, and the window can be made 1280 x 720.
+    // Only the display's own fonts and screen show what an artist sees (the test
+    // ui_form_fits_a_1280x720_display runs this there).
+    if (QGuiApplication::platformName() != "xcb" || window->screen()->size() != QSize(1280, 720))
+        GTEST_SKIP() << "needs an X display of 1280 x 720 and no window manager";
+    // A first start fits the screen's free area, the frame's title bar left out.
     const QRect free = window->screen()->availableGeometry();
-    EXPECT_LE(window->height(), std::max(free.height(), window->minimumSizeHint().height()));
-    EXPECT_LE(window->width(), std::max(free.width(), window->minimumSizeHint().width()));
+    EXPECT_LE(window->height(), free.height());
+    EXPECT_LE(window->width(), free.width());
     EXPECT_LE(window->minimumSizeHint().width(), 1280);
     EXPECT_LE(window->minimumSizeHint().height(), 720 - 40);
-    window->resize(1280, 720);
     ASSERT_TRUE(ShowAndWaitForFirstFrame(window.get(), ui->lightingPreviewWindow));
-    window->resize(1280, 720);
-    // The frame may add its title bar.
-    EXPECT_LE(window->height(), 720 + 40);
-    EXPECT_LE(window->width(), 1280);
     QTabWidget* tabs = window->findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
     for (int i = 0; i < tabs->count(); ++i)
