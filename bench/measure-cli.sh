@@ -134,7 +134,18 @@ if [[ "${BENCH:-0}" == 1 ]]; then
             once "${binaries[$b]}" -source "$work/ex1024/ExampleHead_Left.png" -nSave -dSave \
                 -aoSave | awk '{print $1}' >>"$work/whole$b"
             "$(dirname "${binaries[$b]}")/vantor_bench" \
-                --benchmark_filter='BM_(GeneratorSum|LiveChain)/1024/|BM_(GeneratorSum|LiveDragStep)/2048/' \
+                --benchmark_filter='BM_(GeneratorSum|LiveChain)/1024/' \
+                --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+                --benchmark_format=csv 2>/dev/null |
+                awk -F, '/_median"/ {gsub(/"/, "", $1); print $1, $3}' >>"$work/bench$b"
+        done
+    done
+    # The live drag at 2048² in rounds of its own: a long benchmark just before a whole
+    # run slows that run down.
+    for ((i = 0; i < runs; ++i)); do
+        for b in "${!binaries[@]}"; do
+            "$(dirname "${binaries[$b]}")/vantor_bench" \
+                --benchmark_filter='BM_(GeneratorSum|LiveDragStep)/2048/' \
                 --benchmark_enable_random_interleaving=true \
                 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
                 --benchmark_format=csv 2>/dev/null |
