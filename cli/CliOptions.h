@@ -27,6 +27,11 @@ struct CliOptions
     bool listOutputs = false;
     // A skeleton to describe instead of generating maps.
     std::optional<std::string> spineInfo;
+    // A rig to render instead of sets, lit by its atlas pages' maps: in its setup pose, or
+    // at the start of an animation, with a skin of its own.
+    std::string spineRig;
+    std::string spineSkin;
+    std::string spineAnimation;
     // Worker threads; left out, VANTOR_THREADS or every core.
     std::optional<int> threads;
 

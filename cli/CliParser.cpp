@@ -145,6 +145,8 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         }
         const bool takesValue = flag == "-source" || flag == "-depfile" || flag == "-outDir" ||
                                 flag == "-spineInfo" || flag == "-picKey" || flag == "-preset" ||
+                                flag == "-spine" || flag == "-spineSkin" ||
+                                flag == "-spineAnimation" ||
                                 flag == "-frames" || choices.count(flag) > 0 ||
                                 floats.count(flag) > 0 || ints.count(flag) > 0;
         if (!takesValue)
@@ -191,6 +193,18 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         else if (flag == "-spineInfo")
         {
             options.spineInfo = value;
+        }
+        else if (flag == "-spine")
+        {
+            options.spineRig = value;
+        }
+        else if (flag == "-spineSkin")
+        {
+            options.spineSkin = value;
+        }
+        else if (flag == "-spineAnimation")
+        {
+            options.spineAnimation = value;
         }
         else if (flag == "-picKey")
         {
@@ -251,6 +265,29 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             return true;
         error = "-spineInfo describes a skeleton only: leave out -source and the save flags";
         return false;
+    }
+    if ((!options.spineSkin.empty() || !options.spineAnimation.empty()) &&
+        options.spineRig.empty())
+    {
+        error = "-spineSkin and -spineAnimation choose what a -spine render shows: add -spine";
+        return false;
+    }
+    if (!options.spineRig.empty())
+    {
+        if (!options.sources.empty() || options.AnySave() || !options.depfile.empty() ||
+            !options.outputFolder.empty() || options.listOutputs || !options.preset.empty() ||
+            options.frames.kind != FrameSpec::Kind::Single)
+        {
+            error = "-spine renders a rig only: leave out -source, the save flags, -depfile, "
+                    "-outDir, -listOutputs, -preset and -frames";
+            return false;
+        }
+        if (!options.render.AnyRender())
+        {
+            error = "-spine needs -render or -renderGif";
+            return false;
+        }
+        return RenderOptionParser::CheckLine(options.render, 1, error);
     }
     if (options.sources.empty())
     {
@@ -359,6 +396,15 @@ std::string CliParser::Usage()
            "  --help                    print this text and exit\n"
            "\n"
            "Exit status is 0 only when every requested map of every set was written.\n"
+           "\n"
+           "VantorCLI -spine \"<skeleton.json>\" -render|-renderGif <file> [lighting flags]\n"
+           "renders a Spine rig lit by its atlas pages' maps (each page's set, as the window\n"
+           "loads it; normals made for the render where a page has none), at its size at\n"
+           "scale 1: one skeleton unit a pixel, the rig edge to edge ({base}: the skeleton's\n"
+           "path without .json). A rig larger than 4096 on its longer side is scaled down to\n"
+           "that.\n"
+           "  -spineSkin <name>         the skin shown (the default skin otherwise)\n"
+           "  -spineAnimation <name>    the animation's first pose (the setup pose otherwise)\n"
            "\n"
            "VantorCLI -spineInfo \"<skeleton.json>\" reads the skeleton and the atlas beside it\n"
            "and prints bones, slots, skins, attachments, animations, atlas pages, missing\n"

@@ -116,6 +116,8 @@ CliRunner::CliRunner(std::string resourcePath, std::ostream& errors)
 
 int CliRunner::Run(const CliOptions& options)
 {
+    if (!options.spineRig.empty())
+        return RenderRig(options);
     if (!LineIsSound(options))
         return 2;
     // One context for every set's renders, made before anything runs.

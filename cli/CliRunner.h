@@ -27,6 +27,8 @@ public:
 
     // 0 when every requested output of every set was written, 1 otherwise.
     int Run(const CliOptions& options);
+    // A -spine line: the rig's renders, lit by its pages' maps; 0 when all were written.
+    int RenderRig(const CliOptions& options);
     // Prints the files Run would write, one a line, and writes nothing: 0 when printed,
     // 2 for a line Run would refuse.
     int ListOutputs(const CliOptions& options, std::ostream& out) const;

@@ -5,15 +5,16 @@
 #include "ImageProcessor.h"
 #include "LightingPreview.h"
 #include "ReplacingFile.h"
+#include "SpineData.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <cmath>
 #include <QImageWriter>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -41,6 +42,29 @@ LightingRender::Framing LightingRender::FramingOf(const LightingPreview& preview
                                                   bool nativeResolution)
 {
     Framing framing;
+    if (nativeResolution && preview.spine && preview.spine->IsLoaded())
+    {
+        SpineBounds box = preview.spine->SetupPoseBounds();
+        box.Add(preview.spine->PoseBounds());
+        if (!box.empty && box.Width() > 0 && box.Height() > 0)
+        {
+            const float unitsPerWorld = 1 / SpineData::worldScale;
+            const float longest = std::max(box.Width(), box.Height()) * unitsPerWorld;
+            const float shrink = longest > LargestRigSide ? LargestRigSide / longest : 1.0f;
+            const float pixelsPerWorld = unitsPerWorld * shrink;
+            // Whole pixels; a hair over one from single-precision vertices is none.
+            auto pixels = [pixelsPerWorld](float extent)
+            { return std::max(1, static_cast<int>(std::ceil(extent * pixelsPerWorld - 0.01f))); };
+            framing.width = pixels(box.Width());
+            framing.height = pixels(box.Height());
+            // Whole pixels of exactly one unit each, from the box's lower left corner.
+            framing.camera = std::make_unique<Camera>(framing.width, framing.height);
+            framing.camera->SetHeight(framing.height / pixelsPerWorld);
+            framing.camera->centre = Vector2D(box.left + framing.camera->width / 2,
+                                              box.bottom + framing.camera->height / 2);
+            return framing;
+        }
+    }
     const ImageProcessor* processor = preview.processor;
     if (nativeResolution && processor && processor->GetWidth() > 0)
     {
@@ -54,7 +78,8 @@ LightingRender::Framing LightingRender::FramingOf(const LightingPreview& preview
         if (!preview.display.depthEditing && !preview.display.window.IsWhole())
         {
             const TextureWindow& w = preview.display.window;
-            framing.width = std::max(1, static_cast<int>(std::lround(framing.width * (w.u1 - w.u0))));
+            framing.width =
+                std::max(1, static_cast<int>(std::lround(framing.width * (w.u1 - w.u0))));
             framing.height =
                 std::max(1, static_cast<int>(std::lround(framing.height * (w.v1 - w.v0))));
         }

@@ -16,9 +16,13 @@ class LightingRender
 {
 public:
     static constexpr int GifFrames = 30;
+    // A rig larger than this on its longer side at scale 1 is rendered scaled down to it.
+    static constexpr int LargestRigSide = 4096;
 
-    // The size and camera of a render: the maps' size with the sprite edge to edge, or
-    // the view's size through the preview's own camera.
+    // The size and camera of a render: the maps' size with the sprite edge to edge (a rig:
+    // what it covers in its setup pose and the pose shown, one skeleton unit a pixel, as
+    // at scale 1 in its editor or a game), or the view's size through the preview's own
+    // camera.
     struct Framing
     {
         int width = 0;

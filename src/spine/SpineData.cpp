@@ -104,6 +104,60 @@ void SpineData::CollectDrawList(SpineDrawList& list) const
     std::reverse(list.items.begin(), list.items.end());
 }
 
+void SpineBounds::Add(float x, float y)
+{
+    if (empty)
+    {
+        left = right = x;
+        bottom = top = y;
+        empty = false;
+        return;
+    }
+    left = std::min(left, x);
+    right = std::max(right, x);
+    bottom = std::min(bottom, y);
+    top = std::max(top, y);
+}
+
+void SpineBounds::Add(const SpineBounds& other)
+{
+    if (other.empty)
+        return;
+    Add(other.left, other.bottom);
+    Add(other.right, other.top);
+}
+
+namespace
+{
+SpineBounds BoundsOf(const SpineSkeleton& skeleton)
+{
+    SpineDrawList list;
+    list.Collect(skeleton);
+    SpineBounds bounds;
+    for (const SpineDrawItem& item : list.items)
+        for (int i = 0; i < item.vertexCount; ++i)
+            bounds.Add(item.positions[2 * i], item.positions[2 * i + 1]);
+    return bounds;
+}
+} // namespace
+
+SpineBounds SpineData::PoseBounds() const
+{
+    return skeleton ? BoundsOf(*skeleton) : SpineBounds();
+}
+
+SpineBounds SpineData::SetupPoseBounds() const
+{
+    if (!skeleton)
+        return {};
+    SpineSkeleton setup(*skeletonData);
+    if (const SpineSkin* skin = skeleton->Skin())
+        setup.SetSkin(skin->name);
+    setup.SetToSetupPose();
+    setup.UpdateWorldTransform(SpinePhysics::Reset);
+    return BoundsOf(setup);
+}
+
 std::vector<std::string> SpineData::GetSkinNames() const
 {
     std::vector<std::string> names;
@@ -129,6 +183,25 @@ void SpineData::SetAnimation(const std::string& name)
     // Switching at once jumps the pose: the simulation starts afresh from the new one.
     if (mixDuration == 0)
         restartPhysics = true;
+}
+
+bool SpineData::HoldPose(const std::string& animation)
+{
+    if (!skeleton)
+        return false;
+    const SpineAnimation* start = nullptr;
+    for (const SpineAnimation& a : skeletonData->animations)
+        if (!start && a.name == animation)
+            start = &a;
+    if (!animation.empty() && !start)
+        return false;
+    animationState->ClearTracks();
+    skeleton->SetToSetupPose();
+    if (start)
+        animationState->SetAnimation(0, start, false);
+    restartPhysics = true;
+    Frame(0.0f);
+    return true;
 }
 
 void SpineData::SetSkin(const std::string& name)

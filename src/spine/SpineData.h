@@ -9,6 +9,18 @@
 #include <string>
 #include <vector>
 
+// A box in world units; empty when nothing was added to it.
+struct SpineBounds
+{
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool empty = true;
+
+    void Add(float x, float y);
+    void Add(const SpineBounds& other);
+    float Width() const { return right - left; }
+    float Height() const { return top - bottom; }
+};
+
 class SpineAnimationState;
 class SpineAtlas;
 class SpineSkeleton;
@@ -34,10 +46,18 @@ public:
     void Update(float dtMilliseconds);
     // The draw list from the front-most attachment to the back-most.
     void CollectDrawList(SpineDrawList& list) const;
+    // What the drawn attachments cover: in the pose shown, and in the setup pose with the
+    // skin shown (the size the rig has in its editor and a game at scale 1).
+    SpineBounds PoseBounds() const;
+    SpineBounds SetupPoseBounds() const;
 
     std::vector<std::string> GetSkinNames() const;
     std::vector<std::string> GetAnimationNames() const;
     void SetAnimation(const std::string& name);
+    // Stops playing and shows the pose `animation` starts with, or the setup pose when it
+    // is empty (a still of the rig). False, with nothing changed, without such an
+    // animation.
+    bool HoldPose(const std::string& animation);
     void SetSkin(const std::string& name);
     void SetPlaybackSpeed(float speed);
     // Seconds over which SetAnimation crosses over from the current pose; 0 switches at once.

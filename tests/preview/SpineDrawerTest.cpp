@@ -3,6 +3,7 @@
 // spine program lights it whatever shader is chosen.
 #include "RenderFixture.h"
 
+#include "LightingRender.h"
 #include "ProcessorFixture.h"
 #include "SpineData.h"
 
@@ -203,4 +204,66 @@ TEST_F(SpineDrawerTest, AClippingMaskCutsWhatIsDrawn)
     EXPECT_GT(At(frame, 0.1f, 0).green(), 200);     // over the back square, inside
     EXPECT_GT(At(frame, -0.1f, 0).red(), 200);      // left of the mask: the back square
     EXPECT_EQ(At(frame, 0.6f, 0), QColor(0, 0, 0)); // right of it: nothing
+}
+
+// A native render of a rig is what it covers at scale 1, one skeleton unit a pixel, with
+// the rig edge to edge: not the atlas page's size with the rig small inside it.
+TEST_F(SpineDrawerTest, ANativeRenderOfARigIsItsSizeAtScaleOne)
+{
+    QFile atlas(dir.filePath("Card.atlas"));
+    atlas.open(QIODevice::WriteOnly);
+    atlas.write("Card.png\nsize: 64, 64\nr\nbounds: 0, 0, 64, 64\n");
+    atlas.close();
+    const struct
+    {
+        const char* what;
+        int width, height; // of the region, centred on (100, -50)
+        const char* animations;
+        QSize render;
+        bool leftEdgeDrawn;
+    } cases[] = {
+        {"the setup pose", 300, 200, "{}", {300, 200}, true},
+        // The pose shown (moved 100 to the right) widens the setup pose's box.
+        {"a pose beyond the setup pose",
+         300,
+         200,
+         R"({"move": {"bones": {"root": {"translate": [{"x": 100}]}}}})",
+         {400, 200},
+         false},
+        {"a rig too large for a render",
+         10000,
+         100,
+         "{}",
+         {LightingRender::LargestRigSide, 41},
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QFile json(dir.filePath("Card.json"));
+        json.open(QIODevice::WriteOnly);
+        json.write(QString(R"({"skeleton": {"spine": "4.1.24"}, "bones": [{"name": "root"}],
+          "slots": [{"name": "card", "bone": "root", "attachment": "r"}],
+          "skins": [{"name": "default", "attachments": {"card": {"r":
+            {"x": 100, "y": -50, "width": %1, "height": %2}}}}],
+          "animations": %3})")
+                       .arg(c.width)
+                       .arg(c.height)
+                       .arg(c.animations)
+                       .toUtf8());
+        json.close();
+        preview->spine = std::make_unique<SpineData>(dir.filePath("Card.json").toStdString());
+        ASSERT_TRUE(preview->spine->IsLoaded()) << preview->spine->Error();
+
+        const LightingRender::Framing framing = LightingRender::FramingOf(*preview, true);
+        EXPECT_EQ(QSize(framing.width, framing.height), c.render);
+        const QImage still = LightingRender::Still(*preview, framing);
+        ASSERT_EQ(still.size(), c.render);
+        const int right = still.width() - 2, bottom = still.height() - 2;
+        for (const QPoint& p : {QPoint(right, 1), QPoint(right, bottom)})
+            EXPECT_NE(QColor(still.pixel(p)), QColor(Qt::black)) << p.x() << ", " << p.y();
+        for (const QPoint& p : {QPoint(1, 1), QPoint(1, bottom)})
+            EXPECT_EQ(QColor(still.pixel(p)) != QColor(Qt::black), c.leftEdgeDrawn)
+                << p.x() << ", " << p.y();
+    }
 }
