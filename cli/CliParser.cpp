@@ -143,12 +143,11 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
             *s->second = true;
             continue;
         }
-        const bool takesValue = flag == "-source" || flag == "-depfile" || flag == "-outDir" ||
-                                flag == "-spineInfo" || flag == "-picKey" || flag == "-preset" ||
-                                flag == "-spine" || flag == "-spineSkin" ||
-                                flag == "-spineAnimation" ||
-                                flag == "-frames" || choices.count(flag) > 0 ||
-                                floats.count(flag) > 0 || ints.count(flag) > 0;
+        const bool takesValue =
+            flag == "-source" || flag == "-depfile" || flag == "-outDir" || flag == "-spineInfo" ||
+            flag == "-picKey" || flag == "-preset" || flag == "-spine" || flag == "-spineSkin" ||
+            flag == "-spineAnimation" || flag == "-frames" || choices.count(flag) > 0 ||
+            floats.count(flag) > 0 || ints.count(flag) > 0;
         if (!takesValue)
         {
             error = "unknown option '" + flag + "' (see --help)";
@@ -266,8 +265,7 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         error = "-spineInfo describes a skeleton only: leave out -source and the save flags";
         return false;
     }
-    if ((!options.spineSkin.empty() || !options.spineAnimation.empty()) &&
-        options.spineRig.empty())
+    if ((!options.spineSkin.empty() || !options.spineAnimation.empty()) && options.spineRig.empty())
     {
         error = "-spineSkin and -spineAnimation choose what a -spine render shows: add -spine";
         return false;
