@@ -15,6 +15,7 @@
 #include "OffscreenGL.h"
 #include "ParallelWork.h"
 #include "RegularFile.h"
+#include "ReplacingFile.h"
 #include "SetBatch.h"
 #include "SetRenderer.h"
 #include "VantorCore.h"
@@ -648,8 +649,30 @@ bool CliRunner::SaveOutputs(VantorCore& core, const CliOptions& options, const R
     }
     else
     {
+        // A small set's files are brought to disk together: the wait for the disk, not
+        // the work, is most of what writing them costs.
+        ReplacingGroup group;
         for (std::size_t k = 0; k < maps.size(); ++k)
             save(k);
+        for (const auto& [target, reason] : group.Close())
+            for (std::size_t k = 0; k < maps.size(); ++k)
+            {
+                auto at = std::find(paths[k].begin(), paths[k].end(), target);
+                if (at == paths[k].end())
+                    continue;
+                // Said as a write that failed at once says it, in place of its "wrote".
+                paths[k].erase(at);
+                std::string said = lines[k].str();
+                const std::string wrote = "VantorCLI: " + source + ": wrote " + target + "\n";
+                if (const std::size_t line = said.find(wrote); line != std::string::npos)
+                    said.erase(line, wrote.size());
+                lines[k].str(said);
+                lines[k].seekp(0, std::ios::end);
+                heldLines = &lines[k];
+                core.TellWriteFailure(target, reason);
+                heldLines = nullptr;
+                written[k] = false;
+            }
     }
     bool ok = true;
     for (std::size_t k = 0; k < maps.size(); ++k)

@@ -144,6 +144,8 @@ public:
     // False (after telling the user) when a file could not be written.
     bool SaveCurrentImageByType(ImageType type, const std::string& path);
     bool SaveCurrentImageByType(ImageType type);
+    // Tells the user that `path` could not be written, and why; false.
+    bool TellWriteFailure(const std::string& path, const std::string& reason);
     // The slots a save of `type` writes, each only when `loaded` says it holds a map.
     static std::vector<ImageType> SlotsSaved(ImageType type,
                                              const std::function<bool(ImageType)>& loaded);
@@ -316,7 +318,6 @@ private:
     MapExport ExportOf(int index) const;
     // `path` moved into outputFolder, when one is set.
     std::string InOutputFolder(const std::string& path) const;
-    bool TellWriteFailure(const std::string& path, const std::string& reason);
     // Runs `edit` on the current editor and marks the depth map edited; false without one.
     template <typename Edit> bool Edited(const std::string& what, Edit edit);
     // LoadSpineFile without the memory refusal around it.

@@ -141,49 +141,143 @@ bool ReplacingFile::Commit()
     if (stream == nullptr)
         return false;
     errno = 0;
-    bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
-    if (ok && ::fsync(descriptor) != 0)
-        ok = false;
-    if (!ok)
+    const bool written = std::fflush(stream) == 0 && !std::ferror(stream);
+    if (!written)
         Note(errno);
+    // The stream goes; the descriptor is ours and stays open for the flush and the name.
+    std::fclose(stream);
+    stream = nullptr;
+    const int fd = descriptor;
+    descriptor = -1;
+    const bool wasUnnamed = unnamed;
+    unnamed = false;
+    std::string temp;
+    temp.swap(tempPath);
+    if (written)
+        if (ReplacingGroup* group = ReplacingGroup::Current())
+        {
+            group->pending.push_back({fd, targetPath, temp, wasUnnamed});
+            return true;
+        }
+    if (!written)
+    {
+        ::close(fd);
+        if (!temp.empty())
+            ::unlink(temp.c_str());
+        return false;
+    }
+    std::string reason;
+    const bool ok = Finish(fd, targetPath, temp, wasUnnamed, true, reason);
+    if (!ok && error.empty())
+        error = reason;
+    return ok;
+}
+
+bool ReplacingFile::Finish(int fd, const std::string& target, std::string temp, bool isUnnamed,
+                           bool sync, std::string& error)
+{
+    auto note = [&error](int number)
+    {
+        if (error.empty())
+            error = RegularFile::Reason(number != 0 ? number : EIO);
+    };
+    errno = 0;
+    bool ok = true;
+    if (sync && ::fsync(fd) != 0)
+    {
+        note(errno);
+        ok = false;
+    }
     // Named straight away when the name is still free; otherwise given a temporary name
     // and renamed over what took it, as a named temporary file is.
     bool linked = false;
-    if (ok && unnamed)
+    if (ok && isUnnamed)
     {
-        linked = LinkUnnamed(descriptor, targetPath);
-        for (int attempt = 0; !linked && attempt < 100 && tempPath.empty(); ++attempt)
+        linked = LinkUnnamed(fd, target);
+        for (int attempt = 0; !linked && attempt < 100 && temp.empty(); ++attempt)
         {
-            const std::string name = NextTempName(targetPath);
-            if (LinkUnnamed(descriptor, name))
-                tempPath = name;
+            const std::string name = NextTempName(target);
+            if (LinkUnnamed(fd, name))
+                temp = name;
             else if (errno != EEXIST)
                 break;
         }
-        if (!linked && tempPath.empty())
+        if (!linked && temp.empty())
         {
-            Note(errno);
+            note(errno);
             ok = false;
         }
     }
-    std::fclose(stream);
-    stream = nullptr;
-    if (::close(descriptor) != 0 && ok)
+    if (::close(fd) != 0 && ok)
     {
-        Note(errno);
+        note(errno);
         ok = false;
     }
-    descriptor = -1;
-    if (ok && !linked && std::rename(tempPath.c_str(), targetPath.c_str()) != 0)
+    if (ok && !linked && std::rename(temp.c_str(), target.c_str()) != 0)
     {
-        Note(errno);
+        note(errno);
         ok = false;
     }
-    if (!ok && !tempPath.empty())
-        ::unlink(tempPath.c_str());
-    tempPath.clear();
-    unnamed = false;
+    if (!ok && !temp.empty())
+        ::unlink(temp.c_str());
     return ok;
+}
+
+namespace
+{
+thread_local ReplacingGroup* currentGroup = nullptr;
+}
+
+ReplacingGroup::ReplacingGroup() : outer(currentGroup)
+{
+    currentGroup = this;
+}
+
+ReplacingGroup::~ReplacingGroup()
+{
+    if (currentGroup == this)
+        currentGroup = outer;
+    for (const Pending& file : pending)
+    {
+        ::close(file.descriptor);
+        if (!file.temp.empty())
+            ::unlink(file.temp.c_str());
+    }
+}
+
+ReplacingGroup* ReplacingGroup::Current()
+{
+    return currentGroup;
+}
+
+std::vector<std::pair<std::string, std::string>> ReplacingGroup::Close()
+{
+    if (currentGroup == this)
+        currentGroup = outer;
+    std::vector<std::pair<std::string, std::string>> failed;
+    // Every file is flushed before any is named: a name only ever leads to a whole file.
+    std::vector<std::string> reasons(pending.size());
+    for (std::size_t k = 0; k < pending.size(); ++k)
+        if (::fsync(pending[k].descriptor) != 0)
+            reasons[k] = RegularFile::Reason(errno != 0 ? errno : EIO);
+    for (std::size_t k = 0; k < pending.size(); ++k)
+    {
+        const Pending& file = pending[k];
+        std::string error = reasons[k];
+        if (error.empty())
+            ReplacingFile::Finish(file.descriptor, file.target, file.temp, file.unnamed, false,
+                                  error);
+        else
+        {
+            ::close(file.descriptor);
+            if (!file.temp.empty())
+                ::unlink(file.temp.c_str());
+        }
+        if (!error.empty())
+            failed.emplace_back(file.target, error);
+    }
+    pending.clear();
+    return failed;
 }
 
 void ReplacingFile::Discard()

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Every file the programs write goes through here. The bytes go to a temporary file
 // beside the target, which a successful Commit renames over the name: until then, and
@@ -32,6 +34,12 @@ public:
     // on device"); empty when none did.
     const std::string& Error() const { return error; }
 
+    // Brings the file written and flushed to disk under its name: what Commit does after
+    // writing, and what a ReplacingGroup does for the files left to it. False with
+    // `error` set, and nothing left behind, when it cannot.
+    static bool Finish(int descriptor, const std::string& target, std::string temp, bool unnamed,
+                       bool sync, std::string& error);
+
 private:
     void Note(int errorNumber);
 
@@ -42,6 +50,39 @@ private:
     // The file has no name yet (the target's did not exist): Commit names it.
     bool unnamed = false;
     std::string error;
+};
+
+// While one is open on a thread, the files that thread commits are written but brought
+// to disk together when it closes: the first file's flush commits the others' creation
+// with it, so a set's few small maps wait for the disk about once instead of each in
+// turn. Until then none has its name.
+class ReplacingGroup
+{
+public:
+    ReplacingGroup();
+    ReplacingGroup(const ReplacingGroup&) = delete;
+    ReplacingGroup& operator=(const ReplacingGroup&) = delete;
+    // Removes whatever was not brought to disk.
+    ~ReplacingGroup();
+
+    // Each file flushed and named, in the order committed; gives the targets that could
+    // not be, each with the reason.
+    std::vector<std::pair<std::string, std::string>> Close();
+    // The group open on this thread, if any.
+    static ReplacingGroup* Current();
+
+private:
+    friend class ReplacingFile;
+    struct Pending
+    {
+        int descriptor;
+        std::string target;
+        std::string temp;
+        bool unnamed;
+    };
+    std::vector<Pending> pending;
+    ReplacingGroup* outer;
+    bool closed = false;
 };
 
 // The whole file in one call: Open, Write, Commit. False with `error` set on failure.

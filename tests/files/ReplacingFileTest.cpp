@@ -173,3 +173,40 @@ TEST_F(ReplacingFileTest, ANewNameAppearsOnlyWhenCompleteAndOneTakenMeanwhileIsR
     EXPECT_EQ(Names("set"), (QStringList{"new.png", "raced.png"}));
     ::umask(mask);
 }
+
+// Files committed while a group is open get their names only when it closes, all
+// flushed first; one that cannot be named then is given back with the reason, and a
+// group dropped unclosed leaves nothing behind.
+TEST_F(ReplacingFileTest, AGroupNamesItsFilesWhenItCloses)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.path() + "/gone"));
+    Write("set/old.png", "old");
+    {
+        ReplacingGroup group;
+        EXPECT_EQ(ReplacingGroup::Current(), &group);
+        for (const char* name : {"set/new.png", "set/old.png", "gone/lost.png"})
+        {
+            std::string error;
+            EXPECT_TRUE(WriteReplacing(Path(name), name, 11, error)) << error;
+        }
+        EXPECT_FALSE(Names("set").contains("new.png"));
+        EXPECT_EQ(Read("set/old.png"), "old");
+        ASSERT_TRUE(QDir().rmdir(folder.path() + "/gone"));
+        const auto failed = group.Close();
+        EXPECT_EQ(ReplacingGroup::Current(), nullptr);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_EQ(failed[0].first, Path("gone/lost.png"));
+        EXPECT_FALSE(failed[0].second.empty());
+    }
+    EXPECT_EQ(Names("set"), (QStringList{"new.png", "old.png"}));
+    EXPECT_EQ(Read("set/new.png"), "set/new.png");
+    EXPECT_EQ(Read("set/old.png"), "set/old.png");
+    {
+        ReplacingGroup dropped;
+        std::string error;
+        EXPECT_TRUE(WriteReplacing(Path("set/dropped.png"), "x", 1, error));
+        EXPECT_TRUE(WriteReplacing(Path("set/old.png"), "y", 1, error));
+    }
+    EXPECT_EQ(Names("set"), (QStringList{"new.png", "old.png"}));
+    EXPECT_EQ(Read("set/old.png"), "set/old.png");
+}
