@@ -48,6 +48,12 @@ void MemberFileWatcher::Clear()
     removed.clear();
 }
 
+void MemberFileWatcher::RetryNow()
+{
+    for (const QString& path : retryPending.keys())
+        Check(path, true);
+}
+
 void MemberFileWatcher::NoteOwnWrite(const QString& path)
 {
     if (!members.contains(path))
@@ -67,7 +73,7 @@ void MemberFileWatcher::FileChanged(const QString& path)
         return;
     }
     watcher.addPath(path);
-    if (retryPending.value(path))
+    if (retryPending.contains(path))
         return; // the retry will read the newest content
     if (StampOf(path) == known.value(path))
     {
@@ -116,8 +122,14 @@ void MemberFileWatcher::Check(const QString& path, bool lastTry)
             emit MemberUnreadable(path, QString::fromStdString(error));
             return;
         }
-        retryPending.insert(path, true);
-        QTimer::singleShot(retryDelayMs, this, [this, path] { Check(path, true); });
+        const quint64 retry = ++retriesScheduled;
+        retryPending.insert(path, retry);
+        QTimer::singleShot(retryDelayMs, this,
+                           [this, path, retry]
+                           {
+                               if (retryPending.value(path) == retry)
+                                   Check(path, true);
+                           });
         return;
     }
     known.insert(path, StampOf(path));

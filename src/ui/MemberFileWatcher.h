@@ -24,6 +24,8 @@ public:
 
     // True while a file that read as incomplete waits for its retry.
     bool RetryPending() const { return !retryPending.isEmpty(); }
+    // Does the waiting retries now instead of at their time, so tests drive the timer.
+    void RetryNow();
 
     // How long to wait before the one retry of a file that is still being written.
     int retryDelayMs = 300;
@@ -64,7 +66,9 @@ private:
     QHash<QString, Member> members;
     // the file as it was when last loaded or written by this program
     QHash<QString, Stamp> known;
-    QHash<QString, bool> retryPending;
+    // the retry each file waits for; a retry whose number is no longer here was done
+    QHash<QString, quint64> retryPending;
+    quint64 retriesScheduled = 0;
     // members known to be gone, waiting for their return
     QHash<QString, bool> removed;
 };

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 class MemberReloadTest : public WindowFixture
 {
 protected:
@@ -38,6 +40,8 @@ TEST_F(MemberReloadTest, RewrittenProfileReloadsItsSlotAndRegeneratesNormals)
 
 TEST_F(MemberReloadTest, FileCaughtMidWriteIsRetriedAndNeverLoadedHalf)
 {
+    // The test does the retry: waited for, it could come and go before the test looked.
+    window->Commands()->Watcher()->retryDelayMs = std::numeric_limits<int>::max();
     {
         QFile half(Q("Hero_Left.png"));
         ASSERT_TRUE(half.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -46,9 +50,14 @@ TEST_F(MemberReloadTest, FileCaughtMidWriteIsRetriedAndNeverLoadedHalf)
     ASSERT_TRUE(WaitFor([this] { return window->Commands()->Watcher()->RetryPending(); }));
     EXPECT_EQ(Slot(ImageType::Left)->Width(), 16); // not replaced by a blank
     const Image* before = Slot(ImageType::Left);
+    // The whole file is there by the retry, whose read takes the newest content.
     folder.WriteProfile("Hero_Left.png", 16, 16, -0.5f, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Slot(ImageType::Left), before);
+    window->Commands()->Watcher()->RetryNow();
     ASSERT_TRUE(WaitFor([this, before]
                         { return Slot(ImageType::Left) != before && Loaded(ImageType::Left); }));
+    EXPECT_FALSE(window->Commands()->Watcher()->RetryPending());
 }
 
 TEST_F(MemberReloadTest, FilesThisProgramSavesAreNotReloaded)
