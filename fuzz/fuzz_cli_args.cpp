@@ -19,12 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CliOptions options;
     std::string error;
     const bool parsed = CliParser::Parse(args, options, error);
-    // A refusal always says why; an accepted line always has work to do: maps to write,
-    // or a rig to describe and nothing else, unless it only asks for help or the version.
+    // A refusal always says why; an accepted line always has one kind of work to do:
+    // sets' maps or renders, a rig's renders, or a rig to describe, unless it only asks
+    // for help or the version.
     if (!parsed && error.empty())
         __builtin_trap();
-    const bool maps = !options.sources.empty() && options.AnySave();
-    if (parsed && !options.help && !options.version && maps == options.spineInfo.has_value())
+    const bool sets =
+        !options.sources.empty() && (options.AnySave() || options.render.AnyRender());
+    const bool rig = !options.spineRig.empty() && options.render.AnyRender();
+    const int kinds = int(sets) + int(rig) + int(options.spineInfo.has_value());
+    if (parsed && !options.help && !options.version && kinds != 1)
         __builtin_trap();
     return 0;
 }

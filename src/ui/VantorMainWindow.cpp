@@ -21,6 +21,7 @@
 #include "SpineTab.h"
 #include "VantorApplication.h"
 #include "VantorCore.h"
+#include "WheelGuard.h"
 #include "WindowCallbacks.h"
 #include "WindowMemory.h"
 #include "WindowShortcuts.h"
@@ -149,6 +150,8 @@ void VantorMainWindow::FitTabsToTheirPages()
                     area->widget() ? qobject_cast<QBoxLayout*>(area->widget()->layout()) : nullptr;
                 columns && columns->direction() == QBoxLayout::LeftToRight)
                 new PageFit(area, columns);
+    for (int i = 0; i < tabs->count(); ++i)
+        WheelGuard::Guard(tabs->widget(i));
 }
 
 VantorMainWindow::~VantorMainWindow()
