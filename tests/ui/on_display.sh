@@ -11,14 +11,18 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   exit 77
 fi
 work=$(mktemp -d)
-# The server picks a free display and names it once it accepts clients.
+# The server picks a free display and names it once it accepts clients. It is waited
+# for as long as it runs: a loaded machine may take its time to start it.
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 $server 2>/dev/null || { cat "$work/xvfb.log"; exit 1; }
-  sleep 0.1
+until [[ -s $work/display ]]; do
+  if ! kill -0 $server 2>/dev/null; then
+    [[ -s $work/display ]] && break
+    echo "Xvfb named no display:"
+    cat "$work/xvfb.log"
+    exit 1
+  fi
+  sleep 0.05
 done
-[[ -s $work/display ]] || { echo "Xvfb named no display"; exit 1; }
 DISPLAY=:$(head -n1 "$work/display") QT_QPA_PLATFORM=xcb "$@"
