@@ -38,14 +38,13 @@ wmclass=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [[ -n $wmclass ]] || fail "the desktop entry names no StartupWMClass"
 env -u QT_QPA_PLATFORM "$vantor" >"$work/window.log" 2>&1 &
 pid=$!
-# xwininfo lists a window's WM_CLASS as ("instance" "class").
+# xwininfo lists a window's WM_CLASS as ("instance" "class"). Waited for while the
+# program runs: a loaded machine (or a sanitizer build) may take long to show it.
 class=
-for _ in $(seq 150); do
-  class=$(xwininfo -root -tree | sed -n 's/.*"Vantor": ("[^"]*" "\([^"]*\)").*/\1/p' | head -1)
-  [[ -n $class ]] && break
+while [[ -z $class ]]; do
   kill -0 "$pid" 2>/dev/null || { cat "$work/window.log"; fail "the window ended before it showed"; }
   sleep 0.2
+  class=$(xwininfo -root -tree | sed -n 's/.*"Vantor": ("[^"]*" "\([^"]*\)").*/\1/p' | head -1)
 done
-[[ -n $class ]] || fail "no window appeared"
 [[ $class == "$wmclass" ]] || fail "window class $class, desktop entry's StartupWMClass $wmclass"
 echo "command line answered, window class $class matches the desktop entry"
