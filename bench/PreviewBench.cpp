@@ -1,6 +1,7 @@
 // One preview frame of the example set at 1024 x 1024 with each sprite program, shadows
-// off and on, one light and sixteen (each casting shadows). Needs a display (run under
-// xvfb-run); skipped without one.
+// off and on, one light and sixteen (each casting shadows), and the first frame after the
+// shaders load, which builds the program for the scene's lights. Needs a display (run
+// under xvfb-run); skipped without one.
 #include "LightingPreview.h"
 #include "VantorCore.h"
 
@@ -36,6 +37,8 @@ PreviewScene* Scene()
     {
         if (!std::getenv("DISPLAY"))
             return nullptr;
+        // Programs are built afresh each time, not fetched from a previous run's cache.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         static int argc = 1;
         static char name[] = "vantor_bench";
         static char* argv[] = {name, nullptr};
@@ -73,18 +76,13 @@ PreviewScene* Scene()
     return scene;
 }
 
-void BM_PreviewFrame(benchmark::State& state)
+// The program, shadows and light count of the case: light 1 where the window starts it,
+// the others in a ring around the sprite.
+LightingPreview& SetUp(PreviewScene& s, const benchmark::State& state)
 {
-    PreviewScene* s = Scene();
-    if (!s)
-    {
-        state.SkipWithError("no display for an OpenGL context");
-        return;
-    }
-    LightingPreview& p = *s->core->GetLightingPreviewPointer();
+    LightingPreview& p = *s.core->GetLightingPreviewPointer();
     p.SelectShader(static_cast<ShaderEnum>(state.range(0)));
     p.lighting.shadows = state.range(1) != 0;
-    // Light 1 where the window starts it, the others in a ring around the sprite.
     LightList& lights = p.lighting.lights();
     while (lights.Count() > 1)
         lights.Remove(lights.Count() - 1);
@@ -97,6 +95,18 @@ void BM_PreviewFrame(benchmark::State& state)
         light.intensity = 0.2f;
         lights.Add(light);
     }
+    return p;
+}
+
+void BM_PreviewFrame(benchmark::State& state)
+{
+    PreviewScene* s = Scene();
+    if (!s)
+    {
+        state.SkipWithError("no display for an OpenGL context");
+        return;
+    }
+    LightingPreview& p = SetUp(*s, state);
     QOpenGLFunctions* gl = s->context->functions();
     p.RenderScene(); // uploads the textures once
     gl->glFinish();
@@ -106,7 +116,36 @@ void BM_PreviewFrame(benchmark::State& state)
         gl->glFinish();
     }
 }
+// What a change of the light count costs the first frame after it.
+void BM_FirstFrameAfterLoad(benchmark::State& state)
+{
+    PreviewScene* s = Scene();
+    if (!s)
+    {
+        state.SkipWithError("no display for an OpenGL context");
+        return;
+    }
+    LightingPreview& p = SetUp(*s, state);
+    QOpenGLFunctions* gl = s->context->functions();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        p.LoadShaders();
+        p.SelectShader(static_cast<ShaderEnum>(state.range(0)));
+        gl->glFinish();
+        state.ResumeTiming();
+        p.RenderScene();
+        gl->glFinish();
+    }
+}
 } // namespace
+
+BENCHMARK(BM_FirstFrameAfterLoad)
+    ->ArgNames({"program", "shadows", "lights"})
+    ->ArgsProduct({{StandardPhong, CelPalette, PhongWard}, {0, 1}, {1, 4, LightList::MaxLights}})
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PreviewFrame)
     ->ArgNames({"program", "shadows", "lights"})

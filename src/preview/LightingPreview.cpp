@@ -177,9 +177,12 @@ void LightingPreview::BindMaps(QOpenGLShaderProgram& program, const ShaderUnifor
     program.setUniformValue(u.textureResolution, resolution);
 }
 
-QOpenGLShaderProgram* LightingPreview::DrawingProgram() const
+QOpenGLShaderProgram* LightingPreview::DrawingProgram()
 {
-    return spine ? GetProgram(PhongSpine) : currentProgram;
+    QOpenGLShaderProgram* program = spine ? GetProgram(PhongSpine) : currentProgram;
+    const ShaderLights lights = ShaderLights::From(lighting.lights(), lighting.shadows);
+    return shaders.Built(program,
+                         ShaderBuild::Of(lights, lighting.celShading, lighting.glossFromSpecAlpha));
 }
 
 void LightingPreview::BindSpinePage(int page)
@@ -216,7 +219,7 @@ void LightingPreview::SetLightingUniforms(QOpenGLShaderProgram& program, const S
     set(u.lightWrap, l.lightWrap());
     set(u.amplifyDepth, display.depthMultiplier * 0.03f);
     set(u.specMult, l.specularMultiplier);
-    if (&program == GetProgram(StandardPhong))
+    if (shaders.KindOf(&program) == StandardPhong)
         set(u.glossFromSpecAlpha, l.glossFromSpecAlpha ? 1.0f : 0.0f);
     set(u.normalFlip, display.normalsFlippedY ? -1.0f : 1.0f);
     set(u.shadows, l.shadows ? 1.0f : 0.0f);

@@ -123,8 +123,9 @@ public:
     float GetSpriteAspect() const;
 
 private:
-    // The program the sprite or skeleton is drawn with this frame.
-    QOpenGLShaderProgram* DrawingProgram() const;
+    // The program the sprite or skeleton is drawn with this frame: the chosen one, built
+    // for the frame's lights.
+    QOpenGLShaderProgram* DrawingProgram();
     // The maps' textures and the uniforms that follow their size.
     void BindMaps(QOpenGLShaderProgram& program, const ShaderUniforms& u,
                   const ImageProcessor& maps);

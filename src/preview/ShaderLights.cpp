@@ -39,24 +39,31 @@ ShaderLights ShaderLights::From(const LightList& lights, bool shadows)
     {
         const int i = s.count++;
         const Colour radiance = light.Radiance();
-        s.positions[i] = QVector4D(PositionOf(light), light.Directional() ? 1.0f : 0.0f);
+        s.positions[i] = QVector4D(PositionOf(light), light.Directional() ? 0.0f : 1.0f);
         s.colours[i] =
             QVector4D(ToQt(radiance), brightest > 0 ? Brightest(radiance) / brightest : 0.0f);
         // Ten times, as the shaders always scaled it: the same product, made once.
-        s.falloffs[i] = QVector2D(10.0f * light.attenuation,
-                                  light.radius > 0 ? 1 / (light.radius * light.radius) : 0.0f);
+        if (!light.Directional())
+            s.falloffs[i] = QVector2D(10.0f * light.attenuation,
+                                      light.radius > 0 ? 1 / (light.radius * light.radius) : 0.0f);
     };
     for (const Light& light : lights)
         if (light.on && shadows && light.castsShadows)
             add(light);
     s.shadowCount = s.count;
-    if (s.shadowCount > 0)
-        s.shadowSteps = std::min(
-            MaxShadowSteps, std::floor(ShadowSampleBudget / static_cast<float>(s.shadowCount)));
+    s.shadowSteps = ShadowStepsFor(s.shadowCount);
     for (const Light& light : lights)
         if (light.on && !(shadows && light.castsShadows))
             add(light);
     return s;
+}
+
+float ShaderLights::ShadowStepsFor(int shadowCount)
+{
+    if (shadowCount <= 0)
+        return MaxShadowSteps;
+    return std::min(MaxShadowSteps,
+                    std::floor(ShadowSampleBudget / static_cast<float>(shadowCount)));
 }
 
 void ShaderLights::Upload(QOpenGLShaderProgram& program, const ShaderUniforms& u,

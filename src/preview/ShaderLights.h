@@ -20,16 +20,18 @@ struct ShaderLights
     float shadowSteps = MaxShadowSteps;
     static constexpr float MaxShadowSteps = 24;
     static constexpr float ShadowSampleBudget = 32;
-    // xyz: a point light's position, or a directional light's unit direction; w: 1 for
-    // directional.
+    // Homogeneous: a point light's position with w = 1, a directional light's unit
+    // direction with w = 0 (a point at infinity, which lets a shader treat both alike).
     QVector4D positions[LightList::MaxLights];
     // rgb: the colour times the intensity; a: the light's brightest channel over the
     // brightest light's, exactly 1 for that one (where the summed light's cel steps fall).
     QVector4D colours[LightList::MaxLights];
-    // Ten times the attenuation strength, and the inverse squared radius (0: no radius).
+    // Ten times the attenuation strength, and the inverse squared radius (0: no radius);
+    // both 0 for a directional light.
     QVector2D falloffs[LightList::MaxLights];
 
     static ShaderLights From(const LightList& lights, bool shadows);
+    static float ShadowStepsFor(int shadowCount);
     // The position a shader takes for a light.
     static QVector3D PositionOf(const Light& light);
     // Sets the arrays, and light 1 on the single-light uniforms shader files written

@@ -20,15 +20,22 @@
 
 namespace
 {
-// Pixels that differ, or -1 for images of different sizes or formats.
-int Differing(const QImage& a, const QImage& b)
+// Pixels with a channel more than `tolerance` apart, or -1 for images of different sizes
+// or formats.
+int Differing(const QImage& a, const QImage& b, int tolerance = 0)
 {
     if (a.size() != b.size() || a.format() != b.format())
         return -1;
     int count = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
+        {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(q)) > tolerance ||
+                     std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                     std::abs(qBlue(p) - qBlue(q)) > tolerance ||
+                     std::abs(qAlpha(p) - qAlpha(q)) > tolerance;
+        }
     return count;
 }
 
@@ -182,6 +189,8 @@ protected:
             preview->display = PreviewDisplay();
             preview->camera = Camera(size, size);
             PreviewLighting& l = preview->lighting;
+            while (l.lights().Count() > 1)
+                l.lights().Remove(l.lights().Count() - 1);
             l.firstLight().position = Vector3D(-0.8f, 0.5f, 0.6f);
             l.firstLight().type = LightType::Point;
             l.firstLight().attenuation = 0;
@@ -300,6 +309,46 @@ TEST_F(OneLightTest, FramesAndRendersMatchTheOneLightPreview)
     }
 }
 
+// The same scenes with a black light beside light 1.
+std::vector<Scene> WithABlackLight(const std::vector<Scene>& scenes)
+{
+    std::vector<Scene> paired;
+    for (const Scene& scene : scenes)
+        paired.push_back({scene.name, [set = scene.set](LightingPreview& p)
+                          {
+                              set(p);
+                              Light black = p.lighting.firstLight();
+                              black.intensity = 0;
+                              black.castsShadows = false;
+                              black.position = Vector3D(0.6f, -0.4f, 0.7f);
+                              p.lighting.lights().Add(black);
+                          }});
+    return paired;
+}
+
+// Several lights are lit in fewer steps than one: the same light arrives either way, so a
+// black light beside light 1 changes next to nothing, whatever the program and switches.
+void ExpectNextToNothing(const std::vector<QImage>& alone, const std::vector<QImage>& withBlack,
+                         const std::vector<Scene>& scenes)
+{
+    ASSERT_EQ(alone.size(), withBlack.size());
+    for (std::size_t i = 0; i < alone.size(); ++i)
+    {
+        SCOPED_TRACE(scenes[i / 3].name);
+        // A level here and there, and a cel step where the light sits on its edge.
+        const int pixels = alone[i].width() * alone[i].height();
+        EXPECT_LE(Differing(alone[i], withBlack[i], 0), pixels / 200);
+        EXPECT_LE(Differing(alone[i], withBlack[i], 1), pixels / 1000);
+    }
+}
+
+TEST_F(OneLightTest, ABlackSecondLightChangesNextToNothing)
+{
+    // Without the icons: the black light's own would show.
+    preview->lighting.settings.showLight = false;
+    ExpectNextToNothing(Draw(Scenes()), Draw(WithABlackLight(Scenes())), Scenes());
+}
+
 TEST_F(OneLightTest, SkeletonsMatchTheOneLightPreview)
 {
     QFile atlas(dir.filePath("Square.atlas"));
@@ -318,6 +367,9 @@ TEST_F(OneLightTest, SkeletonsMatchTheOneLightPreview)
     const std::vector<Scene> scenes = {{"skeleton", [](LightingPreview&) {}},
                                        {"skeleton, cel", [](LightingPreview& p) { Cel(p, 4); }}};
     const std::vector<QImage> now = Draw(scenes);
+    preview->lighting.settings.showLight = false;
+    ExpectNextToNothing(Draw(scenes), Draw(WithABlackLight(scenes)), scenes);
+    preview->lighting.settings.showLight = true;
     UseOneLightShaders();
     const std::vector<QImage> before = Draw(scenes);
     for (std::size_t i = 0; i < now.size(); ++i)
