@@ -82,7 +82,6 @@ private:
     };
     std::vector<Pending> pending;
     ReplacingGroup* outer;
-    bool closed = false;
 };
 
 // The whole file in one call: Open, Write, Commit. False with `error` set on failure.

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -70,17 +69,7 @@ protected:
         RenderFixture::SetUp();
         if (IsSkipped())
             return;
-        // A resource folder of our own, so the shader files can be swapped.
-        const QString source = QString::fromStdString(TestResourcePath());
-        for (const QString& folder : {QString("Shaders"), QString("BlankTextures")})
-        {
-            QDir().mkpath(Root() + folder);
-            for (const QString& file : QDir(source + folder).entryList(QDir::Files))
-                QFile::copy(source + folder + "/" + file, Root() + folder + "/" + file);
-        }
-        processor = std::make_unique<ImageProcessor>(nullptr, Root().toStdString(), &log);
-        LoadBlanks(*processor);
-        preview->processor = processor.get();
+        UseOwnResources();
         StoreMaps();
         preview->LoadShaders();
         preview->lighting.settings.showLight = true;
@@ -89,8 +78,6 @@ protected:
         preview->lighting.firstLight().colour = Colour(1, 0.9f, 0.7f);
         preview->lighting.firstLight().intensity = 0.8f;
     }
-
-    QString Root() const { return dir.path() + "/"; }
 
     // Every map a program reads, with detail everywhere: a dome with noise in its
     // normals, a ridge in its depth, noisy specular (and gloss), AO and emissive, a flow
@@ -171,8 +158,8 @@ protected:
         const QString oracle = VANTOR_ONE_LIGHT_SHADERS;
         for (const QString& file : QDir(oracle).entryList(QDir::Files))
         {
-            QFile::remove(Root() + "Shaders/" + file);
-            ASSERT_TRUE(QFile::copy(oracle + file, Root() + "Shaders/" + file))
+            QFile::remove(OwnRoot() + "Shaders/" + file);
+            ASSERT_TRUE(QFile::copy(oracle + file, OwnRoot() + "Shaders/" + file))
                 << file.toStdString();
         }
         preview->LoadShaders();
@@ -208,8 +195,6 @@ protected:
         }
         return images;
     }
-
-    QTemporaryDir dir;
 };
 
 void Program(LightingPreview& p, ShaderEnum which)
@@ -351,18 +336,19 @@ TEST_F(OneLightTest, ABlackSecondLightChangesNextToNothing)
 
 TEST_F(OneLightTest, SkeletonsMatchTheOneLightPreview)
 {
-    QFile atlas(dir.filePath("Square.atlas"));
+    QFile atlas(ownResources.filePath("Square.atlas"));
     ASSERT_TRUE(atlas.open(QIODevice::WriteOnly));
     atlas.write("Square.png\nsize: 64, 64\nr\nbounds: 0, 0, 64, 64\n");
     atlas.close();
-    QFile json(dir.filePath("Square.json"));
+    QFile json(ownResources.filePath("Square.json"));
     ASSERT_TRUE(json.open(QIODevice::WriteOnly));
     json.write(R"({"skeleton": {"spine": "4.1.24"}, "bones": [{"name": "root"}],
       "slots": [{"name": "s", "bone": "root", "color": "ffcc99ff", "attachment": "a"}],
       "skins": [{"name": "default", "attachments": {
         "s": {"a": {"path": "r", "width": 1600, "height": 1600, "rotation": 20}}}}]})");
     json.close();
-    preview->spine = std::make_unique<SpineData>(dir.filePath("Square.json").toStdString());
+    preview->spine =
+        std::make_unique<SpineData>(ownResources.filePath("Square.json").toStdString());
     ASSERT_TRUE(preview->spine->IsLoaded()) << preview->spine->Error();
     const std::vector<Scene> scenes = {{"skeleton", [](LightingPreview&) {}},
                                        {"skeleton, cel", [](LightingPreview& p) { Cel(p, 4); }}};

@@ -3,6 +3,8 @@
 #include "PreviewApplication.h"
 #include "ProcessorFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -72,6 +74,20 @@ void RenderFixture::SetUp()
     preview->Resize(size, size);
     preview->lighting.settings.lights.First().colour = Colour(1, 1, 1, 1);
     preview->lighting.settings.showLight = false;
+}
+
+void RenderFixture::UseOwnResources()
+{
+    const QString source = QString::fromStdString(TestResourcePath());
+    for (const QString& folder : {QString("Shaders"), QString("BlankTextures")})
+    {
+        QDir().mkpath(OwnRoot() + folder);
+        for (const QString& file : QDir(source + folder).entryList(QDir::Files))
+            QFile::copy(source + folder + "/" + file, OwnRoot() + folder + "/" + file);
+    }
+    processor = std::make_unique<ImageProcessor>(nullptr, OwnRoot().toStdString(), &log);
+    LoadBlanks(*processor);
+    preview->processor = processor.get();
 }
 
 void RenderFixture::TearDown()

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QOpenGLFramebufferObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,11 @@ protected:
     // Runs f with no GL context current, as event handlers between frames do.
     void WithoutContext(const std::function<void()>& f);
 
+    // The processor and preview read their shaders and blank textures from a folder of
+    // the test's own (`OwnRoot()`), so a test can swap or edit the files.
+    void UseOwnResources();
+    QString OwnRoot() const { return ownResources.path() + "/"; }
+
     // Mean of the red channel over a rectangle of framebuffer pixels.
     static double MeanRed(const QImage& image, int x0, int y0, int x1, int y1);
 
@@ -38,6 +44,7 @@ protected:
     std::unique_ptr<ImageProcessor> processor;
     std::unique_ptr<LightingPreview> preview;
     std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
+    QTemporaryDir ownResources;
 };
 
 // Normals of a hemisphere filling the image, flat outside it.

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace
 {
@@ -20,27 +19,15 @@ protected:
         RenderFixture::SetUp();
         if (IsSkipped())
             return;
-        // A resource folder of our own, so the shader files can be edited.
-        const QString source = QString::fromStdString(TestResourcePath());
-        for (const QString& folder : {QString("Shaders"), QString("BlankTextures")})
-        {
-            QDir().mkpath(Root() + folder);
-            for (const QString& file : QDir(source + folder).entryList(QDir::Files))
-                QFile::copy(source + folder + "/" + file, Root() + folder + "/" + file);
-        }
-        processor = std::make_unique<ImageProcessor>(nullptr, Root().toStdString(), &log);
-        LoadBlanks(*processor);
-        preview->processor = processor.get();
+        UseOwnResources();
         UseMaps([](int x, int y) { return HemisphereNormal(x, y, 64); });
         preview->LoadShaders();
     }
 
-    QString Root() const { return dir.path() + "/"; }
-
     // Standard Phong's file with `line` put in before its line `at` (counted from 1).
     void InsertIntoStandardPhong(int at, const QByteArray& line)
     {
-        QFile file(Root() + "Shaders/StandardPhong.fsd");
+        QFile file(OwnRoot() + "Shaders/StandardPhong.fsd");
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QList<QByteArray> lines = file.readAll().split('\n');
         file.close();
@@ -59,8 +46,6 @@ protected:
     }
 
     ShaderLibrary& Library() { return const_cast<ShaderLibrary&>(preview->Shaders()); }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(ShaderBuildTest, EachBuildIsMadeOnceAndKept)
