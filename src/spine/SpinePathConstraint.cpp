@@ -41,6 +41,13 @@ void MeasureCurve(const float* p, int steps, float* out)
 }
 // The piece of a run of cumulative lengths that holds p, searching on from piece `at`
 // (the last when p lies past them all), and how far into it p lies, 0 to 1.
+// A distance along a closed path, brought into its one lap.
+float AroundLoop(float p, float length)
+{
+    p = std::fmod(p, length);
+    return p < 0 ? p + length : p;
+}
+
 float Locate(const float* ends, int count, int& at, float p)
 {
     while (at < count - 1 && p > ends[at])
@@ -232,9 +239,7 @@ const std::vector<float>& SpinePathConstraint::WorldPositions(const SpineSkeleto
         float p = at;
         if (closed)
         {
-            p = std::fmod(p, pathLength);
-            if (p < 0)
-                p += pathLength;
+            p = AroundLoop(p, pathLength);
             curve = 0;
         }
         else if (p < 0)
@@ -320,9 +325,7 @@ void SpinePathConstraint::ConstantSpeedPositions(const SpineSkeleton& skeleton,
         float p = at;
         if (closed)
         {
-            p = std::fmod(p, pathLength);
-            if (p < 0)
-                p += pathLength;
+            p = AroundLoop(p, pathLength);
             curve = 0;
         }
         else if (p < 0)
