@@ -87,7 +87,7 @@ std::unique_ptr<ImageProcessor> Sheet(int frame, int tiles)
                 parts.push_back({x * frame, y * frame, one->GetImage(type)});
         sheet->StoreImage(type, Image::Joined(frame * tiles, frame * tiles, parts));
     }
-    sheet->SetFrames(FrameSpec{FrameSpec::Kind::Grid, tiles, tiles});
+    sheet->SetFrames(FrameLayout{FrameLayout::Kind::Grid, tiles, tiles});
     return sheet;
 }
 } // namespace

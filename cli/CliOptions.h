@@ -78,7 +78,7 @@ struct CliOptions
     // The export preset by name or file (empty: the default).
     std::string preset;
     // How every set's pictures divide into frames (one sprite unless given).
-    FrameSpec frames;
+    FrameLayout frames;
 
     // Outputs
     bool saveNormal = false;

@@ -183,7 +183,7 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
         else if (flag == "-frames")
         {
             std::string why;
-            if (!FrameSpec::Parse(value, options.frames, why))
+            if (!FrameLayout::Parse(value, options.frames, why))
             {
                 error = "-frames: " + why;
                 return false;
@@ -274,7 +274,7 @@ bool CliParser::Parse(const std::vector<std::string>& args, CliOptions& options,
     {
         if (!options.sources.empty() || options.AnySave() || !options.depfile.empty() ||
             !options.outputFolder.empty() || options.listOutputs || !options.preset.empty() ||
-            options.frames.kind != FrameSpec::Kind::Single)
+            options.frames.kind != FrameLayout::Kind::Single)
         {
             error = "-spine renders a rig only: leave out -source, the save flags, -depfile, "
                     "-outDir, -listOutputs, -preset and -frames";

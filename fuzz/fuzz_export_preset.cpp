@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                     std::abort();
         }
     }
-    FrameSpec spec;
-    if (FrameSpec::Parse(text, spec, error))
+    FrameLayout layout;
+    if (FrameLayout::Parse(text, layout, error))
     {
-        FrameSpec again;
-        if (spec.columns < 1 || spec.rows < 1 || spec.columns > FrameSpec::MaxSide ||
-            spec.rows > FrameSpec::MaxSide || !FrameSpec::Parse(spec.Text(), again, error) ||
-            !(again == spec))
+        FrameLayout again;
+        if (layout.columns < 1 || layout.rows < 1 || layout.columns > FrameLayout::MaxSide ||
+            layout.rows > FrameLayout::MaxSide ||
+            !FrameLayout::Parse(layout.Text(), again, error) || !(again == layout))
             std::abort();
     }
     return 0;

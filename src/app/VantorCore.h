@@ -155,8 +155,8 @@ public:
     std::string outputFolder;
     // Sprite sheets: how the current set divides into frames (every generator then works
     // frame by frame), and the frames worth stepping through (those holding something).
-    void SetCurrentFrames(const FrameSpec& spec);
-    FrameSpec GetCurrentFrames();
+    void SetCurrentFrames(const FrameLayout& layout);
+    FrameLayout GetCurrentFrames();
     // The frames of the current set at its working size, none with the reason when they do
     // not fit.
     std::vector<FrameRect> CurrentFrameRects(std::string* problem = nullptr);

@@ -3,16 +3,16 @@
 #include "LightingPreview.h"
 #include "VantorCore.h"
 
-void VantorCore::SetCurrentFrames(const FrameSpec& spec)
+void VantorCore::SetCurrentFrames(const FrameLayout& layout)
 {
     if (ImageProcessor* processor = GetCurrentProcessor())
-        processor->SetFrames(spec);
+        processor->SetFrames(layout);
 }
 
-FrameSpec VantorCore::GetCurrentFrames()
+FrameLayout VantorCore::GetCurrentFrames()
 {
     const ImageProcessor* processor = GetCurrentProcessor();
-    return processor ? processor->GetFrames() : FrameSpec();
+    return processor ? processor->GetFrames() : FrameLayout();
 }
 
 std::vector<FrameRect> VantorCore::CurrentFrameRects(std::string* problem)

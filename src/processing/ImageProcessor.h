@@ -205,10 +205,10 @@ public:
 
     // Sprite sheets: with frames set, every generator works a frame at a time (see
     // SheetFrames), so no value depends on a pixel of another frame.
-    void SetFrames(const FrameSpec& spec) { frameSpec = spec; }
-    const FrameSpec& GetFrames() const { return frameSpec; }
+    void SetFrames(const FrameLayout& layout) { frameSpec = layout; }
+    const FrameLayout& GetFrames() const { return frameSpec; }
     // The frames at the working size: one covering it for a single sprite, none (with the
-    // reason) when the spec does not fit the set.
+    // reason) when the layout does not fit the set.
     std::vector<FrameRect> FrameRects(std::string* problem = nullptr);
 
     // Maps from the picture alone: the diffuse map, when the Diffuse slot holds a file.
@@ -311,6 +311,6 @@ private:
     float depthMax = 1;
     float depthRange = 1;
     MessageBoxFunction messageBox;
-    FrameSpec frameSpec;
+    FrameLayout frameSpec;
     std::vector<std::string> loadProblems;
 };

@@ -42,7 +42,7 @@ std::vector<std::pair<int, int>> Spans(const std::vector<bool>& empty)
 }
 } // namespace
 
-std::string FrameSpec::Text() const
+std::string FrameLayout::Text() const
 {
     switch (kind)
     {
@@ -55,16 +55,16 @@ std::string FrameSpec::Text() const
     }
 }
 
-bool FrameSpec::Parse(const std::string& text, FrameSpec& spec, std::string& error)
+bool FrameLayout::Parse(const std::string& text, FrameLayout& layout, std::string& error)
 {
     if (text == "auto")
     {
-        spec = FrameSpec{Kind::Gutters, 1, 1};
+        layout = FrameLayout{Kind::Gutters, 1, 1};
         return true;
     }
     if (text == "single")
     {
-        spec = FrameSpec{};
+        layout = FrameLayout{};
         return true;
     }
     const std::size_t x = text.find_first_of("xX");
@@ -90,28 +90,28 @@ bool FrameSpec::Parse(const std::string& text, FrameSpec& spec, std::string& err
         error = "a sheet has 1 to " + std::to_string(MaxSide) + " columns and rows, not " + text;
         return false;
     }
-    spec = columns == 1 && rows == 1 ? FrameSpec{} : FrameSpec{Kind::Grid, columns, rows};
+    layout = columns == 1 && rows == 1 ? FrameLayout{} : FrameLayout{Kind::Grid, columns, rows};
     return true;
 }
 
-std::vector<FrameRect> SheetFrames::Resolve(const FrameSpec& spec, int width, int height,
+std::vector<FrameRect> SheetFrames::Resolve(const FrameLayout& layout, int width, int height,
                                             const Image* diffuse, std::string& problem)
 {
-    if (width <= 0 || height <= 0 || spec.kind == FrameSpec::Kind::Single)
+    if (width <= 0 || height <= 0 || layout.kind == FrameLayout::Kind::Single)
         return {FrameRect{0, 0, width, height}};
-    if (spec.kind == FrameSpec::Kind::Grid)
+    if (layout.kind == FrameLayout::Kind::Grid)
     {
-        if (width % spec.columns != 0 || height % spec.rows != 0)
+        if (width % layout.columns != 0 || height % layout.rows != 0)
         {
             problem = "The sheet is " + std::to_string(width) + " x " + std::to_string(height) +
-                      " pixels, which does not divide into " + std::to_string(spec.columns) +
-                      " x " + std::to_string(spec.rows) + " frames of whole pixels.";
+                      " pixels, which does not divide into " + std::to_string(layout.columns) +
+                      " x " + std::to_string(layout.rows) + " frames of whole pixels.";
             return {};
         }
         std::vector<FrameRect> frames;
-        const int w = width / spec.columns, h = height / spec.rows;
-        for (int row = 0; row < spec.rows; ++row)
-            for (int column = 0; column < spec.columns; ++column)
+        const int w = width / layout.columns, h = height / layout.rows;
+        for (int row = 0; row < layout.rows; ++row)
+            for (int column = 0; column < layout.columns; ++column)
                 frames.push_back({column * w, row * h, w, h});
         return frames;
     }

@@ -25,7 +25,7 @@ struct FrameRect
 
 // How a set's pictures divide into frames: one sprite, a grid of columns x rows, or the
 // cells between the diffuse map's fully transparent rows and columns.
-struct FrameSpec
+struct FrameLayout
 {
     enum class Kind
     {
@@ -37,13 +37,13 @@ struct FrameSpec
     int columns = 1;
     int rows = 1;
 
-    bool operator==(const FrameSpec& other) const
+    bool operator==(const FrameLayout& other) const
     {
         return kind == other.kind && columns == other.columns && rows == other.rows;
     }
     // "4x2", "auto", or "single"; Parse reads these back (and "1x1" as single).
     std::string Text() const;
-    static bool Parse(const std::string& text, FrameSpec& spec, std::string& error);
+    static bool Parse(const std::string& text, FrameLayout& layout, std::string& error);
     static constexpr int MaxSide = 256;
 };
 
@@ -55,9 +55,9 @@ class SheetFrames
 {
 public:
     // The frames of a width x height sheet; one covering it for a single sprite. Empty,
-    // with the reason, when the spec does not fit (a grid that does not divide the size,
+    // with the reason, when the layout does not fit (a grid that does not divide the size,
     // gutters without a diffuse map of the sheet's size).
-    static std::vector<FrameRect> Resolve(const FrameSpec& spec, int width, int height,
+    static std::vector<FrameRect> Resolve(const FrameLayout& layout, int width, int height,
                                           const Image* diffuse, std::string& problem);
     // Rows split at the fully transparent rows, then each band at its fully transparent
     // columns, every cut in the middle of its gutter: the cells tile the sheet, row by row,

@@ -112,7 +112,7 @@ std::string CLIParamsHelper::FinalCommand(const std::string& saveFlags) const
     if (specular)
         command += core->GetSpecularCLIParams() + " ";
     // How the window's saves are named and encoded, and the current set's frames.
-    if (const FrameSpec frames = core->GetCurrentFrames(); !(frames == FrameSpec()))
+    if (const FrameLayout frames = core->GetCurrentFrames(); !(frames == FrameLayout()))
         command += "-frames " + frames.Text() + " ";
     if (!core->GetExportPreset().IsDefault())
         command += "-preset " + ShellQuoted(core->GetExportPreset().name) + " ";

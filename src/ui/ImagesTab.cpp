@@ -133,15 +133,15 @@ void ImagesTab::StopFramePlayback()
 
 void ImagesTab::ShowCurrentSet()
 {
-    const FrameSpec spec = core->GetCurrentFrames();
+    const FrameLayout layout = core->GetCurrentFrames();
     {
         const QSignalBlocker a(ui->sheetFramesChooser), b(ui->sheetColumnsPicker),
             c(ui->sheetRowsPicker);
-        ui->sheetFramesChooser->setCurrentIndex(static_cast<int>(spec.kind));
-        if (spec.kind == FrameSpec::Kind::Grid)
+        ui->sheetFramesChooser->setCurrentIndex(static_cast<int>(layout.kind));
+        if (layout.kind == FrameLayout::Kind::Grid)
         {
-            ui->sheetColumnsPicker->setValue(spec.columns);
-            ui->sheetRowsPicker->setValue(spec.rows);
+            ui->sheetColumnsPicker->setValue(layout.columns);
+            ui->sheetRowsPicker->setValue(layout.rows);
         }
     }
     ShowFramesSummary();
@@ -149,17 +149,17 @@ void ImagesTab::ShowCurrentSet()
 
 void ImagesTab::ApplyFrames()
 {
-    FrameSpec spec;
-    spec.kind = static_cast<FrameSpec::Kind>(ui->sheetFramesChooser->currentIndex());
-    if (spec.kind == FrameSpec::Kind::Grid)
+    FrameLayout layout;
+    layout.kind = static_cast<FrameLayout::Kind>(ui->sheetFramesChooser->currentIndex());
+    if (layout.kind == FrameLayout::Kind::Grid)
     {
-        spec.columns = ui->sheetColumnsPicker->value();
-        spec.rows = ui->sheetRowsPicker->value();
+        layout.columns = ui->sheetColumnsPicker->value();
+        layout.rows = ui->sheetRowsPicker->value();
     }
-    if (spec == core->GetCurrentFrames())
+    if (layout == core->GetCurrentFrames())
         return;
     StopFramePlayback();
-    core->SetCurrentFrames(spec);
+    core->SetCurrentFrames(layout);
     ShowFramesSummary();
     // Frames change every map made from the picture: live maps follow.
     commands->ParameterChanged(ImageType::Normal);

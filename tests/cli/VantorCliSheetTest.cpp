@@ -30,7 +30,7 @@ TEST(VantorCliSheetTest, FramesGiveTheWindowsFrameByFrameMaps)
     ASSERT_TRUE(core.LoadMultipleImageSets({window.Path("Run_Diffuse.png")}));
     core.SelectImageSet(0);
     core.autofixFlatNormals = false;
-    core.GetCurrentProcessor()->SetFrames(FrameSpec{FrameSpec::Kind::Grid, 3, 1});
+    core.GetCurrentProcessor()->SetFrames(FrameLayout{FrameLayout::Kind::Grid, 3, 1});
     ASSERT_TRUE(core.AttemptNormalGeneration());
     ASSERT_TRUE(core.AttemptDepthGeneration());
     ASSERT_TRUE(core.AttemptAOGeneration());

@@ -97,15 +97,16 @@ TEST(SheetFramesTest, GridAndGutterFrames)
 {
     std::string problem;
     EXPECT_EQ(
-        SheetFrames::Resolve(FrameSpec{FrameSpec::Kind::Grid, 2, 3}, 8, 9, nullptr, problem),
+        SheetFrames::Resolve(FrameLayout{FrameLayout::Kind::Grid, 2, 3}, 8, 9, nullptr, problem),
         (std::vector<FrameRect>{
             {0, 0, 4, 3}, {4, 0, 4, 3}, {0, 3, 4, 3}, {4, 3, 4, 3}, {0, 6, 4, 3}, {4, 6, 4, 3}}));
-    EXPECT_TRUE(SheetFrames::Resolve(FrameSpec{FrameSpec::Kind::Grid, 3, 1}, 8, 9, nullptr, problem)
-                    .empty());
+    EXPECT_TRUE(
+        SheetFrames::Resolve(FrameLayout{FrameLayout::Kind::Grid, 3, 1}, 8, 9, nullptr, problem)
+            .empty());
     EXPECT_EQ(problem, "The sheet is 8 x 9 pixels, which does not divide into 3 x 1 frames of "
                        "whole pixels.");
     EXPECT_TRUE(
-        SheetFrames::Resolve(FrameSpec{FrameSpec::Kind::Gutters, 1, 1}, 8, 9, nullptr, problem)
+        SheetFrames::Resolve(FrameLayout{FrameLayout::Kind::Gutters, 1, 1}, 8, 9, nullptr, problem)
             .empty());
 
     // Two rows of sprites; the second has three of them. Cuts go through the gutters'
@@ -135,12 +136,12 @@ TEST(SheetFramesTest, SpecTextReadsBack)
     {
         const char* text;
         bool ok;
-        FrameSpec spec;
+        FrameLayout layout;
     } cases[] = {
-        {"4x2", true, {FrameSpec::Kind::Grid, 4, 2}},
-        {"16X16", true, {FrameSpec::Kind::Grid, 16, 16}},
+        {"4x2", true, {FrameLayout::Kind::Grid, 4, 2}},
+        {"16X16", true, {FrameLayout::Kind::Grid, 16, 16}},
         {"1x1", true, {}},
-        {"auto", true, {FrameSpec::Kind::Gutters, 1, 1}},
+        {"auto", true, {FrameLayout::Kind::Gutters, 1, 1}},
         {"single", true, {}},
         {"0x2", false, {}},
         {"4x", false, {}},
@@ -150,15 +151,15 @@ TEST(SheetFramesTest, SpecTextReadsBack)
     };
     for (const auto& c : cases)
     {
-        FrameSpec spec;
+        FrameLayout layout;
         std::string error;
-        EXPECT_EQ(FrameSpec::Parse(c.text, spec, error), c.ok) << c.text;
+        EXPECT_EQ(FrameLayout::Parse(c.text, layout, error), c.ok) << c.text;
         if (c.ok)
         {
-            EXPECT_EQ(spec, c.spec) << c.text;
-            FrameSpec again;
-            EXPECT_TRUE(FrameSpec::Parse(spec.Text(), again, error));
-            EXPECT_EQ(again, spec) << c.text;
+            EXPECT_EQ(layout, c.layout) << c.text;
+            FrameLayout again;
+            EXPECT_TRUE(FrameLayout::Parse(layout.Text(), again, error));
+            EXPECT_EQ(again, layout) << c.text;
         }
         else
         {
@@ -170,16 +171,16 @@ TEST(SheetFramesTest, SpecTextReadsBack)
 // The heart of it: no value of a frame depends on a pixel of another frame.
 TEST(SheetFramesTest, EachFrameEqualsTheFrameGeneratedAlone)
 {
-    for (const FrameSpec spec :
-         {FrameSpec{FrameSpec::Kind::Grid, 2, 2}, FrameSpec{FrameSpec::Kind::Gutters, 1, 1}})
+    for (const FrameLayout layout : {FrameLayout{FrameLayout::Kind::Grid, 2, 2},
+                                     FrameLayout{FrameLayout::Kind::Gutters, 1, 1}})
     {
         ImageProcessor sheet(nullptr, TestResourcePath(), nullptr);
         LoadBlanks(sheet);
         FillSet(sheet, {2, 2, -1});
-        sheet.SetFrames(spec);
+        sheet.SetFrames(layout);
         WithThreads(4, [&] { GenerateEverything(sheet); });
         const std::vector<FrameRect> frames = sheet.FrameRects();
-        ASSERT_EQ(frames.size(), 4u) << spec.Text();
+        ASSERT_EQ(frames.size(), 4u) << layout.Text();
         for (int f = 0; f < 4; ++f)
         {
             const FrameRect& r = frames[static_cast<std::size_t>(f)];
@@ -195,7 +196,7 @@ TEST(SheetFramesTest, EachFrameEqualsTheFrameGeneratedAlone)
                                    ImageType::NormalDepth, ImageType::AO, ImageType::Anisotropy,
                                    ImageType::Specular})
                 EXPECT_TRUE(SameAsAlone(sheet.GetImage(type), alone.GetImage(type), r))
-                    << spec.Text() << " frame " << f << " map " << ToIndex(type);
+                    << layout.Text() << " frame " << f << " map " << ToIndex(type);
             int depthDiffers = 0;
             for (int y = 0; y < r.height; ++y)
                 for (int x = 0; x < r.width; ++x)
@@ -203,7 +204,7 @@ TEST(SheetFramesTest, EachFrameEqualsTheFrameGeneratedAlone)
                         sheet.DepthLevel(
                             0)[static_cast<std::size_t>(r.x + x + (r.y + y) * 2 * FW)] !=
                         alone.DepthLevel(0)[static_cast<std::size_t>(x + y * r.width)];
-            EXPECT_EQ(depthDiffers, 0) << spec.Text() << " frame " << f;
+            EXPECT_EQ(depthDiffers, 0) << layout.Text() << " frame " << f;
         }
     }
 }
@@ -213,7 +214,7 @@ TEST(SheetFramesTest, PictureNormalsAndEditsStayInTheirFrames)
     ImageProcessor sheet(nullptr, TestResourcePath(), nullptr);
     LoadBlanks(sheet);
     FillSet(sheet, {2, 2, -1});
-    sheet.SetFrames(FrameSpec{FrameSpec::Kind::Grid, 2, 2});
+    sheet.SetFrames(FrameLayout{FrameLayout::Kind::Grid, 2, 2});
     sheet.GenerateNormalsFromPicture(PictureHeightSettings{}, false);
     sheet.GenerateDepthMapFromNormals(30, false, 0.2f);
     const std::vector<FrameRect> frames = sheet.FrameRects();
@@ -254,7 +255,7 @@ TEST(SheetFramesTest, FramesThatDoNotFitAreRefusedAndChangeNothing)
         TestResourcePath(), nullptr);
     LoadBlanks(p);
     FillSet(p, {2, 2, -1});
-    p.SetFrames(FrameSpec{FrameSpec::Kind::Grid, 5, 2});
+    p.SetFrames(FrameLayout{FrameLayout::Kind::Grid, 5, 2});
     p.GenerateNormals(1.0f, 0, 0, true, false);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].second, "Frames do not fit");

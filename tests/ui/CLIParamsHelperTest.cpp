@@ -210,7 +210,7 @@ TEST_F(CLIParamsHelperTest, SheetFramesAndExportPresetReachTheCommand)
     folder.WriteFourProfiles("Hero", 32, 16, true);
     ASSERT_TRUE(core.LoadMultipleImageSets({folder.Path("Hero_Left.png")}));
     core.SelectImageSet(0);
-    core.SetCurrentFrames(FrameSpec{FrameSpec::Kind::Grid, 2, 1});
+    core.SetCurrentFrames(FrameLayout{FrameLayout::Kind::Grid, 2, 1});
     core.SetExportPreset(*PresetLibrary({TestResourcePath() + "presets"}).Find("Godot 4"));
     helper.Open();
     Tick({"saveNormalCheck"});

@@ -54,7 +54,7 @@ TEST_F(SheetAndPresetTest, SheetControlsSetTheFramesOfTheCurrentSet)
     ui->sheetFramesChooser->setCurrentIndex(1);
     ui->sheetRowsPicker->setValue(1);
     ui->sheetColumnsPicker->setValue(3);
-    EXPECT_EQ(window->Core()->GetCurrentFrames(), (FrameSpec{FrameSpec::Kind::Grid, 3, 1}));
+    EXPECT_EQ(window->Core()->GetCurrentFrames(), (FrameLayout{FrameLayout::Kind::Grid, 3, 1}));
     EXPECT_EQ(ui->sheetFramesSummary->text(), "3 frames of 16 x 16 pixels");
 
     ui->sheetColumnsPicker->setValue(5);
@@ -64,7 +64,7 @@ TEST_F(SheetAndPresetTest, SheetControlsSetTheFramesOfTheCurrentSet)
     EXPECT_FALSE(Loaded(ImageType::Normal));
 
     ui->sheetFramesChooser->setCurrentIndex(0);
-    EXPECT_EQ(window->Core()->GetCurrentFrames(), FrameSpec());
+    EXPECT_EQ(window->Core()->GetCurrentFrames(), FrameLayout());
     EXPECT_FALSE(ui->sheetColumnsPicker->isEnabled());
 }
 
