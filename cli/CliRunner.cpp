@@ -164,6 +164,9 @@ int CliRunner::Run(const CliOptions& options)
     // kept every worker waiting.
     if (entries.size() > 1 && !options.render.AnyRender())
     {
+        // Decided before any other thread allocates, as the C library fixes it then.
+        if (omp_get_max_threads() > 1)
+            HeapPolicy::HeapPerThread();
         const long long count = static_cast<long long>(entries.size());
 #pragma omp parallel for schedule(dynamic, 4)
         for (long long k = 0; k < count; ++k)

@@ -1,7 +1,5 @@
 #include "SetBatch.h"
 
-#include "HeapPolicy.h"
-
 #include <omp.h>
 
 #include <algorithm>
@@ -10,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace
@@ -144,38 +141,50 @@ bool SetBatch::RunTogether(const std::vector<Entry>& entries, std::size_t begin,
             finished.notify_all();
         }
     };
-    HeapPolicy::HeapPerThread();
+    // Each set's output as soon as it and every set before it are done.
+    bool all = true;
+    auto replay = [&]
+    {
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (!captures[k]->done)
+            {
+                const std::size_t seen = finishedCount;
+                lock.unlock();
+                Tell(completed + seen, entries, begin + k);
+                lock.lock();
+                finished.wait(lock, [&] { return captures[k]->done || finishedCount != seen; });
+            }
+            lock.unlock();
+            captures[k]->Replay(out, errors);
+            all = captures[k]->result && all;
+            lock.lock();
+            const std::size_t finishedNow = finishedCount;
+            lock.unlock();
+            Tell(completed + finishedNow, entries, begin + k + 1);
+        }
+    };
     // Told before any worker starts: on a busy machine the workers can finish the first
     // sets before this thread looks, and the line would never show where the run began.
     Tell(completed, entries, begin);
-    const std::size_t workers = std::min<std::size_t>(count, static_cast<std::size_t>(threads));
-    std::vector<std::thread> pool;
-    for (std::size_t w = 0; w < workers; ++w)
-        pool.emplace_back(work);
-
-    // Each set's output as soon as it and every set before it are done.
-    bool all = true;
-    for (std::size_t k = 0; k < count; ++k)
+    // Two workers a thread: a set's last step waits for the disk to flush its maps, and
+    // meanwhile the other works. They are the runtime's own threads: a thread new to it
+    // first registers under one lock, where dozens at once spent a tenth of the run
+    // spinning. This thread tells and replays; in a team cut short, it works first.
+    const std::size_t wanted = 2 * static_cast<std::size_t>(threads);
+    const int workers = static_cast<int>(std::min(count, wanted));
+#pragma omp parallel num_threads(workers + 1)
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!captures[k]->done)
+        if (omp_get_thread_num() != 0)
+            work();
+        else
         {
-            const std::size_t seen = finishedCount;
-            lock.unlock();
-            Tell(completed + seen, entries, begin + k);
-            lock.lock();
-            finished.wait(lock, [&] { return captures[k]->done || finishedCount != seen; });
+            if (omp_get_num_threads() == 1)
+                work();
+            replay();
         }
-        lock.unlock();
-        captures[k]->Replay(out, errors);
-        all = captures[k]->result && all;
-        lock.lock();
-        const std::size_t finishedNow = finishedCount;
-        lock.unlock();
-        Tell(completed + finishedNow, entries, begin + k + 1);
     }
-    for (std::thread& t : pool)
-        t.join();
     completed += count;
     return all;
 }

@@ -13,9 +13,10 @@ public:
     // which keeps freed memory for the next call instead of handing it back, and every
     // thread shares one heap.
     static void KeepWorkingMemory();
-    // Before many small sets are worked on side by side: threads made from now on get
-    // heaps of their own. Their blocks are small, and on one heap every allocation of
-    // every worker waits for the same lock.
+    // Before many small sets are worked on side by side: other threads get heaps of
+    // their own. Their blocks are small, and on one heap every allocation of every
+    // worker waits for the same lock. Only works before any thread but the main one has
+    // allocated: the C library fixes the number of heaps at that moment, for good.
     static void HeapPerThread();
     // After `freedBytes` were freed that a run will not ask for again in the same shape:
     // hands the free pages back, wherever they lie in the heap. Kept, a freed plane
