@@ -1,7 +1,7 @@
 #include "VantorCore.h"
 
-#include "CliNumber.h"
 #include "AOGenerator.h"
+#include "CliNumber.h"
 #include "DepthEditor.h"
 #include "LightingPreview.h"
 #include "MapExport.h"
@@ -1136,27 +1136,32 @@ SpineData* VantorCore::GetSpineData() const
     return lightingPreview->spine.get();
 }
 
+SpineData* VantorCore::ChangingSpine()
+{
+    return GetSpineData() ? ChangingPreview().spine.get() : nullptr;
+}
+
 void VantorCore::PlaySpineAnimation(const std::string& name)
 {
-    if (SpineData* spine = GetSpineData())
+    if (SpineData* spine = ChangingSpine())
         spine->SetAnimation(name);
 }
 
 void VantorCore::SwitchToSpineSkin(const std::string& name)
 {
-    if (SpineData* spine = GetSpineData())
+    if (SpineData* spine = ChangingSpine())
         spine->SetSkin(name);
 }
 
 void VantorCore::SetSpinePlayingBackwards(bool backwards)
 {
-    if (SpineData* spine = GetSpineData())
+    if (SpineData* spine = ChangingSpine())
         spine->SetPlayingBackwards(backwards);
 }
 
 void VantorCore::SetSpinePlaybackSpeed(float speed)
 {
-    if (SpineData* spine = GetSpineData())
+    if (SpineData* spine = ChangingSpine())
         spine->SetPlaybackSpeed(speed);
 }
 

@@ -302,6 +302,8 @@ private:
     LightingPreview& ChangingPreview();
     // The current depth editor (or null), about to be changed, likewise.
     DepthEditor* ChangingEditor();
+    // The playing rig (or null), about to be changed, likewise.
+    SpineData* ChangingSpine();
     template <typename Command> void ForEverySet(Command command);
     // " -nSource ..." when the current set's choice is not its profiles.
     std::string NormalSourceCLIParam() const;

@@ -49,7 +49,8 @@ void LightingPreview::RequestFrame() const
 
 bool LightingPreview::Moving() const
 {
-    return spine || lighting.animating || input.leftButtonDown || input.rightButtonDown;
+    return (spine && spine->Moving()) || lighting.animating || input.leftButtonDown ||
+           input.rightButtonDown;
 }
 
 void LightingPreview::Log(const std::string& text) const

@@ -75,6 +75,16 @@ void SpineData::Frame(float realSeconds)
     skeleton->Update(realSeconds);
     skeleton->UpdateWorldTransform(restartPhysics ? SpinePhysics::Reset : SpinePhysics::Update);
     restartPhysics = false;
+    posePending = false;
+}
+
+bool SpineData::Moving() const
+{
+    if (!skeleton)
+        return false;
+    if (posePending || restartPhysics || !skeletonData->physicsConstraints.empty())
+        return true;
+    return timeScale != 0.0f && animationState->Current(0) != nullptr;
 }
 
 void SpineData::Update(float dtMilliseconds)
@@ -180,6 +190,7 @@ void SpineData::SetAnimation(const std::string& name)
 {
     if (!animationState || !animationState->SetAnimationByName(0, name, true))
         return;
+    posePending = true;
     // Switching at once jumps the pose: the simulation starts afresh from the new one.
     if (mixDuration == 0)
         restartPhysics = true;

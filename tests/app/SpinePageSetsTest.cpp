@@ -1,6 +1,6 @@
 // A rig's atlas pages bring their own image sets: each attachment is lit by its own
 // page's maps, a page image that cannot be read is named, and opening other sets puts
-// the rig away rather than lighting it with their maps.
+// the rig away rather than lighting it with their maps. A stopped rig lets the window rest.
 #include "LightingPreview.h"
 #include "ProcessorFixture.h"
 #include "SpineData.h"
@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -203,4 +205,31 @@ TEST_F(SpinePageSetsTest, ABrokenRigKeepsThePlayingOneWithItsPages)
 
     core.ClearSpineObject();
     EXPECT_TRUE(preview->spinePages.empty());
+}
+
+// The window draws while the preview moves, else only when asked: a rig stopped on the
+// speed slider must stop the frames, and every playback control must ask for one.
+TEST_F(SpinePageSetsTest, AStoppedRigRestsAndEveryPlaybackControlAsksForAFrame)
+{
+    ASSERT_TRUE(core.LoadSpineFile(WriteTwoPageRig()));
+    preview->spine->Update(20.0f);
+    EXPECT_TRUE(preview->Moving());
+    int asked = 0;
+    preview->frameRequested = [&asked] { ++asked; };
+    const std::pair<const char*, std::function<void()>> controls[] = {
+        {"speed", [&] { core.SetSpinePlaybackSpeed(0.0f); }},
+        {"animation", [&] { core.PlaySpineAnimation("a"); }},
+        {"skin", [&] { core.SwitchToSpineSkin("default"); }},
+        {"backwards", [&] { core.SetSpinePlayingBackwards(true); }},
+    };
+    for (const auto& [name, control] : controls)
+    {
+        asked = 0;
+        control();
+        EXPECT_GT(asked, 0) << name;
+    }
+    preview->spine->Update(20.0f);
+    EXPECT_FALSE(preview->Moving());
+    core.SetSpinePlaybackSpeed(1.0f);
+    EXPECT_TRUE(preview->Moving());
 }

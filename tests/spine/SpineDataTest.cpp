@@ -130,6 +130,49 @@ TEST_F(SpineChainTest, SpeedZeroFreezesThePoseWhileTheSkeletonClockRuns)
     EXPECT_NEAR(UpperRotation(spine), 30.0f + 36.0f, 1e-3f);
 }
 
+// The window stops drawing while Moving is false, so it must hold whenever a frame could
+// change the pose.
+TEST_F(SpineChainTest, MovesWhilePlayingOrUntilAChangeIsPosed)
+{
+    SpineData spine(path, {}, out);
+    ASSERT_TRUE(spine.IsLoaded()) << spine.Error();
+    spine.Update(20.0f);
+    EXPECT_TRUE(spine.Moving());
+    spine.SetPlaybackSpeed(0.0f);
+    EXPECT_FALSE(spine.Moving());
+    spine.SetMixDuration(0.0f);
+    spine.SetAnimation("still");
+    EXPECT_TRUE(spine.Moving()); // the new track is shown by the next frame
+    spine.Update(20.0f);
+    EXPECT_NEAR(UpperRotation(spine), 30.0f, 1e-4f);
+    EXPECT_FALSE(spine.Moving());
+    spine.SetMixDuration(0.2f); // a crossover held still at speed 0 is posed once too
+    spine.SetAnimation("bend");
+    EXPECT_TRUE(spine.Moving());
+    spine.Update(20.0f);
+    EXPECT_FALSE(spine.Moving());
+    spine.SetPlaybackSpeed(1.0f);
+    EXPECT_TRUE(spine.Moving());
+}
+
+TEST(SpineDataTest, ARigWithPhysicsMovesEvenWhenStopped)
+{
+    RigFolder folder;
+    const std::string path = folder.WriteRig("swing", R"({
+ "skeleton": {"spine": "4.2.0"},
+ "bones": [{"name": "root"}, {"name": "tail", "parent": "root", "length": 50}],
+ "physics": [{"name": "p", "bone": "tail", "rotate": 1}],
+ "animations": {"idle": {}}
+})",
+                                             "swing.png\n");
+    std::ostringstream out;
+    SpineData spine(path, {}, out);
+    ASSERT_TRUE(spine.IsLoaded()) << spine.Error();
+    spine.SetPlaybackSpeed(0.0f);
+    spine.Update(20.0f);
+    EXPECT_TRUE(spine.Moving()); // the simulation follows real time and may still swing
+}
+
 TEST_F(SpineChainTest, SetAnimationReplacesTheTrackAndIgnoresUnknownNames)
 {
     SpineData spine(path, {}, out);
