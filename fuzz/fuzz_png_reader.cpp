@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray file(reinterpret_cast<const char*>(data), static_cast<int>(size));
     FixChecksums(file);
     const QImage ours = PngReader::Decode(file);
-    if (PngReader::WouldDecode(file) == ours.isNull())
+    if (PngReader::WouldDecode(file) == ours.isNull() ||
+        PngReader::WouldDecode(file, 0) == ours.isNull())
         std::abort();
     if (ours.isNull() || static_cast<std::int64_t>(ours.width()) * ours.height() > 1 << 22)
         return 0;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace
@@ -416,7 +418,7 @@ QImage PngReader::DecodeFile(RegularFile& file)
     return DecodeInPlace(bytes.data, static_cast<std::size_t>(size));
 }
 
-bool PngReader::WouldDecode(QByteArray file)
+bool PngReader::WouldDecode(QByteArray file, std::size_t wholeUpTo)
 {
     Layout layout;
     if (!ReadLayout(reinterpret_cast<std::uint8_t*>(file.data()),
@@ -428,6 +430,18 @@ bool PngReader::WouldDecode(QByteArray file)
     const std::size_t streamRow = width * static_cast<std::size_t>(layout.channels) + 1;
     if (stride > INT_MAX / height || streamRow > INT_MAX / height)
         return false;
+    const std::size_t rowsBytes = streamRow * height;
+    if (rowsBytes <= wholeUpTo)
+        if (const std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow) std::uint8_t[rowsBytes]);
+            rows)
+        {
+            if (!Inflate(layout, rows.get(), rowsBytes))
+                return false;
+            for (std::size_t at = 0; at < rowsBytes; at += streamRow)
+                if (rows[at] > 4)
+                    return false;
+            return true;
+        }
     // As the whole-buffer inflate judges it: exactly the rows' bytes, whatever follows.
     // Inflated into a small buffer again and again: only each row's filter byte is looked at.
     z_stream stream{};

@@ -24,11 +24,14 @@ public:
     static QImage DecodeFile(const QString& path);
     // The same for a file already opened, read from its start.
     static QImage DecodeFile(RegularFile& file);
-    // Whether Decode would give an image for the file, found without keeping its pixels:
-    // the stream is inflated a row at a time and each row's filter checked. False for a
-    // broken file and also for anything Decode leaves to Qt.
-    static bool WouldDecode(QByteArray file);
+    // Whether Decode would give an image for the file, found without keeping its pixels
+    // and each row's filter checked. False for a broken file and also for anything Decode
+    // leaves to Qt. A stream of up to `wholeUpTo` bytes is inflated whole, as Decode does,
+    // several times faster; a longer one a piece at a time, so a large member costs no
+    // memory to check.
+    static bool WouldDecode(QByteArray file, std::size_t wholeUpTo = WholeCheckBytes);
     static bool WouldDecodeFile(RegularFile& file);
+    static constexpr std::size_t WholeCheckBytes = 8u << 20;
     // The size a PNG file's header gives, from its first bytes; invalid for anything else.
     // With `bytesPerPixel`, also what a pixel decodes to: 1 for grey, 4 for the rest.
     static QSize Size(const QString& path, int* bytesPerPixel = nullptr);

@@ -272,7 +272,7 @@ QByteArray Compressed(const std::vector<std::uint8_t>& raw, int level = 6)
 
 // What the check says of a stream is what decoding finds, without keeping the image: a
 // stream of the wrong length, a bad filter or checksum fails both, bytes after the end of
-// the stream fail neither.
+// the stream fail neither. Inflated whole or piece by piece, the same.
 TEST(PngReaderCheckTest, TheStreamIsJudgedAsDecodingJudgesIt)
 {
     const int width = 9, height = 5;
@@ -315,7 +315,8 @@ TEST(PngReaderCheckTest, TheStreamIsJudgedAsDecodingJudgesIt)
     {
         const QByteArray file = WithStream(good, c.stream);
         EXPECT_EQ(!PngReader::Decode(file).isNull(), c.decodes) << c.name;
-        EXPECT_EQ(PngReader::WouldDecode(file), c.decodes) << c.name;
+        EXPECT_EQ(PngReader::WouldDecode(file), c.decodes) << c.name << ", whole";
+        EXPECT_EQ(PngReader::WouldDecode(file, 0), c.decodes) << c.name << ", in pieces";
     }
 }
 
