@@ -346,17 +346,20 @@ void PreviewTab::on_textureFilteringCheckBox_toggled(bool checked)
 void PreviewTab::on_shaderChooser_activated(int index)
 {
     core->SelectShader(static_cast<ShaderEnum>(index));
+    const QString text = "The cel/palette shader colours the sprite from its palette and "
+                         "index map, and this set has none yet: make them on the Palettes "
+                         "tab, until then the sprite shows black.";
+    auto* main = qobject_cast<QMainWindow*>(window());
     // Without a palette the program has no colours to pick and the sprite goes black.
     if (index == CelPalette && !(core->HasNonDefaultImageOfType(ImageType::Palette) &&
                                  core->HasNonDefaultImageOfType(ImageType::Index)))
     {
-        const QString text = "The cel/palette shader colours the sprite from its palette and "
-                             "index map, and this set has none yet: make them on the Palettes "
-                             "tab, until then the sprite shows black.";
         LogLine(text);
-        if (auto* main = qobject_cast<QMainWindow*>(window()))
+        if (main)
             main->statusBar()->showMessage(text);
     }
+    else if (main && main->statusBar()->currentMessage() == text)
+        main->statusBar()->clearMessage(); // another program draws: the warning is stale
 }
 
 void PreviewTab::on_reloadShadersButton_clicked()

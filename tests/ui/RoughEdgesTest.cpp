@@ -26,6 +26,12 @@ TEST_F(RoughEdgesTest, PaletteShaderWithoutAPaletteSaysWhy)
     EXPECT_TRUE(window->statusBar()->currentMessage().contains("no palette") ||
                 window->statusBar()->currentMessage().contains("has none yet"));
     EXPECT_TRUE(log.Has("The cel/palette shader colours the sprite from its palette"));
+    // Another program draws the sprite: the warning goes with it, other news stays.
+    emit ui->shaderChooser->activated(StandardPhong);
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    window->statusBar()->showMessage("Saved.");
+    emit ui->shaderChooser->activated(PhongWard);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Saved.");
     // With a palette and index map there is nothing to explain.
     window->statusBar()->clearMessage();
     ui->generatePaletteButton->click();
