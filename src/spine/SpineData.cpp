@@ -75,14 +75,13 @@ void SpineData::Frame(float realSeconds)
     skeleton->Update(realSeconds);
     skeleton->UpdateWorldTransform(restartPhysics ? SpinePhysics::Reset : SpinePhysics::Update);
     restartPhysics = false;
-    posePending = false;
 }
 
 bool SpineData::Moving() const
 {
     if (!skeleton)
         return false;
-    if (posePending || restartPhysics || !skeletonData->physicsConstraints.empty())
+    if (!skeletonData->physicsConstraints.empty())
         return true;
     return timeScale != 0.0f && animationState->Current(0) != nullptr;
 }
@@ -190,10 +189,12 @@ void SpineData::SetAnimation(const std::string& name)
 {
     if (!animationState || !animationState->SetAnimationByName(0, name, true))
         return;
-    posePending = true;
     // Switching at once jumps the pose: the simulation starts afresh from the new one.
     if (mixDuration == 0)
         restartPhysics = true;
+    // Stopped, no frame would pose it: posed here, for the frame the change asks for.
+    if (timeScale == 0.0f)
+        Frame(0.0f);
 }
 
 bool SpineData::HoldPose(const std::string& animation)

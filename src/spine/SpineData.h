@@ -45,8 +45,8 @@ public:
     // that physics moves alike however the caller's frames fall.
     void Update(float dtMilliseconds);
     // Whether frames change the pose by themselves: the animation clock running over an
-    // animation, physics (which follows real time at any playback speed), or a change
-    // not yet posed. A stopped rig without physics stands still, and its window rests.
+    // animation, or physics (which follows real time at any playback speed). A stopped
+    // rig without physics stands still, and its window rests.
     bool Moving() const;
     // The draw list from the front-most attachment to the back-most.
     void CollectDrawList(SpineDrawList& list) const;
@@ -93,7 +93,6 @@ private:
     float mixDuration = defaultMixDuration;
     double pendingMilliseconds = 0; // played but not yet a whole frame
     bool restartPhysics = true;     // the next frame starts the simulation afresh
-    bool posePending = false;       // an animation set that no frame has applied yet
     std::string error;
 
     void Frame(float realSeconds);

@@ -130,26 +130,20 @@ TEST_F(SpineChainTest, SpeedZeroFreezesThePoseWhileTheSkeletonClockRuns)
     EXPECT_NEAR(UpperRotation(spine), 30.0f + 36.0f, 1e-3f);
 }
 
-// The window stops drawing while Moving is false, so it must hold whenever a frame could
-// change the pose.
-TEST_F(SpineChainTest, MovesWhilePlayingOrUntilAChangeIsPosed)
+// The window stops drawing while Moving is false: a rig must say so whenever frames
+// could change its pose, and a stopped one must show a new animation without them.
+TEST_F(SpineChainTest, MovesWhilePlayingAndStoppedShowsANewAnimationAtOnce)
 {
     SpineData spine(path, {}, out);
     ASSERT_TRUE(spine.IsLoaded()) << spine.Error();
-    spine.Update(20.0f);
+    spine.Update(100.0f);
     EXPECT_TRUE(spine.Moving());
     spine.SetPlaybackSpeed(0.0f);
     EXPECT_FALSE(spine.Moving());
+    EXPECT_NEAR(UpperRotation(spine), 30.0f + 6.0f, 1e-3f);
     spine.SetMixDuration(0.0f);
     spine.SetAnimation("still");
-    EXPECT_TRUE(spine.Moving()); // the new track is shown by the next frame
-    spine.Update(20.0f);
     EXPECT_NEAR(UpperRotation(spine), 30.0f, 1e-4f);
-    EXPECT_FALSE(spine.Moving());
-    spine.SetMixDuration(0.2f); // a crossover held still at speed 0 is posed once too
-    spine.SetAnimation("bend");
-    EXPECT_TRUE(spine.Moving());
-    spine.Update(20.0f);
     EXPECT_FALSE(spine.Moving());
     spine.SetPlaybackSpeed(1.0f);
     EXPECT_TRUE(spine.Moving());
