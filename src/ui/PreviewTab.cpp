@@ -105,12 +105,19 @@ void PreviewTab::InitialiseLightingSettings(bool factoryDefaults)
     const QString readFrom = QString::fromStdString(SavedLighting::ReadPath(
         lightSettingsPath.toStdString(), installedLightSettingsPath.toStdString()));
     // A missing file is the first start; one that is there but cannot be read is said.
-    if (!factoryDefaults && !s.ReadFromFile(readFrom.toStdString(), error, &refused) &&
-        QFileInfo(readFrom).exists())
+    const bool unread = !factoryDefaults &&
+                        !s.ReadFromFile(readFrom.toStdString(), error, &refused) &&
+                        QFileInfo(readFrom).exists();
+    if (unread)
         LogLine("Couldn't read the lighting settings from " + readFrom + ": " +
                 QString::fromStdString(error) + "; the default lighting is used.");
     for (const std::string& problem : refused)
         LogLine(QString::fromStdString(problem));
+    // The log is out of sight: the status bar points to it.
+    auto* main = qobject_cast<QMainWindow*>(window());
+    if (main && (unread || !refused.empty()))
+        main->statusBar()->showMessage("Some of the saved lighting in " + readFrom +
+                                       " could not be used; the log says what.");
     // A control that already stands at its end would not move, so its slot would not
     // replace a value beyond it: the preview would use what no control shows.
     ClampToControls(s);

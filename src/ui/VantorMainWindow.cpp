@@ -103,13 +103,13 @@ VantorMainWindow::VantorMainWindow(QWidget* parent, const QStringList& files,
 
     InstallCallbacks();
     InitialisePreviewBoxPointers();
+    // Made before the saved lighting is read and the first load, so what they say is seen.
+    logWindow = new LogWindow(this);
+    core->log.window = logWindow;
     ui->previewWindowTab->SetLightSettingsPath(
         QString::fromStdString(SavedLighting::UserPath()),
         QString::fromStdString(SavedLighting::InstalledPath(resourceFolder.toStdString())));
     ui->previewWindowTab->InitialiseLightingSettings(false);
-    // Made before the first load, so what the sets named on the command line say is seen.
-    logWindow = new LogWindow(this);
-    core->log.window = logWindow;
     WindowMemory(this, ui->tabWidget, commands, ui->imagesTab).Restore();
     commands->LoadStartingSets(files);
     CreateSecondaryWindows();

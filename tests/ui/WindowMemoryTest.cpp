@@ -1,7 +1,9 @@
 #include "WindowFixture.h"
 
+#include "LightSettings.h"
 #include "LogWindow.h"
 #include "PresetLibrary.h"
+#include "SavedLighting.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,5 +130,29 @@ TEST_F(WindowMemoryTest, SavedPresetWhoseFileIsGoneIsNamedAndComesBackWithIt)
     emit ui->exportPresetChooser->activated(fallback);
     CloseAndReopen();
     EXPECT_FALSE(StartLog().contains("The export preset \"Studio\""));
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
+// The saved lighting is read as the window starts, before anyone can open the log: its
+// refused entries must still reach the log window, and the status bar must point there.
+TEST_F(WindowMemoryTest, RefusedSavedLightingIsToldAtTheNextStart)
+{
+    const QString saved = QString::fromStdString(SavedLighting::UserPath());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(saved).absolutePath()));
+    {
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::string text = LightSettings().ToText() + "Light 2 type:\nspotlight\n";
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    CloseAndReopen();
+    ASSERT_TRUE(QFile::remove(saved));
+    EXPECT_TRUE(StartLog().contains("\"Light 2 type:\", refused")) << StartLog().toStdString();
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(saved))
+        << window->statusBar()->currentMessage().toStdString();
+
+    // Read cleanly, nothing is said.
+    CloseAndReopen();
+    EXPECT_FALSE(StartLog().contains("lighting"));
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
 }
