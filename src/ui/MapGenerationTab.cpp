@@ -155,7 +155,7 @@ void MapGenerationTab::on_refinementStepsPicker_valueChanged(int value)
 
 void MapGenerationTab::on_aoFlatnessSlider_valueChanged(int value)
 {
-    core->aoLightFlatness = static_cast<float>(value) * 0.1f;
+    core->aoLightFlatness = static_cast<float>(value / 10.0); // as "0.9" on the batch line reads
     commands->ParameterChanged(ImageType::AO);
     emit ParametersChanged();
 }

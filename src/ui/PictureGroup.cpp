@@ -9,6 +9,16 @@
 
 #include <cmath>
 
+namespace
+{
+// The float nearest to a slider's hundredths, which the batch line's "0.3" reads back
+// as; value * 0.01f can fall a step beside it and make other maps than the line's.
+float Hundredths(int value)
+{
+    return static_cast<float>(value / 100.0);
+}
+} // namespace
+
 PictureGroup::PictureGroup(QWidget* parent)
     : QGroupBox(parent), form(std::make_unique<Ui::PictureGroup>())
 {
@@ -175,7 +185,7 @@ void PictureGroup::on_shapeSlider_valueChanged(int value)
 {
     if (!core)
         return;
-    core->pictureHeight.shape = static_cast<float>(value) * 0.01f;
+    core->pictureHeight.shape = Hundredths(value);
     HeightChanged(true);
 }
 
@@ -183,7 +193,7 @@ void PictureGroup::on_bevelSlider_valueChanged(int value)
 {
     if (!core)
         return;
-    core->pictureHeight.bevel = static_cast<float>(value) * 0.01f;
+    core->pictureHeight.bevel = Hundredths(value);
     HeightChanged(true);
 }
 
@@ -207,7 +217,7 @@ void PictureGroup::on_detailSlider_valueChanged(int value)
 {
     if (!core)
         return;
-    core->pictureHeight.detail = static_cast<float>(value) * 0.01f;
+    core->pictureHeight.detail = Hundredths(value);
     HeightChanged();
 }
 
@@ -239,7 +249,7 @@ void PictureGroup::on_strengthSlider_valueChanged(int value)
 {
     if (!core)
         return;
-    core->pictureHeight.strength = static_cast<float>(value) * 0.01f;
+    core->pictureHeight.strength = Hundredths(value);
     HeightChanged();
 }
 
@@ -249,7 +259,7 @@ void PictureGroup::on_specularThresholdSlider_valueChanged(int value)
 {
     if (!core)
         return;
-    core->pictureSpecular.threshold = static_cast<float>(value) * 0.01f;
+    core->pictureSpecular.threshold = Hundredths(value);
     SpecularChanged();
 }
 
@@ -257,7 +267,7 @@ void PictureGroup::on_specularContrastSlider_valueChanged(int value)
 {
     if (!core)
         return;
-    core->pictureSpecular.contrast = static_cast<float>(value) * 0.01f;
+    core->pictureSpecular.contrast = Hundredths(value);
     SpecularChanged();
 }
 

@@ -1,10 +1,13 @@
 // The "From picture" group in the window: live maps from its sliders, the per-set choice
 // of where normals come from, and a loaded specular map that is never replaced unasked.
 #include "PictureGroup.h"
+#include "CliProcess.h"
 #include "FirstFrame.h"
 #include "LiveMaps.h"
 #include "MapCommands.h"
 #include "ProcessorFixture.h"
+#include "SuffixSet.h"
+#include "VantorCore.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
@@ -14,6 +17,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 class PictureGroupTest : public WindowFixture
 {
@@ -179,4 +184,49 @@ TEST_F(PictureGroupTest, ThePreviewShinesWithTheNewSpecularMapAtOnce)
     const QImage shiny = view->grabFramebuffer();
     ASSERT_EQ(matte.size(), shiny.size());
     EXPECT_NE(matte, shiny);
+}
+
+// The batch line the helper gives must make the window's maps: slider positions are
+// hundredths (and the AO flatness tenths) that a float holds only approximately, and
+// the number written on the line must read back as the very value the window used.
+TEST_F(PictureGroupTest, TheSlidersBatchLineMakesTheWindowsMaps)
+{
+    // At the example head's size a value one float step off moves some pixels.
+    const QString head = Q("Head_Diffuse.png");
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(TestResourcePath()) + "Examples/ExampleHead_Diffuse.png", head));
+    ASSERT_TRUE(window->OpenImageSets({head}));
+    const std::pair<const char*, int> positions[] = {{"shapeSlider", 30},
+                                                     {"detailSlider", 20},
+                                                     {"strengthSlider", 30},
+                                                     {"specularThresholdSlider", 30},
+                                                     {"specularContrastSlider", 10}};
+    for (const auto& [name, value] : positions)
+        Slider(name)->setValue(value);
+    ui->aoFlatnessSlider->setValue(9);
+    ui->generateNormalsButton->click();
+    ui->generateDepthButton->click();
+    ui->generateAoButton->click();
+    Click("generateSpecularButton");
+
+    VantorCore& core = *window->Core();
+    const std::string params = core.GetNormalCLIParams() + core.GetPictureCLIParams() +
+                               core.GetDepthCLIParams() + core.GetAOCLIParams() +
+                               core.GetSpecularCLIParams();
+    std::vector<std::string> args = {"-source", head.toStdString()};
+    for (const QString& part : QString::fromStdString(params).split(' ', Qt::SkipEmptyParts))
+        args.push_back(part.toStdString());
+    for (const char* save : {"-nSave", "-aoSave", "-sSave", "-outDir"})
+        args.push_back(save);
+    args.push_back(folder.Path("batch"));
+    const CliResult r = RunCli(args);
+    ASSERT_EQ(r.exitCode, 0) << params << "\n" << r.err;
+    for (ImageType type : {ImageType::Normal, ImageType::AO, ImageType::Specular})
+    {
+        const std::string suffix = SuffixSet().GetSuffix(type) + ".png";
+        SCOPED_TRACE(suffix + params);
+        ASSERT_TRUE(core.SaveCurrentImageByType(type, folder.Path("Window" + suffix)));
+        EXPECT_TRUE(SamePixels(Image(folder.Path("batch/Head" + suffix)),
+                               Image(folder.Path("Window" + suffix))));
+    }
 }
