@@ -187,13 +187,21 @@ std::vector<std::string> SpineData::GetAnimationNames() const
 
 void SpineData::SetAnimation(const std::string& name)
 {
-    if (!animationState || !animationState->SetAnimationByName(0, name, true))
+    if (!animationState)
+        return;
+    // Stopped, a crossover would never run: the new animation takes over at once, and is
+    // posed here, as no frame would pose it.
+    const bool stopped = timeScale == 0.0f;
+    if (stopped)
+        animationState->SetDefaultMix(0.0f);
+    const bool found = animationState->SetAnimationByName(0, name, true);
+    animationState->SetDefaultMix(mixDuration);
+    if (!found)
         return;
     // Switching at once jumps the pose: the simulation starts afresh from the new one.
-    if (mixDuration == 0)
+    if (mixDuration == 0 || stopped)
         restartPhysics = true;
-    // Stopped, no frame would pose it: posed here, for the frame the change asks for.
-    if (timeScale == 0.0f)
+    if (stopped)
         Frame(0.0f);
 }
 

@@ -141,12 +141,17 @@ TEST_F(SpineChainTest, MovesWhilePlayingAndStoppedShowsANewAnimationAtOnce)
     spine.SetPlaybackSpeed(0.0f);
     EXPECT_FALSE(spine.Moving());
     EXPECT_NEAR(UpperRotation(spine), 30.0f + 6.0f, 1e-3f);
-    spine.SetMixDuration(0.0f);
+    // With the default crossover, which a stopped clock would hold at its start forever.
     spine.SetAnimation("still");
     EXPECT_NEAR(UpperRotation(spine), 30.0f, 1e-4f);
     EXPECT_FALSE(spine.Moving());
     spine.SetPlaybackSpeed(1.0f);
     EXPECT_TRUE(spine.Moving());
+    // Playing, the next switch crosses over again: halfway, between the two poses.
+    spine.SetAnimation("bend");
+    spine.Update(100.0f);
+    EXPECT_GT(UpperRotation(spine), 30.0f + 1.0f);
+    EXPECT_LT(UpperRotation(spine), 30.0f + 5.0f);
 }
 
 TEST(SpineDataTest, ARigWithPhysicsMovesEvenWhenStopped)
