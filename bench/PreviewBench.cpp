@@ -147,8 +147,12 @@ BENCHMARK(BM_FirstFrameAfterLoad)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The sprite programs, and the skeleton program over the example sprite's quad (it casts
+// no shadows).
 BENCHMARK(BM_PreviewFrame)
     ->ArgNames({"program", "shadows", "lights"})
     ->ArgsProduct({{StandardPhong, CelPalette, PhongWard}, {0, 1}, {1, LightList::MaxLights}})
+    ->Args({PhongSpine, 0, 1})
+    ->Args({PhongSpine, 0, LightList::MaxLights})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
