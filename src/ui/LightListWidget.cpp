@@ -259,8 +259,13 @@ void LightListWidget::RemoveLight()
     if (!core)
         return;
     PreviewLighting& lighting = Lighting();
+    const bool first = lighting.SelectedIndex() == 0;
     if (!lighting.lights().Remove(lighting.SelectedIndex()))
         return;
+    // The light taking light 1's place stays at its Z, which light 1's drag and Z slider
+    // take from the setting (a horizontal orbit's is a height of its own).
+    if (first && lighting.animationType != HorizontalOrbit)
+        lighting.lightZSetting = lighting.firstLight().position.z;
     Select(std::min(lighting.SelectedIndex(), lighting.lights().Count() - 1));
     Changed();
 }

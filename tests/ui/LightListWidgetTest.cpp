@@ -93,6 +93,14 @@ TEST_F(LightListWidgetTest, TheLightControlsAreTheSelectedLights)
     EXPECT_DOUBLE_EQ(radius->value(), 0);
     EXPECT_FLOAT_EQ(Lights()[1].intensity, 0.3f);
     EXPECT_FLOAT_EQ(Lights()[1].position.z, -0.5f);
+
+    // Light 1 removed, light 2 takes its place where it stands, and the Z slider, which
+    // light 1's drag follows, shows that light's Z.
+    remove->click();
+    ASSERT_EQ(Lights().Count(), 1);
+    EXPECT_FLOAT_EQ(Lights()[0].position.z, -0.5f);
+    EXPECT_FLOAT_EQ(preview->lighting.lightZSetting, -0.5f);
+    EXPECT_EQ(ui->lightZPosSlider->value(), 75);
 }
 
 TEST_F(LightListWidgetTest, AddDuplicateRemoveAndSwitchOff)
