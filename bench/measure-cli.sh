@@ -33,7 +33,28 @@ for n in $(seq 0 299); do small_args+=(-source "$work/s64/Set${n}_Left.png"); do
 
 export work
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-clean() { find "$work" -name '*_Normal.png' -o -name '*_Depth.png' -o -name '*_AO.png' | xargs -r rm -f; }
+# With aside=1 the last run's maps are moved into a folder of their own instead of
+# deleted: ext4 without a journal gives no inode freed in the last 30 s to a new file
+# while others are free, and scans past every one under a lock shared by every thread,
+# so hundreds of maps deleted just before slow the next run's file creation down.
+aside=0
+clean() {
+    if [[ "$aside" == 1 ]]; then
+        local gone="$work/aside/$(date +%s%N)"
+        mkdir -p "$gone"
+        find "$work" -path "$work/aside" -prune -o \( -name '*_Normal.png' -o -name '*_Depth.png' \
+            -o -name '*_AO.png' \) -print | xargs -r mv -t "$gone"
+    else
+        find "$work" -name '*_Normal.png' -o -name '*_Depth.png' -o -name '*_AO.png' | xargs -r rm -f
+        deleted_at="$(date +%s)"
+    fi
+}
+deleted_at=0
+# Until no inode deleted by a run before is recent any more.
+settle() {
+    local left=$((deleted_at + 31 - $(date +%s)))
+    if ((left > 0)); then sleep "$left"; fi
+}
 
 # Sixteen processes at once, each on a 512^2 set of its own.
 sixteen() {
@@ -94,6 +115,11 @@ lines() {
     line "$whole" "$rounds" "${capped[@]}" @CLI@ -source "$work/ex1024/ExampleHead_Left.png" -nSave -dSave -aoSave
     line "300 x 64^2 -nSave -dSave -aoSave" "$rounds" "${capped[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
     line "  the same, one thread" "$rounds" "${capped[@]}" "${one[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
+    settle
+    aside=1
+    line "  the same, last maps moved aside" "$rounds" "${capped[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
+    line "  the same, one thread" "$rounds" "${capped[@]}" "${one[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
+    aside=0
     line "16 processes x 512^2 -nSave -dSave -aoSave" "$rounds" bash -c 'sixteen "$@"' - @CLI@ "${capped[@]}"
     line "  the same, one thread each" "$rounds" bash -c 'sixteen "$@"' - @CLI@ "${capped[@]}" "${one[@]}"
 }
