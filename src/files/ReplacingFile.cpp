@@ -37,14 +37,13 @@ int CreateUnique(const std::string& target, std::string& created)
     return -1;
 }
 
-// For a name not taken yet: a file with no name in the target's folder, given the name
-// once written. Every name made or changed in a folder waits for that folder's lock, and
-// many small sets written side by side into one folder queued on it.
+// A file with no name in the target's folder, named once written: straight away when
+// the name is free, else by a temporary name renamed over it. Every name made or changed
+// in a folder waits for that folder's lock, and many small sets written side by side
+// into one folder queued on it. Flushing a file made with a name also writes the
+// folder, without a journal, where one without a name leaves it alone.
 int CreateUnnamed(const std::string& target)
 {
-    struct stat existing;
-    if (::lstat(target.c_str(), &existing) == 0 || errno != ENOENT)
-        return -1;
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
                                : slash == 0               ? "/"
@@ -88,8 +87,8 @@ bool ReplacingFile::Open(const std::string& target)
             Note(errno);
             return false;
         }
-        KeepModeOf(target, fd);
     }
+    KeepModeOf(target, fd);
     descriptor = fd;
     // Through our own write function: a buffered write that fails keeps its reason.
     cookie_io_functions_t io{};

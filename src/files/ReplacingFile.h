@@ -47,7 +47,7 @@ private:
     int descriptor = -1;
     std::string targetPath;
     std::string tempPath;
-    // The file has no name yet (the target's did not exist): Commit names it.
+    // The file was made without a name: Commit gives it one.
     bool unnamed = false;
     std::string error;
 };

@@ -143,9 +143,9 @@ TEST_F(ReplacingFileTest, FailedWriteGivesTheSystemsReasonAndKeepsTheOldFile)
     }
 }
 
-// A name not taken yet is written as a file without a name until it is complete; one
-// that turns up meanwhile (or a dangling link) is replaced as an existing file is, and a
-// failed write leaves nothing in the folder either way.
+// A file is written without a name until it is complete; a name that turns up meanwhile
+// (or a dangling link) is replaced as an existing file is, and a failed write leaves
+// nothing in the folder either way.
 TEST_F(ReplacingFileTest, ANewNameAppearsOnlyWhenCompleteAndOneTakenMeanwhileIsReplaced)
 {
     const mode_t mask = ::umask(022);
@@ -170,6 +170,16 @@ TEST_F(ReplacingFileTest, ANewNameAppearsOnlyWhenCompleteAndOneTakenMeanwhileIsR
     ASSERT_TRUE(dropped.Open(Path("set/dropped.png")));
     ASSERT_TRUE(dropped.Write("never", 5));
     dropped.Discard();
+    EXPECT_EQ(Names("set"), (QStringList{"new.png", "raced.png"}));
+
+    // An existing file is replaced the same way: no second name while it is written.
+    ReplacingFile again;
+    ASSERT_TRUE(again.Open(Path("set/new.png")));
+    ASSERT_TRUE(again.Write("newer", 5));
+    EXPECT_EQ(Names("set"), (QStringList{"new.png", "raced.png"}));
+    EXPECT_EQ(Read("set/new.png"), "new");
+    ASSERT_TRUE(again.Commit()) << again.Error();
+    EXPECT_EQ(Read("set/new.png"), "newer");
     EXPECT_EQ(Names("set"), (QStringList{"new.png", "raced.png"}));
     ::umask(mask);
 }
