@@ -51,6 +51,13 @@ float Multiplier(const QDoubleSpinBox* picker)
 {
     return static_cast<float>(picker->value());
 }
+
+// The slider position at or below a value: a value that a position stored shows that
+// position again, whichever way float rounding left it (0.27 is a little under 27 / 100).
+int StepAtOrBelow(float value, float step)
+{
+    return static_cast<int>(std::floor(value / step + 1e-3f));
+}
 } // namespace
 
 const LightSettings& PreviewTab::Lighting() const
@@ -141,7 +148,7 @@ void PreviewTab::InitialiseLightingSettings(bool factoryDefaults)
 
     // A slider that moves here runs its own slot, which replaces the value by the
     // slider's own: 0.55 becomes 0.5 unless the slider already stood at 5.
-    ui->wrapAroundLightingSlider->setValue(static_cast<int>(s.wrap * 10));
+    ui->wrapAroundLightingSlider->setValue(StepAtOrBelow(s.wrap, 0.1f));
     ui->lightListGroup->Refresh();
     ShowSelectedLight();
 }
@@ -157,7 +164,7 @@ void PreviewTab::ShowSelectedLight()
         const QSignalBlocker directionalBlocker(ui->useDirectionalLightCheck);
         ui->useDirectionalLightCheck->setChecked(light.Directional());
     }
-    ui->attenutationStrengthSlider->setValue(static_cast<int>(light.attenuation / 0.01f));
+    ui->attenutationStrengthSlider->setValue(StepAtOrBelow(light.attenuation, 0.01f));
     // The slider steps by 0.02: showing a light must not move it onto a step.
     const QSignalBlocker zBlocker(ui->lightZPosSlider);
     const float z = lighting.SelectedIndex() == 0 ? lighting.lightZSetting : light.position.z;

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 
 class LightListWidgetTest : public WindowFixture
 {
@@ -101,6 +102,25 @@ TEST_F(LightListWidgetTest, TheLightControlsAreTheSelectedLights)
     EXPECT_FLOAT_EQ(Lights()[0].position.z, -0.5f);
     EXPECT_FLOAT_EQ(preview->lighting.lightZSetting, -0.5f);
     EXPECT_EQ(ui->lightZPosSlider->value(), 75);
+}
+
+// Selecting a light shows its attenuation on the slider, and a slider that moves stores
+// its own value: a position must show as itself, or merely looking at another light and
+// back would weaken light 1 by a step.
+TEST_F(LightListWidgetTest, EveryAttenuationShowsItsOwnPositionAgain)
+{
+    add->click();
+    QSlider* slider = ui->attenutationStrengthSlider;
+    for (int position = slider->minimum(); position <= slider->maximum(); ++position)
+    {
+        list->setCurrentRow(0);
+        slider->setValue(position);
+        const float stored = Lights()[0].attenuation;
+        list->setCurrentRow(1);
+        list->setCurrentRow(0);
+        EXPECT_EQ(slider->value(), position);
+        EXPECT_EQ(Lights()[0].attenuation, stored) << position;
+    }
 }
 
 TEST_F(LightListWidgetTest, AddDuplicateRemoveAndSwitchOff)
