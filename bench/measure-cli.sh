@@ -33,21 +33,27 @@ for n in $(seq 0 299); do small_args+=(-source "$work/s64/Set${n}_Left.png"); do
 
 export work
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-# With aside=1 the last run's maps are moved into a folder of their own instead of
-# deleted: ext4 without a journal gives no inode freed in the last 30 s to a new file
-# while others are free, and scans past every one under a lock shared by every thread,
-# so hundreds of maps deleted just before slow the next run's file creation down.
-aside=0
+# last_maps says what becomes of the last run's maps before a run: "deleted" (a first
+# run), "aside" (moved into a folder of their own, a first run too) or "kept" (written
+# again over them). ext4 without a journal gives a new file no inode freed in the last
+# 30 s while others are free, and scans past every one under a lock shared by all
+# threads: hundreds of maps deleted just before slow the next run's file creation down,
+# and so do the maps a run replaces, as it frees them.
+last_maps=deleted
 clean() {
-    if [[ "$aside" == 1 ]]; then
+    case "$last_maps" in
+    kept) ;;
+    aside)
         local gone="$work/aside/$(date +%s%N)"
         mkdir -p "$gone"
         find "$work" -path "$work/aside" -prune -o \( -name '*_Normal.png' -o -name '*_Depth.png' \
             -o -name '*_AO.png' \) -print | xargs -r mv -t "$gone"
-    else
+        ;;
+    *)
         find "$work" -name '*_Normal.png' -o -name '*_Depth.png' -o -name '*_AO.png' | xargs -r rm -f
         deleted_at="$(date +%s)"
-    fi
+        ;;
+    esac
 }
 deleted_at=0
 # Until no inode deleted by a run before is recent any more.
@@ -116,10 +122,13 @@ lines() {
     line "300 x 64^2 -nSave -dSave -aoSave" "$rounds" "${capped[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
     line "  the same, one thread" "$rounds" "${capped[@]}" "${one[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
     settle
-    aside=1
+    last_maps=aside
     line "  the same, last maps moved aside" "$rounds" "${capped[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
     line "  the same, one thread" "$rounds" "${capped[@]}" "${one[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
-    aside=0
+    last_maps=kept
+    line "  the same, over the last run's maps" "$rounds" "${capped[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
+    line "  the same, one thread" "$rounds" "${capped[@]}" "${one[@]}" @CLI@ "${small_args[@]}" -nSave -dSave -aoSave
+    last_maps=deleted
     line "16 processes x 512^2 -nSave -dSave -aoSave" "$rounds" bash -c 'sixteen "$@"' - @CLI@ "${capped[@]}"
     line "  the same, one thread each" "$rounds" bash -c 'sixteen "$@"' - @CLI@ "${capped[@]}" "${one[@]}"
 }
