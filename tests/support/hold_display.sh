@@ -36,6 +36,9 @@ for try in 1 2 3 4 5; do
     exit 0
   fi
   echo "try $try: $(cat "$work/ready" 2>/dev/null)"
+  sleep 0.2
 done
-echo "could not stay connected to display $DISPLAY"
-exit 1
+# A display that cannot be reached at all is each test's to report: the tests that need
+# none still run.
+echo "display $DISPLAY cannot be reached: not held"
+exit 0
