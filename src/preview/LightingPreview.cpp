@@ -34,7 +34,14 @@ QVector3D ToQt(const Colour& c)
 }
 } // namespace
 
-LightingPreview::LightingPreview(ImageProcessor* processor) : processor(processor) {}
+LightingPreview::LightingPreview(ImageProcessor* processor) : processor(processor)
+{
+    shaders.buildFailed = [this](const std::string& what)
+    {
+        if (programFailed)
+            programFailed(what);
+    };
+}
 
 LightingPreview::~LightingPreview()
 {

@@ -58,6 +58,9 @@ public:
     std::function<void(int index)> lightSelected;
     // Told each pending render's file and, when it was not written, why (empty: written).
     std::function<void(const std::string& path, const std::string& error)> renderFinished;
+    // Told when the program for the scene's lights failed to build (what it was for): the
+    // preview then draws with light 1 alone.
+    std::function<void(const std::string& what)> programFailed;
     // Told when something the next frame shows changed; the widget then draws one.
     std::function<void()> frameRequested;
 

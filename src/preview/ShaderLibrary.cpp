@@ -87,6 +87,11 @@ const char* WhatOf(int slot)
             return row.what;
     return "";
 }
+
+std::string WhatFor(int slot, const ShaderBuild& build)
+{
+    return std::string(WhatOf(slot)) + " program for " + build.Describe();
+}
 } // namespace
 
 ShaderLibrary::ShaderLibrary() = default;
@@ -210,8 +215,7 @@ int ShaderLibrary::KindOf(const QOpenGLShaderProgram* program) const
 ShaderLibrary::Variant ShaderLibrary::Build(int slot, const ShaderBuild& build) const
 {
     Variant v;
-    const std::string what =
-        std::string("The ") + WhatOf(slot) + " program for " + build.Describe();
+    const std::string what = "The " + WhatFor(slot, build);
     v.shader = std::make_unique<QOpenGLShader>(QOpenGLShader::Fragment);
     if (!v.shader->compileSourceCode(build.Apply(sources[static_cast<std::size_t>(slot)]).c_str()))
     {
@@ -249,6 +253,8 @@ QOpenGLShaderProgram* ShaderLibrary::Built(QOpenGLShaderProgram* program, const 
                                             [](const auto& a, const auto& b)
                                             { return a.second.lastUse < b.second.lastUse; }));
         found = variants.emplace(key, Build(slot, key.second)).first;
+        if (!found->second.program && buildFailed)
+            buildFailed(WhatFor(slot, key.second));
     }
     found->second.lastUse = ++useClock;
     return found->second.program ? found->second.program.get() : program;

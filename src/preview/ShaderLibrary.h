@@ -48,6 +48,10 @@ public:
     QOpenGLShaderProgram* IconProgram() const { return programs[IconSlot].get(); }
     const ShaderUniforms& UniformsOf(const QOpenGLShaderProgram* program) const;
 
+    // Told once per build that fails, with what it was for ("Standard Phong program for 2
+    // lights (0 casting shadows)"); the log has the compiler's messages.
+    std::function<void(const std::string& what)> buildFailed;
+
     // Builds kept at most; the least recently drawn go first.
     static constexpr std::size_t MaxBuilds = 32;
     std::size_t BuildCount() const { return variants.size(); }

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStatusBar>
 
@@ -31,6 +32,26 @@ void PreviewTab::Bind(Ui::VantorMainWindow* form, VantorCore* core, WindowPrompt
     ui->lightListGroup->Bind(core, ui->lightingPreviewWindow);
     connect(ui->lightListGroup, &LightListWidget::SelectionChanged, this,
             &PreviewTab::ShowSelectedLight);
+    // The program for a scene is built inside the preview's paint: the notice waits for
+    // the event loop. The log is out of sight, so the status bar says what happened.
+    QPointer<PreviewTab> tab(this);
+    core->GetLightingPreviewPointer()->programFailed = [tab](const std::string& what)
+    {
+        if (!tab)
+            return;
+        QMetaObject::invokeMethod(
+            tab,
+            [tab, w = QString::fromStdString(what)]
+            {
+                auto* main = tab ? qobject_cast<QMainWindow*>(tab->window()) : nullptr;
+                if (main)
+                    main->statusBar()->showMessage(
+                        "The preview couldn't build the " + w +
+                        " and lights the sprite with light 1 alone: the log window has the "
+                        "compiler's messages.");
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 void PreviewTab::LogLine(const QString& text)

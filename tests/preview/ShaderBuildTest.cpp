@@ -1,5 +1,5 @@
 // The lit programs are built for the scene they draw: once per build, kept for the next
-// frames, a failed build logged once and drawn with the program the file loaded as, and
+// frames, a failed build logged and told once, drawn with the program the file loaded as, and
 // the compiler's messages in the file's own line numbers.
 #include "RenderFixture.h"
 #include "ShaderLights.h"
@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -120,12 +123,16 @@ TEST_F(ShaderBuildTest, AFailedBuildIsLoggedOnceAndTheLoadedProgramDraws)
     EXPECT_FALSE(lines.Has(failure));
     QOpenGLShaderProgram* phong = preview->GetProgram(StandardPhong);
     ASSERT_NE(phong, nullptr);
+    std::vector<std::string> told;
+    preview->programFailed = [&told](const std::string& what) { told.push_back(what); };
     preview->lighting.lights().Add(preview->lighting.lights().First());
     Render();
     EXPECT_TRUE(lines.Has(failure));
     const std::size_t logged = lines.lines.size();
     const QImage frame = Render();
     EXPECT_EQ(lines.lines.size(), logged);
+    EXPECT_EQ(told,
+              std::vector<std::string>{"Standard Phong program for 2 lights (0 casting shadows)"});
     EXPECT_EQ(Library().Built(phong, Lights(2)), phong);
     EXPECT_GT(MeanRed(frame, 40, 40, 88, 88), 20);
 }

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include <QFile>
+#include <QStatusBar>
 #include <QTest>
 
 #include <cstdlib>
@@ -563,6 +564,15 @@ TEST_F(PreviewShaderTest, ChooserAndTabButtonsSelectThePrograms)
     ui->enableAnisotropicShaderBUtton->click();
     EXPECT_EQ(preview->GetCurrentProgram(), preview->GetProgram(PhongWard));
     EXPECT_EQ(ui->shaderChooser->currentIndex(), 0);
+}
+
+// The scene's program fails to build inside the preview's paint, out of sight of the log.
+TEST_F(PreviewShaderTest, AProgramThatFailedToBuildIsNamedInTheStatusBar)
+{
+    const QString what = "Standard Phong program for 2 lights (0 casting shadows)";
+    preview->programFailed(what.toStdString());
+    QTRY_VERIFY(window->statusBar()->currentMessage().contains(what));
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains("light 1 alone"));
 }
 
 TEST_F(PreviewShaderTest, ReloadShadersRebuildsAtOnce)
