@@ -77,10 +77,17 @@ PreviewScene* Scene()
 }
 
 // The program, shadows and light count of the case: light 1 where the window starts it,
-// the others in a ring around the sprite.
-LightingPreview& SetUp(PreviewScene& s, const benchmark::State& state)
+// the others in a ring around the sprite. Null, the case skipped, without a display.
+LightingPreview* SetUp(benchmark::State& state, QOpenGLFunctions*& gl)
 {
-    LightingPreview& p = *s.core->GetLightingPreviewPointer();
+    PreviewScene* s = Scene();
+    if (!s)
+    {
+        state.SkipWithError("no display for an OpenGL context");
+        return nullptr;
+    }
+    gl = s->context->functions();
+    LightingPreview& p = *s->core->GetLightingPreviewPointer();
     p.SelectShader(static_cast<ShaderEnum>(state.range(0)));
     p.lighting.shadows = state.range(1) != 0;
     LightList& lights = p.lighting.lights();
@@ -95,19 +102,16 @@ LightingPreview& SetUp(PreviewScene& s, const benchmark::State& state)
         light.intensity = 0.2f;
         lights.Add(light);
     }
-    return p;
+    return &p;
 }
 
 void BM_PreviewFrame(benchmark::State& state)
 {
-    PreviewScene* s = Scene();
-    if (!s)
-    {
-        state.SkipWithError("no display for an OpenGL context");
+    QOpenGLFunctions* gl = nullptr;
+    LightingPreview* set = SetUp(state, gl);
+    if (!set)
         return;
-    }
-    LightingPreview& p = SetUp(*s, state);
-    QOpenGLFunctions* gl = s->context->functions();
+    LightingPreview& p = *set;
     p.RenderScene(); // uploads the textures once
     gl->glFinish();
     for (auto _ : state)
@@ -119,14 +123,11 @@ void BM_PreviewFrame(benchmark::State& state)
 // What a change of the light count costs the first frame after it.
 void BM_FirstFrameAfterLoad(benchmark::State& state)
 {
-    PreviewScene* s = Scene();
-    if (!s)
-    {
-        state.SkipWithError("no display for an OpenGL context");
+    QOpenGLFunctions* gl = nullptr;
+    LightingPreview* set = SetUp(state, gl);
+    if (!set)
         return;
-    }
-    LightingPreview& p = SetUp(*s, state);
-    QOpenGLFunctions* gl = s->context->functions();
+    LightingPreview& p = *set;
     for (auto _ : state)
     {
         state.PauseTiming();
