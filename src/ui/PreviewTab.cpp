@@ -18,6 +18,16 @@
 #include <cmath>
 #include <iterator>
 
+namespace
+{
+// The window's status bar, where the tab's notices go; none while the tab stands alone.
+QStatusBar* StatusBarOf(const QWidget* widget)
+{
+    auto* main = widget ? qobject_cast<QMainWindow*>(widget->window()) : nullptr;
+    return main ? main->statusBar() : nullptr;
+}
+} // namespace
+
 PreviewTab::PreviewTab(QWidget* parent) : QWidget(parent) {}
 
 void PreviewTab::Bind(Ui::VantorMainWindow* form, VantorCore* core, WindowPrompts* prompts)
@@ -43,9 +53,8 @@ void PreviewTab::Bind(Ui::VantorMainWindow* form, VantorCore* core, WindowPrompt
             tab,
             [tab, w = QString::fromStdString(what)]
             {
-                auto* main = tab ? qobject_cast<QMainWindow*>(tab->window()) : nullptr;
-                if (main)
-                    main->statusBar()->showMessage(
+                if (QStatusBar* bar = StatusBarOf(tab))
+                    bar->showMessage(
                         "The preview couldn't build the " + w +
                         " and lights the sprite with light 1 alone: the log window has the "
                         "compiler's messages.");
@@ -142,10 +151,10 @@ void PreviewTab::InitialiseLightingSettings(bool factoryDefaults)
     for (const std::string& problem : refused)
         LogLine(QString::fromStdString(problem));
     // The log is out of sight: the status bar points to it.
-    auto* main = qobject_cast<QMainWindow*>(window());
-    if (main && (unread || !refused.empty()))
-        main->statusBar()->showMessage("Some of the saved lighting in " + readFrom +
-                                       " could not be used; the log says what.");
+    QStatusBar* bar = StatusBarOf(this);
+    if (bar && (unread || !refused.empty()))
+        bar->showMessage("Some of the saved lighting in " + readFrom +
+                         " could not be used; the log says what.");
     // A control that already stands at its end would not move, so its slot would not
     // replace a value beyond it: the preview would use what no control shows.
     ClampToControls(s);
@@ -384,17 +393,17 @@ void PreviewTab::on_shaderChooser_activated(int index)
     const QString text = "The cel/palette shader colours the sprite from its palette and "
                          "index map, and this set has none yet: make them on the Palettes "
                          "tab, until then the sprite shows black.";
-    auto* main = qobject_cast<QMainWindow*>(window());
+    QStatusBar* bar = StatusBarOf(this);
     // Without a palette the program has no colours to pick and the sprite goes black.
     if (index == CelPalette && !(core->HasNonDefaultImageOfType(ImageType::Palette) &&
                                  core->HasNonDefaultImageOfType(ImageType::Index)))
     {
         LogLine(text);
-        if (main)
-            main->statusBar()->showMessage(text);
+        if (bar)
+            bar->showMessage(text);
     }
-    else if (main && main->statusBar()->currentMessage() == text)
-        main->statusBar()->clearMessage(); // another program draws: the warning is stale
+    else if (bar && bar->currentMessage() == text)
+        bar->clearMessage(); // another program draws: the warning is stale
 }
 
 void PreviewTab::on_reloadShadersButton_clicked()
